@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Quorvel, builds it and runs it or its tests.
+#   ./build.sh run        install what is missing, build, start the program
+#   ./build.sh test       install what is missing, build, run every test (CTest summary)
+#   ./build.sh sanitize   the same tests, built with AddressSanitizer and UBSan
+#   ./build.sh fuzz [s]   build the libFuzzer targets and run each for s seconds (default 30)
+#   ./build.sh bench      build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk)
+build_packages=(build-essential cmake ninja-build pkg-config)
+test_packages=(xvfb xauth openbox xdotool x11-utils desktop-file-utils appstream
+    libbenchmark-dev clang libclang-rt-14-dev)
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {  # dir, extra cmake arguments...
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir" --parallel
+}
+
+jobs=$(nproc)
+case "${1:-run}" in
+run)
+    install_missing "${build_packages[@]}" "${run_packages[@]}"
+    configure_and_build build
+    exec ./build/quorvel
+    ;;
+test)
+    install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
+    configure_and_build build
+    ctest --test-dir build --output-on-failure --parallel "$jobs"
+    ;;
+sanitize)
+    install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
+    configure_and_build build-asan -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
+    ;;
+fuzz)
+    install_missing "${build_packages[@]}" clang libclang-rt-14-dev
+    configure_and_build build-fuzz -DQUORVEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+    seconds=${2:-30}
+    for target in build-fuzz/fuzz_*; do
+        [ -x "$target" ] || continue
+        corpus="build-fuzz/corpus-$(basename "$target")"
+        mkdir -p "$corpus"
+        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 "$corpus"
+    done
+    ;;
+bench)
+    install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+*)
+    echo "usage: $0 run|test|sanitize|fuzz [seconds]|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The user's code page: how log bytes and keywords are split into characters and shown.
+class CodePage {
+public:
+    // The code set named in LC_ALL, LC_CTYPE or LANG (the first that is set, as the C library
+    // chooses), whether or not that locale is installed; the C library's when none names one.
+    static const CodePage& User();
+    // A code page by its code set name ("UTF-8", "SJIS", "CP932", "EUC-JP", "ISO-8859-1", ...).
+    explicit CodePage(std::string_view codeset);
+
+    // Leftmost offset at which needle occurs in haystack starting on a character boundary;
+    // std::string_view::npos when it does not occur. Bytes compare exactly.
+    std::size_t Find(std::string_view haystack, std::string_view needle) const;
+
+    // The bytes as text; a sequence that is invalid or cut off shows as U+FFFD.
+    QString ToUnicode(std::string_view bytes) const;
+    // The text as bytes of this code page (characters it cannot hold become '?').
+    QByteArray FromUnicode(const QString& text) const;
+
+    const std::string& Name() const { return m_name; }
+
+private:
+    enum class Kind { SingleByte, Utf8, ShiftJis, EucJp, DoubleByte };
+    std::size_t CharLength(std::string_view bytes, std::size_t offset) const;
+
+    std::string m_name;  // the name iconv knows it by
+    Kind m_kind;
+};
+
+}  // namespace platform

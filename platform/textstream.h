@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// What became of a followed file since it was opened.
+enum class FileChange {
+    Unchanged,  // the same file, at least as long as what was read (it may have grown)
+    Truncated,  // the same file, now shorter than the read position
+    Replaced,   // the path now names another file
+    Missing,    // the path names no file at the moment
+};
+
+// Where a freshly opened log shows its tail: the stream is placed at the start of line
+// skippedCount + 1 of lineCount lines.
+struct TailPosition {
+    std::uint64_t lineCount;
+    std::uint64_t skippedCount;
+};
+
+// A log read the way a C text-mode stream opened with "r" delivers it:
+//  - CR LF arrives as LF; a lone CR stays; a CR that is the last byte written so far is held
+//    back until the next byte shows whether it begins a CR LF;
+//  - a Ctrl-Z byte (0x1A) ends the data for good;
+//  - the end of the file is never sticky: a later read returns what was appended meanwhile.
+// The file is opened read-only and never locked or written, so its writer goes on undisturbed.
+class TextStream {
+public:
+    // Opens path for reading without blocking. Null when the path cannot be opened or names
+    // something other than a regular file (a folder, FIFO, socket or device).
+    static std::unique_ptr<TextStream> Open(const std::string& path);
+    ~TextStream();
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+
+    // fgets: stores at most count - 1 bytes into buf, up to and including the next LF or up
+    // to what the file holds now, and ends them with a NUL. Returns how many bytes were
+    // stored (NULs inside the line included); 0 when there is nothing to read now.
+    std::size_t ReadLine(char* buf, int count);
+
+    // Counts the lines that ReadLine with count would return from the start of the file, in
+    // one pass, and places the stream at the start of the last tailLines of them (at the
+    // start of the file when there are no more than tailLines).
+    TailPosition SkipToTail(std::uint32_t tailLines, int count);
+
+    // Starts reading again from the first byte of the file.
+    void Rewind();
+
+    // Compares the open file with what path names now and with the read position.
+    FileChange Check(const std::string& path) const;
+
+private:
+    explicit TextStream(int descriptor);
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "settings/SettingsData.h"
+
+// The one store of the settings record, created at start-up and deleted at shutdown.
+// Construction captures the current directory and loads Quorvel.ini from it (or writes the
+// defaults there); destruction of a ready store writes the record back.
+class CSettings {
+public:
+    CSettings();
+    ~CSettings();
+    CSettings(const CSettings&) = delete;
+    CSettings& operator=(const CSettings&) = delete;
+
+    // Every field but szStartDir takes its built-in default. Always true.
+    bool SetDefault();
+    // A copy of the whole record.
+    SETTINGS_DATA GetData() const;
+    // Replaces the whole record, szStartDir and the window rectangle included.
+    void SetData(SETTINGS_DATA data);
+
+    // Fills the record from the file; false when the file is missing or has no complete
+    // window rectangle (the record may then hold part of what was read).
+    bool LoadFile();
+    // Writes the five sections; false (after a warning) when the file cannot be created.
+    bool SaveFile();
+
+    bool m_bReady;
+    SETTINGS_DATA m_data;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <climits>
+#include <cstdint>
+
+// A colour as 0x00BBGGRR, kept and written as a plain decimal integer.
+using COLORREF = std::uint32_t;
+
+inline constexpr int kKeywordSlots = 10;
+// Each slot holds at most kKeywordSize - 1 bytes and its terminating NUL.
+inline constexpr int kKeywordSize = 1024;
+
+// Every setting of the program. A plain record: it owns nothing and is always copied whole.
+struct SETTINGS_DATA {
+    char szStartDir[PATH_MAX];  // directory current at start-up; never stored in the file
+    std::uint32_t nTailLines;   // lines shown from the end of a newly opened log
+    std::int32_t nLeft;         // main window's outer rectangle, screen pixels
+    std::int32_t nTop;
+    std::int32_t nRight;
+    std::int32_t nBottom;
+    COLORREF crBack;
+    COLORREF crText;
+    COLORREF crLineNo;
+    COLORREF crKeyword;
+    std::int32_t bFilter;  // 1: show only lines holding a keyword; 0: show every line
+    char szKeyword[kKeywordSlots][kKeywordSize];
+    std::int32_t nFontSize;  // points
+};
