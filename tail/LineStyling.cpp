@@ -1,0 +1,3 @@
+#include "ui/CQuorvelDlg.h"
+
+void CQuorvelDlg::AppendLine() {}
