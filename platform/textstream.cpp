@@ -1,21 +1,160 @@
 #include "platform/textstream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/tailscan.h"
+
 namespace platform {
 
-struct TextStream::State {};
+namespace {
 
-TextStream::TextStream(int) : m_state(std::make_unique<State>()) {}
+constexpr std::size_t kReadByteCount = std::size_t{64} << 10;
+constexpr char kCtrlZ = 0x1A;
 
-TextStream::~TextStream() = default;
+}  // namespace
 
-std::unique_ptr<TextStream> TextStream::Open(const std::string&) { return nullptr; }
+struct TextStream::State {
+    int descriptor;
+    dev_t device;
+    ino_t inode;
+    // Bytes taken from the file and not yet delivered are buffer[beginIndex, endIndex); the
+    // next byte to take from the file is at readOffset.
+    std::vector<char> buffer;
+    std::size_t beginIndex = 0;
+    std::size_t endIndex = 0;
+    std::uint64_t readOffset = 0;
+    // Offset of the Ctrl-Z byte met in this reading of the file; nothing from it on is read.
+    std::optional<std::uint64_t> dataEndOffset;
 
-std::size_t TextStream::ReadLine(char*, int) { return 0; }
+    // Takes bytes from the file until at least wantedCount are buffered or the file (or its
+    // data) ends. Every call asks the file again, so its end is never sticky.
+    void Fill(std::size_t wantedCount) {
+        if (endIndex - beginIndex >= wantedCount) return;
+        std::copy(buffer.begin() + beginIndex, buffer.begin() + endIndex, buffer.begin());
+        endIndex -= beginIndex;
+        beginIndex = 0;
+        if (buffer.size() < wantedCount) buffer.resize(std::max(wantedCount, kReadByteCount));
+        while (endIndex < wantedCount) {
+            std::size_t roomCount = buffer.size() - endIndex;
+            if (dataEndOffset)
+                roomCount = std::min<std::uint64_t>(roomCount, *dataEndOffset - readOffset);
+            if (roomCount == 0) return;
+            char* into = buffer.data() + endIndex;
+            const ssize_t got =
+                ::pread(descriptor, into, roomCount, static_cast<off_t>(readOffset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;
+            auto gotCount = static_cast<std::size_t>(got);
+            if (const void* ctrlZ = std::memchr(into, kCtrlZ, gotCount)) {
+                gotCount = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - into);
+                dataEndOffset = readOffset + gotCount;
+            }
+            endIndex += gotCount;
+            readOffset += gotCount;
+        }
+    }
 
-TailPosition TextStream::SkipToTail(std::uint32_t, int) { return {0, 0}; }
+    bool AtDataEnd() const { return dataEndOffset && readOffset == *dataEndOffset; }
+};
 
-void TextStream::Rewind() {}
+TextStream::TextStream(int descriptor) : m_state(std::make_unique<State>()) {
+    m_state->descriptor = descriptor;
+}
 
-FileChange TextStream::Check(const std::string&) const { return FileChange::Unchanged; }
+TextStream::~TextStream() { ::close(m_state->descriptor); }
+
+std::unique_ptr<TextStream> TextStream::Open(const std::string& path) {
+    // Non-blocking, so that a FIFO or a device cannot hold the caller up before it is refused.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::unique_ptr<TextStream> stream(new TextStream(descriptor));
+    stream->m_state->device = status.st_dev;
+    stream->m_state->inode = status.st_ino;
+    return stream;
+}
+
+std::size_t TextStream::ReadLine(char* buf, int count) {
+    if (count < 1) return 0;
+    const auto limitCount = static_cast<std::size_t>(count - 1);
+    State& state = *m_state;
+    // One byte beyond the limit shows whether a CR at the limit begins a CR LF.
+    state.Fill(limitCount + 1);
+    const char* bytes = state.buffer.data() + state.beginIndex;
+    const std::size_t availableCount = state.endIndex - state.beginIndex;
+    const std::size_t windowCount = std::min(availableCount, limitCount + 1);
+
+    std::size_t storedCount;  // bytes the line delivers
+    std::size_t takenCount;   // bytes of the file they come from
+    const void* lineFeed = windowCount > 0 ? std::memchr(bytes, '\n', windowCount) : nullptr;
+    if (lineFeed) {
+        const auto lineFeedIndex =
+            static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
+        if (lineFeedIndex > 0 && bytes[lineFeedIndex - 1] == '\r') {
+            storedCount = lineFeedIndex;
+            takenCount = lineFeedIndex + 1;
+            std::memcpy(buf, bytes, storedCount - 1);
+            buf[storedCount - 1] = '\n';
+        } else {
+            storedCount = std::min(lineFeedIndex + 1, limitCount);
+            takenCount = storedCount;
+            std::memcpy(buf, bytes, storedCount);
+        }
+    } else {
+        storedCount = std::min(availableCount, limitCount);
+        // A CR at the end of what the file holds now may be the first half of a CR LF.
+        if (storedCount > 0 && storedCount == availableCount && bytes[storedCount - 1] == '\r' &&
+            !state.AtDataEnd()) {
+            --storedCount;
+        }
+        takenCount = storedCount;
+        std::memcpy(buf, bytes, storedCount);
+    }
+    state.beginIndex += takenCount;
+    buf[storedCount] = '\0';
+    return storedCount;
+}
+
+TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
+    Rewind();
+    if (count < 2) return {0, 0};
+    const TailScan scan =
+        ScanTail(m_state->descriptor, tailLines, static_cast<std::size_t>(count - 1));
+    m_state->readOffset = scan.tailOffset;
+    m_state->dataEndOffset = scan.dataEndOffset;
+    return {scan.lineCount, scan.skippedCount};
+}
+
+void TextStream::Rewind() {
+    m_state->beginIndex = 0;
+    m_state->endIndex = 0;
+    m_state->readOffset = 0;
+    m_state->dataEndOffset.reset();
+}
+
+FileChange TextStream::Check(const std::string& path) const {
+    struct stat status;
+    if (::fstat(m_state->descriptor, &status) == 0 &&
+        static_cast<std::uint64_t>(status.st_size) < m_state->readOffset) {
+        return FileChange::Truncated;
+    }
+    if (::stat(path.c_str(), &status) != 0) return FileChange::Missing;
+    if (status.st_dev != m_state->device || status.st_ino != m_state->inode) {
+        return FileChange::Replaced;
+    }
+    return FileChange::Unchanged;
+}
 
 }  // namespace platform

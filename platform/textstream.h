@@ -29,7 +29,7 @@ struct TailPosition {
 //  - the end of the file is never sticky: a later read returns what was appended meanwhile.
 // The file is opened read-only and never locked or written, so its writer goes on undisturbed.
 class TextStream {
-public:
+  public:
     // Opens path for reading without blocking. Null when the path cannot be opened or names
     // something other than a regular file (a folder, FIFO, socket or device).
     static std::unique_ptr<TextStream> Open(const std::string& path);
@@ -38,22 +38,26 @@ public:
     TextStream& operator=(const TextStream&) = delete;
 
     // fgets: stores at most count - 1 bytes into buf, up to and including the next LF or up
-    // to what the file holds now, and ends them with a NUL. Returns how many bytes were
-    // stored (NULs inside the line included); 0 when there is nothing to read now.
+    // to what the file holds now, and ends them with a NUL (buf holds count bytes). Returns
+    // how many bytes were stored (NULs inside the line included); 0 when there is nothing to
+    // read now, and always when count < 2.
     std::size_t ReadLine(char* buf, int count);
 
     // Counts the lines that ReadLine with count would return from the start of the file, in
     // one pass, and places the stream at the start of the last tailLines of them (at the
-    // start of the file when there are no more than tailLines).
+    // start of the file when there are no more than tailLines; after the last line when
+    // tailLines is 0). Starts a new reading of the file, like Rewind.
     TailPosition SkipToTail(std::uint32_t tailLines, int count);
 
-    // Starts reading again from the first byte of the file.
+    // Starts a new reading of the file from its first byte; a Ctrl-Z met before counts no more.
     void Rewind();
 
-    // Compares the open file with what path names now and with the read position.
+    // Compares the open file with what path names now: Truncated when the file is shorter
+    // than what the stream has taken from it, else Missing when path names nothing, else
+    // Replaced when path names another file, else Unchanged.
     FileChange Check(const std::string& path) const;
 
-private:
+  private:
     explicit TextStream(int descriptor);
     struct State;
     std::unique_ptr<State> m_state;

@@ -1,3 +1,365 @@
-#include "ui/CQuorvelDlg.h"
+#include "ui/CColorDlg.h"
 
-void CQuorvelDlg::OnSetting() {}
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstring>
+
+#include "app/CQuorvelApp.h"
+#include "platform/codepage.h"
+#include "platform/colordialog.h"
+#include "platform/colorref.h"
+#include "platform/dialogunits.h"
+#include "platform/messagebox.h"
+#include "settings/CSettings.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/ResourceIds.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxTailLines = 10000;
+constexpr std::int32_t kMaxFontSize = 24;
+constexpr int kNoId = -1;
+
+enum class Kind { Button, Entry, NumberEdit, List, Check, CenteredSample, Sample, Group };
+
+struct Control {
+    int id;
+    Kind kind;
+    const char* text;
+    int x, y, width, height;  // dialog units
+};
+
+// The dialog's controls in tab order.
+constexpr Control kControls[] = {
+    {ids::kLineNoColorButton, Kind::Button, "行番号", 12, 54, 42, 12},
+    {ids::kTextColorButton, Kind::Button, "テキスト", 54, 54, 42, 12},
+    {ids::kKeywordColorButton, Kind::Button, "KEYWORD", 96, 54, 42, 12},
+    {ids::kBackColorButton, Kind::Button, "背景", 138, 54, 42, 12},
+    {ids::kKeywordEntry, Kind::Entry, "", 12, 90, 138, 12},
+    {ids::kKeywordList, Kind::List, "", 12, 108, 138, 36},
+    {ids::kAddButton, Kind::Button, "追加", 156, 90, 42, 12},
+    {ids::kDeleteButton, Kind::Button, "削除", 156, 108, 42, 12},
+    {ids::kFilterCheck, Kind::Check, "キーワードでフィルタする", 156, 126, 90, 18},
+    {ids::kTailLinesEdit, Kind::NumberEdit, "", 12, 169, 72, 12},
+    {ids::kFontSizeEdit, Kind::NumberEdit, "", 102, 168, 48, 12},
+    {ids::kOk, Kind::Button, "OK", 198, 156, 60, 18},
+    {ids::kCancel, Kind::Button, "キャンセル", 198, 180, 60, 18},
+    {ids::kLineNoSample, Kind::CenteredSample, "[LINE]", 18, 30, 36, 12},
+    {kNoId, Kind::Group, "サンプル", 12, 18, 168, 30},
+    {ids::kTextSample, Kind::Sample, "Dbglog error!!", 54, 30, 54, 12},
+    {kNoId, Kind::Group, "色の変更", 6, 6, 210, 66},
+    {kNoId, Kind::Group, "TAILするライン数", 6, 156, 84, 30},
+    {ids::kKeywordGroup, Kind::Group, "キーワード", 6, 78, 252, 72},
+    {ids::kKeywordSample, Kind::Sample, "keyword", 108, 30, 54, 12},
+    {ids::kFontSizeGroup, Kind::Group, "フォントサイズ", 96, 156, 60, 30},
+};
+
+struct SampleColor {
+    int id;
+    COLORREF SETTINGS_DATA::*color;
+};
+
+// The samples, in the order a new background repaints them.
+constexpr SampleColor kSamples[] = {
+    {ids::kTextSample, &SETTINGS_DATA::crText},
+    {ids::kKeywordSample, &SETTINGS_DATA::crKeyword},
+    {ids::kLineNoSample, &SETTINGS_DATA::crLineNo},
+};
+
+struct ColorButton {
+    int id;
+    COLORREF SETTINGS_DATA::*color;
+};
+
+constexpr ColorButton kColorButtons[] = {
+    {ids::kLineNoColorButton, &SETTINGS_DATA::crLineNo},
+    {ids::kTextColorButton, &SETTINGS_DATA::crText},
+    {ids::kKeywordColorButton, &SETTINGS_DATA::crKeyword},
+    {ids::kBackColorButton, &SETTINGS_DATA::crBack},
+};
+
+QWidget* MakeControl(const Control& control, QWidget* parent) {
+    const QString text = QString::fromUtf8(control.text);
+    switch (control.kind) {
+        case Kind::Button: {
+            auto* button = new QPushButton(text, parent);
+            // Enter anywhere in the dialog belongs to OK, not to the focused button.
+            button->setAutoDefault(false);
+            return button;
+        }
+        case Kind::Entry:
+            return new QLineEdit(parent);
+        case Kind::NumberEdit: {
+            auto* edit = new QLineEdit(parent);
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            return edit;
+        }
+        case Kind::List: {
+            auto* list = new QListWidget(parent);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            return list;
+        }
+        case Kind::Check:
+            return new QCheckBox(text, parent);
+        case Kind::CenteredSample:
+        case Kind::Sample: {
+            auto* label = new QLabel(text, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(
+                (control.kind == Kind::CenteredSample ? Qt::AlignHCenter : Qt::AlignLeft) |
+                Qt::AlignVCenter);
+            label->setAutoFillBackground(true);
+            return label;
+        }
+        case Kind::Group: {
+            auto* group = new QGroupBox(text, parent);
+            // A frame drawn around its neighbours, never in front of them.
+            group->lower();
+            return group;
+        }
+    }
+    return nullptr;
+}
+
+// The edit's text as a signed number; empty, unreadable or out-of-range text reads as 0.
+std::int32_t ReadNumber(const QLineEdit* edit) {
+    bool ok = false;
+    const int value = edit->text().trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+}  // namespace
+
+CColorDlg::CColorDlg(QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(ids::ObjectName(ids::kSettingsDialog));
+    setWindowTitle(QStringLiteral("設定"));
+    CreateControls();
+}
+
+void CColorDlg::CreateControls() {
+    const platform::DialogUnits units(font());
+    setFixedSize(units.Size(268, 207));
+    QWidget* previous = nullptr;
+    for (const Control& control : kControls) {
+        QWidget* widget = MakeControl(control, this);
+        widget->setObjectName(ids::ObjectName(control.id));
+        widget->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            if (previous) {
+                setTabOrder(previous, widget);
+            }
+            previous = widget;
+        }
+    }
+    const auto find = [this]<typename T>(int id, T*& member) {
+        member = findChild<T*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
+    };
+    find(ids::kOk, m_pOk);
+    find(ids::kAddButton, m_pAdd);
+    find(ids::kDeleteButton, m_pDelete);
+    find(ids::kKeywordEntry, m_pEntry);
+    find(ids::kTailLinesEdit, m_pTailLines);
+    find(ids::kFontSizeEdit, m_pFontSize);
+    find(ids::kKeywordList, m_pList);
+    find(ids::kFilterCheck, m_pFilter);
+
+    m_pOk->setDefault(true);
+    connect(m_pOk, &QPushButton::clicked, this, &CColorDlg::accept);
+    connect(findChild<QPushButton*>(ids::ObjectName(ids::kCancel)), &QPushButton::clicked, this,
+            &CColorDlg::reject);
+    for (const ColorButton& button : kColorButtons) {
+        connect(findChild<QPushButton*>(ids::ObjectName(button.id)), &QPushButton::clicked, this,
+                [this, color = button.color] { OnColorButton(color); });
+    }
+    connect(m_pAdd, &QPushButton::clicked, this, &CColorDlg::OnAdd);
+    connect(m_pDelete, &QPushButton::clicked, this, &CColorDlg::OnDelete);
+    connect(m_pFilter, &QCheckBox::clicked, this, &CColorDlg::UpdateKeywordControls);
+    connect(m_pList, &QListWidget::itemSelectionChanged, this, &CColorDlg::OnSelChange);
+}
+
+void CColorDlg::setVisible(bool visible) {
+    if (visible && !m_bInitialized) {
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+bool CColorDlg::OnInitDialog() {
+    m_setting = CQuorvelApp::Instance()->m_pSettings->GetData();
+    m_brBack = QBrush(platform::ToQColor(m_setting.crBack));
+    for (const SampleColor& sample : kSamples) {
+        PaintSample(sample.id);
+    }
+    m_pTailLines->setText(QString::number(static_cast<std::int32_t>(m_setting.nTailLines)));
+    for (const char* slot : m_setting.szKeyword) {
+        if (slot[0] != '\0') {
+            InsertKeyword(QByteArray(slot, static_cast<int>(strnlen(slot, kKeywordSize - 1))));
+        }
+    }
+    m_pFilter->setChecked(m_setting.bFilter != 0);
+    UpdateKeywordControls();
+    m_pFontSize->setText(QString::number(m_setting.nFontSize));
+    findChild<QWidget*>(ids::ObjectName(kControls[0].id))->setFocus();
+    m_bInitialized = true;
+    return true;
+}
+
+void CColorDlg::accept() { OnOK(); }
+
+void CColorDlg::OnOK() {
+    std::memset(m_setting.szKeyword, 0, sizeof m_setting.szKeyword);
+    for (int row = 0; row < m_pList->count() && row < kKeywordSlots; ++row) {
+        const QByteArray bytes = m_pList->item(row)->data(Qt::UserRole).toByteArray();
+        std::memcpy(m_setting.szKeyword[row], bytes.constData(), bytes.size());
+    }
+    m_setting.nTailLines = static_cast<std::uint32_t>(ReadNumber(m_pTailLines));
+    if (m_setting.nTailLines > kMaxTailLines) {
+        platform::ShowAppMessage(this, QStringLiteral("最大設定ライン数は 10,000 です"));
+        m_pTailLines->setText(QString::number(kMaxTailLines));
+        return;
+    }
+    m_setting.nFontSize = ReadNumber(m_pFontSize);
+    if (m_setting.nFontSize > kMaxFontSize) {
+        platform::ShowAppMessage(this, QStringLiteral("最大設定フォントサイズは、24pt です"));
+        m_pFontSize->setText(QString::number(kMaxFontSize));
+        return;
+    }
+    CQuorvelApp::Instance()->m_pSettings->SetData(m_setting);
+    QDialog::accept();
+}
+
+bool CColorDlg::SelectColor(COLORREF* pResult, COLORREF crInitial) {
+    const std::optional<COLORREF> chosen = platform::ChooseColor(this, crInitial);
+    *pResult = chosen.value_or(crInitial);
+    return chosen.has_value();
+}
+
+void CColorDlg::OnColorButton(COLORREF SETTINGS_DATA::*color) {
+    COLORREF chosen = 0;
+    if (!SelectColor(&chosen, m_setting.*color)) {
+        return;
+    }
+    m_setting.*color = chosen;
+    const bool isBackground = color == &SETTINGS_DATA::crBack;
+    if (isBackground) {
+        m_brBack = QBrush(platform::ToQColor(chosen));
+    }
+    for (const SampleColor& sample : kSamples) {
+        if (isBackground || sample.color == color) {
+            PaintSample(sample.id);
+        }
+    }
+}
+
+void CColorDlg::PaintSample(int id) {
+    auto* label = findChild<QLabel*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
+    const auto* sample = std::find_if(std::begin(kSamples), std::end(kSamples),
+                                      [id](const SampleColor& s) { return s.id == id; });
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, platform::ToQColor(m_setting.*(sample->color)));
+    palette.setBrush(QPalette::Window, m_brBack);
+    label->setPalette(palette);
+    label->repaint();
+}
+
+void CColorDlg::UpdateKeywordControls() {
+    const bool on = m_pFilter->isChecked();
+    m_pEntry->setEnabled(on);
+    m_pList->setEnabled(on);
+    m_pAdd->setEnabled(on);
+    m_pDelete->setEnabled(on);
+    DisableAddWhenFull();
+    m_setting.bFilter = on ? 1 : 0;
+}
+
+void CColorDlg::DisableAddWhenFull() {
+    if (m_pList->count() >= kKeywordSlots) {
+        m_pAdd->setEnabled(false);
+    }
+}
+
+int CColorDlg::InsertKeyword(const QByteArray& bytes) {
+    const QString text =
+        platform::CodePage::User().ToUnicode(std::string_view(bytes.constData(), bytes.size()));
+    // Alphabetical, case ignored; an item equal to others goes after them.
+    int row = 0;
+    while (row < m_pList->count() &&
+           QString::compare(m_pList->item(row)->text(), text, Qt::CaseInsensitive) <= 0) {
+        ++row;
+    }
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, bytes);
+    m_pList->insertItem(row, item);
+    return row;
+}
+
+void CColorDlg::OnAdd() {
+    const QString entry = m_pEntry->text();
+    if (!entry.isEmpty()) {
+        const QByteArray bytes = platform::CodePage::User().FromUnicode(entry);
+        if (bytes.size() >= kKeywordSize) {
+            platform::ShowAppMessage(this, QStringLiteral("キーワードは 1023 バイトまでです"));
+        } else {
+            const QString added = m_pList->item(InsertKeyword(bytes))->text();
+            m_pEntry->clear();
+            SelectFirstStartingWith(added);
+        }
+    }
+    DisableAddWhenFull();
+}
+
+void CColorDlg::SelectFirstStartingWith(const QString& text) {
+    // A selection made here is no user's choice: the entry stays as it is.
+    const QSignalBlocker blocker(m_pList);
+    for (int row = 0; row < m_pList->count(); ++row) {
+        if (m_pList->item(row)->text().startsWith(text, Qt::CaseInsensitive)) {
+            m_pList->setCurrentRow(row);
+            m_pList->scrollToItem(m_pList->item(row));
+            return;
+        }
+    }
+}
+
+void CColorDlg::OnDelete() {
+    const QList<QListWidgetItem*> selected = m_pList->selectedItems();
+    if (!selected.isEmpty()) {
+        const QSignalBlocker blocker(m_pList);
+        delete selected.front();
+        m_pList->clearSelection();
+    }
+    if (m_pList->count() < kKeywordSlots) {
+        m_pAdd->setEnabled(true);
+    }
+}
+
+void CColorDlg::OnSelChange() {
+    const QList<QListWidgetItem*> selected = m_pList->selectedItems();
+    if (!selected.isEmpty()) {
+        m_pEntry->setText(selected.front()->text());
+    }
+}
+
+void CQuorvelDlg::OnSetting() {
+    CColorDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The window stays where it is now, not where it stood when the store last heard of it.
+    SETTINGS_DATA stored = CQuorvelApp::Instance()->m_pSettings->GetData();
+    stored.nLeft = m_setting.nLeft;
+    stored.nTop = m_setting.nTop;
+    stored.nRight = m_setting.nRight;
+    stored.nBottom = m_setting.nBottom;
+    m_setting = stored;
+    SetViewBackground(m_setting.crBack);
+}

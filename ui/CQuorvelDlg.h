@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <QRect>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,19 +56,34 @@ public:
     void ClearView();
 
     // --- Main window (ui/CQuorvelDlg.cpp) ---
+    // Takes the working copy from the store, sets the view's background, the icon and the
+    // title, places the window on the stored rectangle and unchecks always-on-top. Shows
+    // "メニューリソース読み込みエラー" and goes on when the window has no menu. Always true.
     bool OnInitDialog();
     // The dialog's OK: does nothing, the window stays.
     void OnOK();
-    // Stops the timer, hands the working copy to the store, destroys the window.
+    // Stops the timer, hands the working copy to the store, hides the window and deletes it
+    // once control is back in the event loop.
     void OnCancel();
+    // Empties the view; the log, the timer and the numbering go on.
     void OnClear();
+    // Toggles the window manager's above state and the check mark of command 140, keeping
+    // the window where it is. Without a menu only "メニューリソース読み込みエラー".
     void OnTopmost();
+    // The menu bar of menu 129, or null when the window has none.
+    QMenuBar* GetMenu() const;
 
     // --- Opening and closing logs (ui/OpenClose.cpp) ---
+    // Closes the stream, resets the numbering, the view and the title and stops the timer;
+    // m_strLogPath keeps the path.
     void CloseLog();
+    // Lets the user choose a log (refused while one is open) and follows it.
     void OnFileOpen();
+    // CloseLog, then OnCancel.
     void OnExit();
-    // paths: the dropped items, local files as paths, anything else as its URL text.
+    // paths: the dropped items, local files as paths, anything else as its URL text. One
+    // path ending in ".txt" or ".log" replaces the followed log; anything else is refused
+    // with a message and changes nothing.
     void OnDropFiles(const std::vector<std::string>& paths);
 
     // --- Dialogs (ui/CColorDlg.cpp, ui/CVersionDlg.cpp) ---
@@ -86,10 +103,25 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void accept() override;
     void reject() override;
+
+private:
+    // Moves and sizes the window so that its outer frame is the stored rectangle, no smaller
+    // than the minimum.
+    void PlaceWindow();
+    // Once the window manager's frame is known, sizes the client so that the frame, not the
+    // client, has the placed size and the minimum.
+    void FitFrame();
+    // Writes the outer frame into the working copy's rectangle, unless minimised.
+    void RecordWindowRect();
+
+    QPointer<QMenuBar> m_pMenu;
+    QRect m_rcPlaced;
+    bool m_bFrameFitted = false;
 };

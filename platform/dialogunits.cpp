@@ -1,0 +1,32 @@
+#include "platform/dialogunits.h"
+
+#include <QFontMetrics>
+
+namespace platform {
+
+namespace {
+
+// units * base / divisor, rounded to the nearest pixel; template units are never negative.
+int Scale(int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; }
+
+}  // namespace
+
+DialogUnits::DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    m_charWidth = metrics.averageCharWidth();
+    m_charHeight = metrics.height();
+}
+
+QSize DialogUnits::Size(int width, int height) const {
+    return {Horizontal(width), Vertical(height)};
+}
+
+QRect DialogUnits::Rect(int x, int y, int width, int height) const {
+    return {Horizontal(x), Vertical(y), Horizontal(width), Vertical(height)};
+}
+
+int DialogUnits::Horizontal(int units) const { return Scale(units, m_charWidth, 4); }
+
+int DialogUnits::Vertical(int units) const { return Scale(units, m_charHeight, 8); }
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// What one pass over a log found: how many lines a text stream delivers from its first byte,
+// and where the tail of the last lines begins.
+struct TailScan {
+    std::uint64_t lineCount;
+    std::uint64_t skippedCount;  // lines before the tail
+    std::uint64_t tailOffset;    // byte offset at which line skippedCount + 1 starts
+    // Offset of the Ctrl-Z byte that ends the data, when the pass met one.
+    std::optional<std::uint64_t> dataEndOffset;
+};
+
+// Reads the regular file behind descriptor from offset 0 to its present end (or to its first
+// Ctrl-Z byte) and splits it into lines exactly as TextStream::ReadLine does with lines of at
+// most lineByteLimit bytes (lineByteLimit >= 1). The tail is the last tailLines lines, or the
+// whole file when it has no more. Reads the file once, except when tailLines exceeds
+// kTailRingLimit and the file has more lines than that: then a second pass finds the tail.
+TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit);
+
+// The most line starts the pass remembers (8 bytes each).
+inline constexpr std::uint32_t kTailRingLimit = 1u << 20;
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QBrush>
+#include <QDialog>
+
+#include "settings/SettingsData.h"
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The settings dialog: the four colours, the keywords with the filter switch, the number of
+// lines shown when a log is opened and the font size. It edits its own copy of the store's
+// record; only an accepted OK writes that copy back to the store.
+class CColorDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit CColorDlg(QWidget* pParent);
+
+    // Runs OnInitDialog the first time the dialog is shown.
+    void setVisible(bool visible) override;
+
+    // Takes the store's record and shows it in the controls.
+    bool OnInitDialog();
+    // The OK button and Enter end here.
+    void accept() override;
+    // Reads the list and the two numbers into the copy. Within their limits the copy goes to
+    // the store and the dialog closes as accepted; otherwise the user is told, the refused
+    // number's edit is reset to its maximum and the dialog stays open with the store untouched.
+    void OnOK();
+
+    SETTINGS_DATA m_setting{};
+    // Fills the samples' background; always of m_setting.crBack once the dialog is open.
+    QBrush m_brBack;
+
+  private:
+    void CreateControls();
+    // True, with the colour in *pResult, when the user confirmed one in the colour dialog.
+    bool SelectColor(COLORREF* pResult, COLORREF crInitial);
+    // Enables the keyword controls when the filter is on, keeps Add off while the list is
+    // full, and records the switch in m_setting.bFilter as 1 or 0.
+    void UpdateKeywordControls();
+    void DisableAddWhenFull();
+    // Lets the user choose a new value of color and repaints the samples it shows in.
+    void OnColorButton(COLORREF SETTINGS_DATA::*color);
+    void OnAdd();
+    void OnDelete();
+    void OnSelChange();
+    // Draws sample id in its text colour on m_brBack, at once.
+    void PaintSample(int id);
+    // Puts the keyword (bytes of the user's code page) into its sorted place; its row.
+    int InsertKeyword(const QByteArray& bytes);
+    void SelectFirstStartingWith(const QString& text);
+
+    bool m_bInitialized = false;
+    QPushButton* m_pOk = nullptr;
+    QPushButton* m_pAdd = nullptr;
+    QPushButton* m_pDelete = nullptr;
+    QLineEdit* m_pEntry = nullptr;
+    QLineEdit* m_pTailLines = nullptr;
+    QLineEdit* m_pFontSize = nullptr;
+    QListWidget* m_pList = nullptr;
+    QCheckBox* m_pFilter = nullptr;
+};
