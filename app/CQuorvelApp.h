@@ -1,27 +1,50 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
+#include <memory>
 
+class CQuorvelDlg;
 class CSettings;
 
-// The application object: owns the settings store and runs start-up and shutdown.
+namespace platform {
+class TerminationRequests;
+}
+
+// The application object: owns the settings store and runs start-up and shutdown. The
+// program reads no command-line arguments of its own.
 class CQuorvelApp : public QApplication {
     Q_OBJECT
 
-public:
+  public:
     CQuorvelApp(int& argc, char** argv);
     ~CQuorvelApp() override;
 
     // The one application object.
     static CQuorvelApp* Instance();
 
-    // Creates the store, then the main window. False when the program must end at once.
+    // Creates the store, then the main window, and shows the window. False, after telling
+    // the user, when the store is not ready or the window cannot be made: the program must
+    // end at once. From a true result on, the destruction of the main window ends the event
+    // loop, and SIGTERM, SIGINT and the end of the desktop session close it in order.
     bool InitInstance();
-    // Deletes the store (a ready store writes the settings file). The process's exit code.
+    // Deletes the main window if it is still there, then the store (a ready store writes the
+    // settings file). The process's exit code.
     int ExitInstance();
 
     // The help command, raised by F1 without Shift, Ctrl or Alt in any of our windows.
     void OnHelp();
+    // Ends the program as closing the main window does, so the settings are saved: first
+    // every modal box or dialog is closed, then the main window.
+    void CloseInOrder();
 
     CSettings* m_pSettings = nullptr;
+    // The main window, null once it is gone.
+    QPointer<CQuorvelDlg> m_pMainWnd;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    std::unique_ptr<platform::TerminationRequests> m_pTermination;
 };

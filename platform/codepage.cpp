@@ -16,8 +16,8 @@ namespace platform {
 
 namespace {
 
-constexpr char kUtf16[] = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
-constexpr char kFallbackName[] = "ISO-8859-1";
+const char* const kUtf16 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
+const char* const kFallbackName = "ISO-8859-1";
 constexpr char16_t kReplacement = 0xFFFD;
 
 // One open iconv descriptor, closed with its owner.
@@ -232,9 +232,6 @@ QString CodePage::ToUnicode(std::string_view bytes) const {
     const auto size = static_cast<qsizetype>(bytes.size());
     if (IsAscii(bytes)) {
         return QString::fromLatin1(bytes.data(), size);
-    }
-    if (m_kind == Kind::Utf8) {
-        return QString::fromUtf8(bytes.data(), size);
     }
     // Bytes shaped like a character that has no code point count as one unreadable character;
     // anything else as one unreadable byte, so that a line feed behind a stray lead byte

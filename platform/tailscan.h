@@ -19,11 +19,12 @@ struct TailScan {
 // Reads the regular file behind descriptor from offset 0 to its present end (or to its first
 // Ctrl-Z byte) and splits it into lines exactly as TextStream::ReadLine does with lines of at
 // most lineByteLimit bytes (lineByteLimit >= 1). The tail is the last tailLines lines, or the
-// whole file when it has no more. Reads the file once, except when tailLines exceeds
-// kTailRingLimit and the file has more lines than that: then a second pass finds the tail.
+// whole file when it has no more. Reads the file once (and one chunk of it again), except
+// when tailLines exceeds kOnePassTailLimit and the file has more lines than that: then a
+// second pass finds the tail, so that what the scan keeps stays bounded.
 TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit);
 
-// The most line starts the pass remembers (8 bytes each).
-inline constexpr std::uint32_t kTailRingLimit = 1u << 20;
+// The longest tail that one pass finds.
+inline constexpr std::uint32_t kOnePassTailLimit = 1u << 20;
 
 }  // namespace platform

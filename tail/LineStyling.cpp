@@ -1,3 +1,60 @@
+#include "tail/LineStyling.h"
+
+#include <cstdio>
+#include <cstring>
+
 #include "ui/CQuorvelDlg.h"
 
-void CQuorvelDlg::AppendLine() {}
+namespace {
+
+TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
+    TEXTSTYLE style{};
+    style.nPointSize = setting.nFontSize;
+    style.dwMask = CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
+    style.crTextColor = color;
+    style.crBackColor = setting.crBack;
+    return style;
+}
+
+}  // namespace
+
+std::vector<LineRun> StyleLine(std::string_view line, std::int32_t number,
+                               const SETTINGS_DATA& setting, const platform::CodePage& codePage) {
+    std::vector<LineRun> runs;
+    const bool filter = setting.bFilter != 0;
+    std::string_view keyword;
+    std::size_t offset = std::string_view::npos;
+    // With the filter off nothing is highlighted, so the search would change nothing.
+    for (int slot = 0; filter && slot < kKeywordSlots; ++slot) {
+        keyword = std::string_view(setting.szKeyword[slot],
+                                   strnlen(setting.szKeyword[slot], kKeywordSize));
+        if (!keyword.empty()) {
+            offset = codePage.Find(line, keyword);
+            if (offset != std::string_view::npos) {
+                break;
+            }
+        }
+    }
+    if (filter && offset == std::string_view::npos) {
+        return runs;
+    }
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "[%.5d] ", static_cast<int>(number));
+    runs.reserve(4);
+    runs.push_back({prefix, RunStyle(setting.crLineNo, setting)});
+    if (filter) {
+        runs.push_back({std::string(line.substr(0, offset)), RunStyle(setting.crText, setting)});
+        runs.push_back({std::string(keyword), RunStyle(setting.crKeyword, setting)});
+        runs.push_back(
+            {std::string(line.substr(offset + keyword.size())), RunStyle(setting.crText, setting)});
+    } else {
+        runs.push_back({std::string(line), RunStyle(setting.crText, setting)});
+    }
+    return runs;
+}
+
+void CQuorvelDlg::AppendLine() {
+    for (LineRun& run : StyleLine(m_strLine, m_nLineNo, m_setting, platform::CodePage::User())) {
+        AppendText(std::move(run.text), run.style);
+    }
+}

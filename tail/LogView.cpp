@@ -1,12 +1,84 @@
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <cstring>
 
+#include "platform/codepage.h"
+#include "platform/colorref.h"
 #include "ui/CQuorvelDlg.h"
 
-void CQuorvelDlg::AppendText(std::string, TEXTSTYLE) {}
+namespace {
 
-void CQuorvelDlg::ApplyTextStyle(QTextCharFormat*, const TEXTSTYLE*) {}
+// The view keeps this many display lines and drops the oldest beyond them, so that a log
+// followed for days does not fill the memory.
+constexpr int kViewLineLimit = 100000;
 
-void CQuorvelDlg::SetViewBackground(COLORREF) {}
+}  // namespace
+
+void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
+    if (text.empty()) {
+        return;
+    }
+    QTextDocument* document = m_pLogView->document();
+    // Also switches off the undo history, which would keep every line ever shown.
+    if (document->maximumBlockCount() != kViewLineLimit) {
+        document->setMaximumBlockCount(kViewLineLimit);
+    }
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format = cursor.charFormat();
+    ApplyTextStyle(&format, &style);
+    // Plain text only: a line holding markup shows its characters.
+    cursor.insertText(platform::CodePage::User().ToUnicode(text), format);
+    // Drops any selection of the user's and scrolls to the end, without taking the focus.
+    m_pLogView->setTextCursor(cursor);
+}
+
+void CQuorvelDlg::ApplyTextStyle(QTextCharFormat* pFormat, const TEXTSTYLE* pStyle) {
+    const std::uint32_t mask = pStyle->dwMask;
+    if (mask & CFM_SIZE) {
+        if (pStyle->nPointSize >= 1) {
+            pFormat->setFontPointSize(pStyle->nPointSize);
+        } else {
+            // No font has a size below one point: the run takes the view's own size.
+            pFormat->clearProperty(QTextFormat::FontPointSize);
+        }
+    }
+    if (mask & CFM_COLOR) {
+        pFormat->setForeground(platform::ToQColor(pStyle->crTextColor));
+    }
+    if (mask & CFM_FACE) {
+        const std::size_t length = strnlen(pStyle->szFaceName, sizeof pStyle->szFaceName);
+        pFormat->setFontFamilies(
+            {platform::CodePage::User().ToUnicode({pStyle->szFaceName, length})});
+    }
+    if (mask & CFM_BACKCOLOR) {
+        pFormat->setBackground(platform::ToQColor(pStyle->crBackColor));
+    }
+    if (mask & CFM_BOLD) {
+        pFormat->setFontWeight(QFont::Bold);
+    }
+    if (mask & CFM_ITALIC) {
+        pFormat->setFontItalic(true);
+    }
+    if (mask & CFM_UNDERLINE) {
+        pFormat->setFontUnderline(true);
+    }
+    if (mask & CFM_STRIKEOUT) {
+        pFormat->setFontStrikeOut(true);
+    }
+    // A link is marked as an anchor and underlined; it keeps the run's colour.
+    if (mask & CFM_LINK) {
+        pFormat->setAnchor(true);
+        pFormat->setFontUnderline(true);
+    }
+}
+
+void CQuorvelDlg::SetViewBackground(COLORREF color) {
+    QPalette palette = m_pLogView->palette();
+    palette.setColor(QPalette::Base, platform::ToQColor(color));
+    m_pLogView->setPalette(palette);
+}
 
 void CQuorvelDlg::ClearView() { m_pLogView->clear(); }

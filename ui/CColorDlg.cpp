@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <cstring>
 
@@ -61,6 +63,32 @@ constexpr Control kControls[] = {
     {ids::kFontSizeGroup, Kind::Group, "フォントサイズ", 96, 156, 60, 30},
 };
 
+// A check box whose text goes on in further lines when one line is too narrow for it, as
+// with long Japanese texts in a template made for another font.
+class WrappingCheckBox : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        option.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        painter.drawItemText(textRect, flags, palette(), isEnabled(), text(), QPalette::WindowText);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = painter.boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 struct SampleColor {
     int id;
     COLORREF SETTINGS_DATA::*color;
@@ -108,7 +136,7 @@ QWidget* MakeControl(const Control& control, QWidget* parent) {
             return list;
         }
         case Kind::Check:
-            return new QCheckBox(text, parent);
+            return new WrappingCheckBox(text, parent);
         case Kind::CenteredSample:
         case Kind::Sample: {
             auto* label = new QLabel(text, parent);

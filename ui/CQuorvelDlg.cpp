@@ -1,17 +1,55 @@
 #include "ui/CQuorvelDlg.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 #include "app/CQuorvelApp.h"
+#include "platform/messagebox.h"
+#include "platform/topmost.h"
 #include "settings/CSettings.h"
+#include "ui/AppIcon.h"
+#include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
 
-CQuorvelDlg::CQuorvelDlg(QWidget* pParent) : QDialog(pParent) {
+namespace {
+
+// Smallest outer frame of the window, frame included.
+constexpr int kMinWidth = 360;
+constexpr int kMinHeight = 270;
+
+const char kNoMenuMessage[] = "メニューリソース読み込みエラー";
+
+struct Command {
+    int id;
+    void (CQuorvelDlg::*handler)();
+};
+
+// The menu commands and their handlers. Command 140 is connected on its own (see Create).
+constexpr Command kCommands[] = {
+    {ids::kFileOpen, &CQuorvelDlg::OnFileOpen}, {ids::kExit, &CQuorvelDlg::OnExit},
+    {ids::kFileClose, &CQuorvelDlg::CloseLog},  {ids::kSetting, &CQuorvelDlg::OnSetting},
+    {ids::kVersion, &CQuorvelDlg::OnVersion},   {ids::kClear, &CQuorvelDlg::OnClear},
+};
+
+// A width or height between the minimum and the largest a widget can take; computed wide so
+// that no stored pair of edges can overflow.
+int Extent(std::int32_t from, std::int32_t to, int minimum) {
+    const qint64 extent = qint64{to} - qint64{from};
+    return static_cast<int>(std::clamp<qint64>(extent, minimum, QWIDGETSIZE_MAX));
+}
+
+}  // namespace
+
+CQuorvelDlg::CQuorvelDlg(QWidget* pParent)
+    : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setObjectName(ids::ObjectName(ids::kMainDialog));
+    setAcceptDrops(true);
 }
 
 CQuorvelDlg::~CQuorvelDlg() = default;
@@ -20,12 +58,33 @@ bool CQuorvelDlg::Create() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_pMenu = CreateMainMenu(this);
+    layout->setMenuBar(m_pMenu);
+    for (const Command& command : kCommands) {
+        auto* action = m_pMenu->findChild<QAction*>(ids::ObjectName(command.id));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+    auto* topmost = m_pMenu->findChild<QAction*>(ids::ObjectName(ids::kTopmost));
+    // Qt flips a checkable item before it reports the trigger; OnTopmost reads the mark as
+    // it was and sets it itself.
+    connect(topmost, &QAction::triggered, this, [this, topmost](bool checked) {
+        topmost->setChecked(!checked);
+        OnTopmost();
+    });
+
     auto* view = new QPlainTextEdit(this);
     view->setObjectName(ids::ObjectName(ids::kLogView));
     view->setReadOnly(true);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Files dropped on the view are the window's.
+    view->setAcceptDrops(false);
     layout->addWidget(view);
     m_pLogView = view;
+
+    create();
+    if (!windowHandle() || !windowHandle()->handle()) {
+        return false;
+    }
     return OnInitDialog();
 }
 
@@ -34,10 +93,19 @@ bool CQuorvelDlg::OnInitDialog() {
     m_nLineNo = 0;
     m_pLogFile.reset();
     SetViewBackground(m_setting.crBack);
+    setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Quorvel"));
+    PlaceWindow();
+    if (QMenuBar* menu = GetMenu()) {
+        menu->findChild<QAction*>(ids::ObjectName(ids::kTopmost))->setChecked(false);
+    } else {
+        platform::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
+    }
     m_bInitialized = true;
     return true;
 }
+
+QMenuBar* CQuorvelDlg::GetMenu() const { return m_pMenu.data(); }
 
 void CQuorvelDlg::OnOK() {}
 
@@ -50,19 +118,84 @@ void CQuorvelDlg::OnCancel() {
 
 void CQuorvelDlg::OnClear() { ClearView(); }
 
-void CQuorvelDlg::OnTopmost() {}
+void CQuorvelDlg::OnTopmost() {
+    QMenuBar* menu = GetMenu();
+    if (!menu) {
+        platform::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
+        return;
+    }
+    QAction* item = menu->findChild<QAction*>(ids::ObjectName(ids::kTopmost));
+    const bool topmost = !item->isChecked();
+    item->setChecked(topmost);
+    platform::SetTopmost(this, topmost);
+}
 
-void CQuorvelDlg::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
+void CQuorvelDlg::PlaceWindow() {
+    m_rcPlaced =
+        QRect(m_setting.nLeft, m_setting.nTop, Extent(m_setting.nLeft, m_setting.nRight, kMinWidth),
+              Extent(m_setting.nTop, m_setting.nBottom, kMinHeight));
+    // Until the window manager has framed the window its frame counts as nothing; FitFrame
+    // takes the frame off the client once it is known.
+    setMinimumSize(kMinWidth, kMinHeight);
+    move(m_rcPlaced.topLeft());
+    resize(m_rcPlaced.size());
+    RecordWindowRect();
+}
 
-void CQuorvelDlg::moveEvent(QMoveEvent* event) { QDialog::moveEvent(event); }
+void CQuorvelDlg::FitFrame() {
+    if (m_bFrameFitted || !m_bInitialized || !isVisible()) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QSize border = frame.size() - client.size();
+    if (border.isNull()) {
+        return;
+    }
+    m_bFrameFitted = true;
+    setMinimumSize(QSize(kMinWidth, kMinHeight) - border);
+    resize(m_rcPlaced.size() - border);
+    move(m_rcPlaced.topLeft());
+}
+
+void CQuorvelDlg::RecordWindowRect() {
+    // A minimised window stands nowhere worth reopening at.
+    if (isMinimized()) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    m_setting.nLeft = frame.left();
+    m_setting.nTop = frame.top();
+    m_setting.nRight = frame.left() + frame.width();
+    m_setting.nBottom = frame.top() + frame.height();
+}
+
+void CQuorvelDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitFrame();
+}
+
+void CQuorvelDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!m_bInitialized) {
+        return;
+    }
+    FitFrame();
+    RecordWindowRect();
+}
+
+void CQuorvelDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    FitFrame();
+    RecordWindowRect();
+}
 
 void CQuorvelDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     OnCancel();
 }
 
-void CQuorvelDlg::keyPressEvent(QKeyEvent* event) { event->accept(); }
-
 void CQuorvelDlg::accept() { OnOK(); }
 
+// Esc ends here: the window never closes through it.
 void CQuorvelDlg::reject() {}

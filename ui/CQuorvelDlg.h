@@ -23,7 +23,7 @@ class QTextCharFormat;
 class CQuorvelDlg : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CQuorvelDlg(QWidget* pParent = nullptr);
     ~CQuorvelDlg() override;
 
@@ -81,7 +81,7 @@ public:
     void OnFileOpen();
     // CloseLog, then OnCancel.
     void OnExit();
-    // paths: the dropped items, local files as paths, anything else as its URL text. One
+    // paths: the dropped items, local files as paths, anything else as an empty path. One
     // path ending in ".txt" or ".log" replaces the followed log; anything else is refused
     // with a message and changes nothing.
     void OnDropFiles(const std::vector<std::string>& paths);
@@ -99,19 +99,18 @@ public:
     QPlainTextEdit* m_pLogView = nullptr;
     std::int32_t m_nLineNo = 0;
 
-protected:
+  protected:
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void accept() override;
     void reject() override;
 
-private:
+  private:
     // Moves and sizes the window so that its outer frame is the stored rectangle, no smaller
     // than the minimum.
     void PlaceWindow();

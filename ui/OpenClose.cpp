@@ -1,16 +1,97 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+#include <string_view>
 
+#include "platform/currentdir.h"
+#include "platform/messagebox.h"
 #include "ui/CQuorvelDlg.h"
 
-void CQuorvelDlg::CloseLog() {}
+namespace {
 
-void CQuorvelDlg::OnFileOpen() {}
+// The name the open dialog shows for its one filter, and the patterns it stands for. Qt
+// reads the patterns from the last parentheses and would take "*.txt," as a pattern, so
+// they follow the shown name there and HideNameFilterDetails shows only the name.
+const char kFilterName[] = "ログファイル(*.txt, *.log)";
+const char kFilterPatterns[] = " (*.txt *.log)";
 
-void CQuorvelDlg::OnExit() {}
+bool IsLogFileName(std::string_view path) {
+    return path.ends_with(".txt") || path.ends_with(".log");
+}
 
-void CQuorvelDlg::OnDropFiles(const std::vector<std::string>&) {}
+}  // namespace
 
-void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event) { QDialog::dragEnterEvent(event); }
+void CQuorvelDlg::CloseLog() {
+    m_pLogFile.reset();
+    m_nLineNo = 0;
+    ClearView();
+    setWindowTitle(QStringLiteral("Quorvel"));
+    StopTimer();
+}
 
-void CQuorvelDlg::dropEvent(QDropEvent* event) { QDialog::dropEvent(event); }
+void CQuorvelDlg::OnFileOpen() {
+    if (m_pLogFile) {
+        platform::ShowAppMessage(this, QStringLiteral("すでにログファイルを開いています"));
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("tailするログファイル名を指定"));
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf8(kFilterName) + QLatin1String(kFilterPatterns));
+    if (!m_strLogPath.empty()) {
+        dialog.selectFile(QFile::decodeName(m_strLogPath.c_str()));
+    }
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (chosen) {
+        m_strLogPath = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    }
+    if (!platform::ChangeCurrentDirectory(m_setting.szStartDir)) {
+        platform::ShowAppMessage(this, QStringLiteral("カレントディレクトリ再設定失敗"));
+    }
+    if (chosen) {
+        OpenLog();
+    }
+}
+
+void CQuorvelDlg::OnExit() {
+    CloseLog();
+    StopTimer();
+    OnCancel();
+}
+
+void CQuorvelDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    if (paths.size() >= 2) {
+        platform::ShowAppMessage(this, QStringLiteral("オープン出来るファイルは１つだけです"));
+        return;
+    }
+    const std::string path = paths.empty() ? std::string() : paths.front();
+    if (!IsLogFileName(path)) {
+        platform::ShowAppMessage(
+            this, QStringLiteral("オープン出来るファイルは .txt .log ファイルだけです"));
+        return;
+    }
+    CloseLog();
+    m_strLogPath = path;
+    OpenLog();
+}
+
+void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CQuorvelDlg::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        const QByteArray path = url.isLocalFile() ? QFile::encodeName(url.toLocalFile()) : "";
+        paths.emplace_back(path.constData(), path.size());
+    }
+    event->acceptProposedAction();
+    // The drag ends before any message box of the drop opens, so its source is not held up.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OnDropFiles(paths); }, Qt::QueuedConnection);
+}

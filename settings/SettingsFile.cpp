@@ -1,0 +1,104 @@
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "settings/CSettings.h"
+
+namespace {
+
+// Written when a window rectangle value is absent; it also rejects a file that holds it.
+constexpr std::int32_t kNoEdge = -1000;
+// Read when the filter flag or the font size is absent; each stands for its field's default.
+constexpr std::int32_t kNoFlag = 10;
+constexpr std::int32_t kNoFontSize = 100;
+constexpr std::int32_t kFontSizeDefault = 10;
+
+// The settings file in the start-up directory, by its full path, so that the current
+// directory at the time of the call does not matter.
+std::string SettingsPath(const char* startDir) {
+    std::string path = startDir;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path + "Quorvel.ini";
+}
+
+std::string KeywordKey(int slot) { return "key" + std::to_string(slot + 1); }
+
+std::string Entry(const char* key, std::int32_t value) {
+    return std::string(key) + " = " + std::to_string(value);
+}
+
+std::string KeywordEntry(int slot, const char* keyword) {
+    return KeywordKey(slot) + " = " + std::string(keyword, ::strnlen(keyword, kKeywordSize));
+}
+
+}  // namespace
+
+bool CSettings::LoadFile() {
+    const std::string path = SettingsPath(m_data.szStartDir);
+    std::FILE* check = std::fopen(path.c_str(), "r");
+    if (!check) {
+        return false;
+    }
+    std::fclose(check);
+
+    const auto readInt = [&path](const char* section, const char* key, std::int32_t fallback) {
+        return platform::ReadProfileInt(path, section, key, fallback);
+    };
+    m_data.crText = static_cast<COLORREF>(readInt("COLOR", "fgcolor", 121212));
+    m_data.crBack = static_cast<COLORREF>(readInt("COLOR", "bgcolor", 0));
+    m_data.crLineNo = static_cast<COLORREF>(readInt("COLOR", "linecolor", 0));
+    m_data.crKeyword = static_cast<COLORREF>(readInt("COLOR", "keycolor", 0));
+    m_data.nTailLines = static_cast<std::uint32_t>(readInt("TAIL", "line", 10));
+    m_data.nLeft = readInt("SCREEN", "left", kNoEdge);
+    m_data.nTop = readInt("SCREEN", "top", kNoEdge);
+    m_data.nRight = readInt("SCREEN", "right", kNoEdge);
+    m_data.nBottom = readInt("SCREEN", "bottom", kNoEdge);
+    if (m_data.nLeft == kNoEdge || m_data.nTop == kNoEdge || m_data.nRight == kNoEdge ||
+        m_data.nBottom == kNoEdge) {
+        return false;
+    }
+    m_data.bFilter = readInt("KEYWORD", "flag", kNoFlag) == 1 ? 1 : 0;
+    for (int slot = 0; slot < kKeywordSlots; ++slot) {
+        platform::ReadProfileString(path, "KEYWORD", KeywordKey(slot), "default",
+                                    m_data.szKeyword[slot], kKeywordSize);
+    }
+    const std::int32_t size = readInt("FONT", "size", kNoFontSize);
+    m_data.nFontSize = size == kNoFontSize ? kFontSizeDefault : size;
+    return true;
+}
+
+bool CSettings::SaveFile() {
+    const std::string path = SettingsPath(m_data.szStartDir);
+    std::FILE* check = std::fopen(path.c_str(), "a");
+    if (!check) {
+        platform::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
+                                   QStringLiteral("警告"));
+        return false;
+    }
+    std::fclose(check);
+
+    const auto asInt = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
+    platform::WriteProfileSection(path, "COLOR",
+                                  {Entry("fgcolor", asInt(m_data.crText)),
+                                   Entry("bgcolor", asInt(m_data.crBack)),
+                                   Entry("linecolor", asInt(m_data.crLineNo)),
+                                   Entry("keycolor", asInt(m_data.crKeyword))});
+    platform::WriteProfileSection(path, "TAIL", {Entry("line", asInt(m_data.nTailLines))});
+    platform::WriteProfileSection(
+        path, "SCREEN",
+        {Entry("left", m_data.nLeft), Entry("right", m_data.nRight), Entry("top", m_data.nTop),
+         Entry("bottom", m_data.nBottom)});
+    std::vector<std::string> keyword{Entry("flag", m_data.bFilter)};
+    for (int slot = 0; slot < kKeywordSlots; ++slot) {
+        keyword.push_back(KeywordEntry(slot, m_data.szKeyword[slot]));
+    }
+    platform::WriteProfileSection(path, "KEYWORD", keyword);
+    platform::WriteProfileSection(path, "FONT", {Entry("size", m_data.nFontSize)});
+    return true;
+}

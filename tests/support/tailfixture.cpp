@@ -1,0 +1,32 @@
+#include "support/tailfixture.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include "app/CQuorvelApp.h"
+#include "settings/CSettings.h"
+
+StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
+    QDir::setCurrent(m_dir.path());
+    CQuorvelApp::Instance()->m_pSettings = new CSettings;
+}
+
+StoreInTempDir::~StoreInTempDir() {
+    delete CQuorvelApp::Instance()->m_pSettings;
+    CQuorvelApp::Instance()->m_pSettings = nullptr;
+    QDir::setCurrent(m_previousDir);
+}
+
+QString StoreInTempDir::FilePath(const QString& name) const { return m_dir.filePath(name); }
+
+QStringList DisplayLines(const QPlainTextEdit* view) {
+    QStringList lines;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        lines.append(block.text());
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}

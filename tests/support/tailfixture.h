@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class QPlainTextEdit;
+
+// A fresh temporary folder made the current directory, with the application's settings store
+// created in it, as the windows find it after start-up. Both are undone on destruction.
+class StoreInTempDir {
+  public:
+    StoreInTempDir();
+    ~StoreInTempDir();
+    StoreInTempDir(const StoreInTempDir&) = delete;
+    StoreInTempDir& operator=(const StoreInTempDir&) = delete;
+
+    // A path inside the folder.
+    QString FilePath(const QString& name) const;
+
+  private:
+    QString m_previousDir;
+    QTemporaryDir m_dir;
+};
+
+// The view's text, one string per display line; the empty line behind a final line feed is
+// left out.
+QStringList DisplayLines(const QPlainTextEdit* view);

@@ -1,0 +1,66 @@
+#include "support/windowfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <cstring>
+
+#include "app/CQuorvelApp.h"
+#include "settings/CSettings.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/ResourceIds.h"
+
+WindowFixture::WindowFixture() : m_previousDir(QDir::currentPath()) {
+    QDir::setCurrent(m_dir.path());
+    auto* store = new CSettings;
+    store->SetDefault();
+    SETTINGS_DATA record = store->GetData();
+    const QByteArray start = QFile::encodeName(m_dir.path());
+    std::memset(record.szStartDir, 0, sizeof record.szStartDir);
+    std::memcpy(record.szStartDir, start.constData(), start.size());
+    store->SetData(record);
+    CQuorvelApp::Instance()->m_pSettings = store;
+}
+
+WindowFixture::~WindowFixture() {
+    delete window;
+    delete CQuorvelApp::Instance()->m_pSettings;
+    CQuorvelApp::Instance()->m_pSettings = nullptr;
+    QDir::setCurrent(m_previousDir);
+}
+
+CSettings* WindowFixture::Store() const { return CQuorvelApp::Instance()->m_pSettings; }
+
+void WindowFixture::SetRecord(const SETTINGS_DATA& record) { Store()->SetData(record); }
+
+CQuorvelDlg* WindowFixture::Open() {
+    window = new CQuorvelDlg(nullptr);
+    if (!window->Create()) {
+        return nullptr;
+    }
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        return nullptr;
+    }
+    return window;
+}
+
+QString WindowFixture::Path(const QString& name) const { return m_dir.filePath(name); }
+
+QString WindowFixture::WriteFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = Path(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        return {};
+    }
+    return path;
+}
+
+QAction* Command(CQuorvelDlg* window, int id) {
+    return window->findChild<QAction*>(ids::ObjectName(id));
+}
+
+void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAction>
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "settings/SettingsData.h"
+
+class CQuorvelDlg;
+class CSettings;
+
+// A fresh temporary folder as the current directory and a store on the application object
+// holding the built-in defaults with that folder as start-up directory. Everything goes, and
+// the previous current directory comes back, when the fixture is destroyed.
+class WindowFixture {
+  public:
+    WindowFixture();
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    CSettings* Store() const;
+    // Replaces the store's record before the window is made.
+    void SetRecord(const SETTINGS_DATA& record);
+    // Makes the main window on the store's record and shows it.
+    CQuorvelDlg* Open();
+    // A path inside the temporary folder.
+    QString Path(const QString& name) const;
+    // Writes bytes to a file inside the temporary folder (folders on the way included) and
+    // returns its path.
+    QString WriteFile(const QString& name, const QByteArray& bytes) const;
+
+    QPointer<CQuorvelDlg> window;
+
+  private:
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+};
+
+// The main window's menu command with that number.
+QAction* Command(CQuorvelDlg* window, int id);
+
+// Runs the deletions that deleteLater() left for the event loop.
+void RunDeferredDeletes();

@@ -1,0 +1,337 @@
+// The main window: menu, title, icon, view, geometry, always on top, clear, OK/Esc/Enter and
+// closing from the title bar.
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include "settings/CSettings.h"
+#include "support/modal.h"
+#include "support/testmain.h"
+#include "support/windowfixture.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/ResourceIds.h"
+
+namespace {
+
+QRect StoredRect(const SETTINGS_DATA& record) {
+    return QRect(record.nLeft, record.nTop, record.nRight - record.nLeft,
+                 record.nBottom - record.nTop);
+}
+
+SETTINGS_DATA WithRect(SETTINGS_DATA record, const QRect& rect) {
+    record.nLeft = rect.left();
+    record.nTop = rect.top();
+    record.nRight = rect.left() + rect.width();
+    record.nBottom = rect.top() + rect.height();
+    return record;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void menuHoldsEveryItemInOrder();
+    void windowLooksAsAtFirstStart();
+    void viewFillsClientAreaBelowMenu();
+    void opensOnStoredRectangle_data();
+    void opensOnStoredRectangle();
+    void moveAndResizeRecordOuterFrame();
+    void cannotShrinkBelowMinimum();
+    void minimisedWindowRecordsNothing();
+    void topmostTogglesAboveStateInPlace();
+    void topmostWithoutMenuOnlyTellsUser();
+    void initialisationWithoutMenuTellsUserAndGoesOn();
+    void okEnterAndEscapeNeverClose_data();
+    void okEnterAndEscapeNeverClose();
+    void closingFromTitleBarStoresWorkingCopy();
+    void clearKeepsNumbering();
+};
+
+void TestMainWindow::menuHoldsEveryItemInOrder() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QMenuBar* bar = window->GetMenu();
+    QVERIFY(bar);
+    QCOMPARE(bar->objectName(), QStringLiteral("129"));
+    // Every pop-up and item in order: "id text [grayed|check]", "-" for a separator.
+    QStringList seen;
+    for (QAction* popup : bar->actions()) {
+        seen << QStringLiteral("popup ") + popup->text();
+        for (QAction* item : popup->menu()->actions()) {
+            if (item->isSeparator()) {
+                seen << QStringLiteral("-");
+                continue;
+            }
+            QString row = item->objectName() + QLatin1Char(' ') + item->text();
+            if (!item->isEnabled()) {
+                row += QStringLiteral(" [grayed]");
+            }
+            if (item->isCheckable()) {
+                row +=
+                    item->isChecked() ? QStringLiteral(" [checked]") : QStringLiteral(" [check]");
+            }
+            seen << row;
+        }
+    }
+    const QStringList expected = {
+        QStringLiteral("popup File(&F)"),
+        QStringLiteral("130 ログファイルを開く...(&O)"),
+        QStringLiteral("132 ログファイルを閉じる(&C)"),
+        QStringLiteral("-"),
+        QStringLiteral("131 Quorvelを終了(&X)"),
+        QStringLiteral("popup Setting(&S)"),
+        QStringLiteral("133 フォント [grayed]"),
+        QStringLiteral("134 設定..."),
+        QStringLiteral("-"),
+        QStringLiteral("139 表示ログクリア"),
+        QStringLiteral("140 常に前面 [check]"),
+        QStringLiteral("popup Help(&H)"),
+        QStringLiteral("137 ﾊﾞｰｼﾞｮﾝ情報..."),
+    };
+    QCOMPARE(seen, expected);
+}
+
+void TestMainWindow::windowLooksAsAtFirstStart() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), QStringLiteral("102"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
+    QCOMPARE(window->windowType(), Qt::Window);
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window->acceptDrops());
+    const QList<QSize> sizes = window->windowIcon().availableSizes();
+    QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)),
+             "the icon has its small and its large image");
+    QCOMPARE(window->m_pLogView->objectName(), QStringLiteral("1002"));
+    QVERIFY(window->m_pLogView->isReadOnly());
+    QCOMPARE(window->m_pLogView->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(window->m_pLogView->toPlainText().isEmpty());
+    QCOMPARE(window->m_nLineNo, 0);
+    QVERIFY(!window->m_pLogFile);
+    QVERIFY(window->m_bInitialized);
+}
+
+void TestMainWindow::viewFillsClientAreaBelowMenu() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    for (const QSize& size : {QSize(640, 480), QSize(900, 333), QSize(361, 700)}) {
+        window->resize(size);
+        const int menuBottom = window->GetMenu()->geometry().bottom() + 1;
+        QCOMPARE(window->GetMenu()->geometry().top(), 0);
+        QCOMPARE(window->m_pLogView->geometry(),
+                 QRect(0, menuBottom, window->width(), window->height() - menuBottom));
+    }
+}
+
+void TestMainWindow::opensOnStoredRectangle_data() {
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("opened");
+    QTest::newRow("defaults") << QRect(0, 0, 640, 480) << QRect(0, 0, 640, 480);
+    QTest::newRow("elsewhere") << QRect(120, 45, 800, 600) << QRect(120, 45, 800, 600);
+    QTest::newRow("partly beyond the left edge")
+        << QRect(-8, 10, 500, 400) << QRect(-8, 10, 500, 400);
+    QTest::newRow("exactly the minimum") << QRect(5, 6, 360, 270) << QRect(5, 6, 360, 270);
+    QTest::newRow("smaller than the minimum") << QRect(10, 20, 100, 100) << QRect(10, 20, 360, 270);
+    QTest::newRow("narrower only") << QRect(0, 0, 359, 500) << QRect(0, 0, 360, 500);
+    QTest::newRow("edges crossed")
+        << QRect(QPoint(300, 300), QPoint(99, 99)) << QRect(300, 300, 360, 270);
+}
+
+void TestMainWindow::opensOnStoredRectangle() {
+    QFETCH(QRect, stored);
+    QFETCH(QRect, opened);
+    WindowFixture fixture;
+    fixture.SetRecord(WithRect(fixture.Store()->GetData(), stored));
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QVERIFY2(window->frameGeometry() != window->geometry(), "the platform gives a frame");
+    QTRY_COMPARE(window->frameGeometry(), opened);
+    QCOMPARE(StoredRect(window->m_setting), opened);
+}
+
+void TestMainWindow::moveAndResizeRecordOuterFrame() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
+    window->move(200, 150);
+    QTRY_COMPARE(StoredRect(window->m_setting), QRect(200, 150, 640, 480));
+    QCOMPARE(window->frameGeometry(), QRect(200, 150, 640, 480));
+    window->resize(window->size() + QSize(100, 50));
+    QTRY_COMPARE(StoredRect(window->m_setting), QRect(200, 150, 740, 530));
+    QCOMPARE(window->frameGeometry(), QRect(200, 150, 740, 530));
+    // The store learns the rectangle only when the window closes.
+    QCOMPARE(StoredRect(fixture.Store()->GetData()), QRect(0, 0, 640, 480));
+}
+
+void TestMainWindow::cannotShrinkBelowMinimum() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QTRY_COMPARE(window->frameGeometry().size(), QSize(640, 480));
+    window->resize(100, 100);
+    QTRY_COMPARE(window->frameGeometry().size(), QSize(360, 270));
+    QCOMPARE(StoredRect(window->m_setting).size(), QSize(360, 270));
+}
+
+void TestMainWindow::minimisedWindowRecordsNothing() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QTRY_COMPARE(StoredRect(window->m_setting), QRect(0, 0, 640, 480));
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    window->move(-32000, -32000);
+    window->resize(160, 28);
+    QCOMPARE(StoredRect(window->m_setting), QRect(0, 0, 640, 480));
+}
+
+void TestMainWindow::topmostTogglesAboveStateInPlace() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
+    QWindow* native = window->windowHandle();
+    const WId id = window->winId();
+    QAction* item = Command(window, ids::kTopmost);
+    QVERIFY(!item->isChecked());
+    for (bool expected : {true, false, true, false}) {
+        item->trigger();
+        QCOMPARE(item->isChecked(), expected);
+        QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), expected);
+        QCOMPARE(native->flags().testFlag(Qt::WindowStaysOnTopHint), expected);
+        // The same native window, still shown, where it was.
+        QCOMPARE(window->windowHandle(), native);
+        QCOMPARE(window->winId(), id);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
+    }
+}
+
+void TestMainWindow::topmostWithoutMenuOnlyTellsUser() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    delete window->GetMenu();
+    QVERIFY(!window->GetMenu());
+    BoxCatcher catcher;
+    window->OnTopmost();
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("メニューリソース読み込みエラー"));
+    QCOMPARE(catcher.boxes[0].caption, QStringLiteral("test_mainwindow"));
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    QVERIFY(catcher.boxes[0].hasOwner);
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestMainWindow::initialisationWithoutMenuTellsUserAndGoesOn() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = WithRect(fixture.Store()->GetData(), QRect(30, 40, 500, 400));
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    delete window->GetMenu();
+    window->setWindowTitle(QStringLiteral("elsewhere"));
+    fixture.SetRecord(record);
+    BoxCatcher catcher;
+    QVERIFY(window->OnInitDialog());
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("メニューリソース読み込みエラー"));
+    QCOMPARE(catcher.boxes[0].caption, QStringLiteral("test_mainwindow"));
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    // The rest of the initialisation still ran.
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
+    QTRY_COMPARE(window->frameGeometry(), QRect(30, 40, 500, 400));
+    QVERIFY(window->m_bInitialized);
+}
+
+void TestMainWindow::okEnterAndEscapeNeverClose_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("onView");
+    QTest::newRow("Esc in the view") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Enter in the view") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad Enter in the view") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Esc on the window") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on the window") << int(Qt::Key_Return) << false;
+}
+
+void TestMainWindow::okEnterAndEscapeNeverClose() {
+    QFETCH(int, key);
+    QFETCH(bool, onView);
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    const SETTINGS_DATA before = fixture.Store()->GetData();
+    QTest::keyClick(onView ? static_cast<QWidget*>(window->m_pLogView) : window,
+                    static_cast<Qt::Key>(key));
+    window->OnOK();
+    RunDeferredDeletes();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->result(), 0);
+    QCOMPARE(StoredRect(fixture.Store()->GetData()), StoredRect(before));
+}
+
+void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
+    WindowFixture fixture;
+    const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\n");
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    window->m_strLogPath = log.toStdString();
+    QCOMPARE(window->OpenLog(), 1);
+    window->move(70, 80);
+    QTRY_COMPARE(StoredRect(window->m_setting), QRect(70, 80, 640, 480));
+    window->m_setting.nTailLines = 77;
+    QSignalSpy destroyed(window, &QObject::destroyed);
+    window->close();
+    QVERIFY(!window->isVisible());
+    // The store has the whole working copy at once; the object goes with the event loop.
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    QCOMPARE(StoredRect(stored), QRect(70, 80, 640, 480));
+    QCOMPARE(stored.nTailLines, 77u);
+    QCOMPARE(destroyed.size(), 0);
+    // The timer stopped: appended lines are not read any more.
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("three\n");
+    file.close();
+    QTest::qWait(250);
+    QVERIFY(!window->m_pLogView->toPlainText().contains(QStringLiteral("three")));
+    RunDeferredDeletes();
+    QCOMPARE(destroyed.size(), 1);
+    QVERIFY(!fixture.window);
+}
+
+void TestMainWindow::clearKeepsNumbering() {
+    WindowFixture fixture;
+    const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\nthree\n");
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    window->m_strLogPath = log.toStdString();
+    QCOMPARE(window->OpenLog(), 1);
+    window->OnTimer();
+    QCOMPARE(window->m_pLogView->toPlainText(),
+             QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
+    Command(window, ids::kClear)->trigger();
+    QVERIFY(window->m_pLogView->toPlainText().isEmpty());
+    QVERIFY(window->m_pLogFile);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("four\n");
+    file.close();
+    window->OnTimer();
+    QCOMPARE(window->m_pLogView->toPlainText(), QStringLiteral("[00004] four\n"));
+}
+
+QUORVEL_TEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

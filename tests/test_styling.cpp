@@ -1,0 +1,297 @@
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <cstring>
+#include <memory>
+
+#include "platform/colorref.h"
+#include "support/tailfixture.h"
+#include "support/testmain.h"
+#include "tail/LineStyling.h"
+#include "ui/CQuorvelDlg.h"
+
+namespace {
+
+constexpr COLORREF kLineNoColor = 0x00000080;
+constexpr COLORREF kTextColor = 0x00008000;
+constexpr COLORREF kKeywordColor = 0x00800000;
+constexpr COLORREF kOtherColor = 0x00808080;
+constexpr COLORREF kBackColor = 0x00E0F0FF;
+constexpr int kFontSize = 13;
+
+const QByteArray kSo("\x83\x5C");  // katakana SO in CP932; its second byte is a backslash
+
+void SetKeywords(SETTINGS_DATA& setting, const QByteArrayList& keywords) {
+    std::memset(setting.szKeyword, 0, sizeof setting.szKeyword);
+    for (int slot = 0; slot < keywords.size(); ++slot) {
+        std::memcpy(setting.szKeyword[slot], keywords[slot].constData(), keywords[slot].size());
+    }
+}
+
+void SetStyle(SETTINGS_DATA& setting, bool filter, const QByteArrayList& keywords) {
+    setting.crLineNo = kLineNoColor;
+    setting.crText = kTextColor;
+    setting.crKeyword = kKeywordColor;
+    setting.crBack = kBackColor;
+    setting.nFontSize = kFontSize;
+    setting.bFilter = filter ? 1 : 0;
+    SetKeywords(setting, keywords);
+}
+
+QString ColorTag(COLORREF color) {
+    switch (color) {
+        case kLineNoColor:
+            return QStringLiteral("L");
+        case kTextColor:
+            return QStringLiteral("T");
+        case kKeywordColor:
+            return QStringLiteral("K");
+        case kOtherColor:
+            return QStringLiteral("O");
+        default:
+            return QStringLiteral("#%1").arg(color, 6, 16, QLatin1Char('0'));
+    }
+}
+
+// Each display line as its runs, "<colour>:<text>" joined by '|', read from the fragments
+// the view really holds.
+QStringList Runs(const QPlainTextEdit* view) {
+    QStringList lines;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        QStringList runs;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const COLORREF color = platform::ToColorRef(fragment.charFormat().foreground().color());
+            runs.append(ColorTag(color) + ":" + fragment.text());
+        }
+        lines.append(runs.join('|'));
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+// Every run carries the size and background it was appended with.
+void VerifySizeAndBackground(const QPlainTextEdit* view, int pointSize, COLORREF back) {
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QCOMPARE(format.fontPointSize(), double(pointSize));
+            QCOMPARE(format.background().color(), platform::ToQColor(back));
+        }
+    }
+}
+
+QByteArrayList Described(const std::vector<LineRun>& runs) {
+    QByteArrayList described;
+    for (const LineRun& run : runs) {
+        described.append(ColorTag(run.style.crTextColor).toLatin1() + ":" +
+                         QByteArray::fromStdString(run.text));
+    }
+    return described;
+}
+
+}  // namespace
+
+class TestStyling : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void shownLines_data();
+    void shownLines();
+    void settingsApplyFromNextLine();
+    void fontSizeBelowOnePoint_data();
+    void fontSizeBelowOnePoint();
+    void runsOfALine_data();
+    void runsOfALine();
+
+private:
+    std::unique_ptr<StoreInTempDir> m_store;
+    std::unique_ptr<CQuorvelDlg> m_dlg;
+};
+
+void TestStyling::initTestCase() {
+    // Japanese Windows logs: bytes in code page 932, whether or not that locale is installed.
+    qputenv("LC_ALL", "ja_JP.SJIS");
+}
+
+void TestStyling::init() {
+    m_store = std::make_unique<StoreInTempDir>();
+    m_dlg = std::make_unique<CQuorvelDlg>();
+    QVERIFY(m_dlg->Create());
+}
+
+void TestStyling::cleanup() {
+    m_dlg.reset();
+    m_store.reset();
+}
+
+void TestStyling::shownLines_data() {
+    QTest::addColumn<bool>("filter");
+    QTest::addColumn<QByteArrayList>("keywords");
+    QTest::addColumn<int>("firstNumber");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("filter off: whole line, nothing highlighted")
+        << false << QByteArrayList{"ERR"} << 1 << QByteArrayList{"ERR: timeout\n"}
+        << QStringList{"L:[00001] |T:ERR: timeout"};
+    QTest::newRow("lowest slot wins although further right")
+        << true << QByteArrayList{"timeout", "ERR"} << 1 << QByteArrayList{"ERR: timeout\n"}
+        << QStringList{"L:[00001] |T:ERR: |K:timeout"};
+    QTest::newRow("second slot when the first does not occur")
+        << true << QByteArrayList{"timeout", "ERR"} << 1 << QByteArrayList{"ERR: disk\n"}
+        << QStringList{"L:[00001] |K:ERR|T:: disk"};
+    QTest::newRow("empty slot skipped")
+        << true << QByteArrayList{"", "ERR"} << 1 << QByteArrayList{"an ERR\n"}
+        << QStringList{"L:[00001] |T:an |K:ERR"};
+    QTest::newRow("keyword twice: only the first highlighted")
+        << true << QByteArrayList{"ab"} << 1 << QByteArrayList{"xab ab\n"}
+        << QStringList{"L:[00001] |T:x|K:ab|T: ab"};
+    QTest::newRow("other keywords stay in the text colour")
+        << true << QByteArrayList{"b", "a"} << 1 << QByteArrayList{"a b a\n"}
+        << QStringList{"L:[00001] |T:a |K:b|T: a"};
+    QTest::newRow("case matters") << true << QByteArrayList{"err"} << 1
+                                  << QByteArrayList{"ERROR\n"} << QStringList{};
+    QTest::newRow("keyword at the start") << true << QByteArrayList{"ERR"} << 1
+                                          << QByteArrayList{"ERR x\n"}
+                                          << QStringList{"L:[00001] |K:ERR|T: x"};
+    QTest::newRow("filter on, no keywords")
+        << true << QByteArrayList{} << 1 << QByteArrayList{"ERR\n", "x\n"} << QStringList{};
+    QTest::newRow("only lines with a keyword shown")
+        << true << QByteArrayList{"hit"} << 4 << QByteArrayList{"a\n", "a hit\n", "b\n", "hit\n"}
+        << QStringList{"L:[00005] |T:a |K:hit", "L:[00007] |K:hit"};
+    QTest::newRow("unfinished line ending in the keyword")
+        << true << QByteArrayList{"end"} << 1 << QByteArrayList{"the end", "end too\n"}
+        << QStringList{"L:[00001] |T:the |K:end|L:[00002] |K:end|T: too"};
+    QTest::newRow("number 7") << false << QByteArrayList{} << 7 << QByteArrayList{"x\n"}
+                              << QStringList{"L:[00007] |T:x"};
+    QTest::newRow("number 123456") << false << QByteArrayList{} << 123456
+                                   << QByteArrayList{"x\n"} << QStringList{"L:[123456] |T:x"};
+    QTest::newRow("markup is shown as text")
+        << false << QByteArrayList{} << 1 << QByteArrayList{"<b>x</b> &amp;\n"}
+        << QStringList{"L:[00001] |T:<b>x</b> &amp;"};
+    QTest::newRow("cp932: no backslash inside SO")
+        << true << QByteArrayList{"\\"} << 1 << QByteArrayList{kSo + "\n"} << QStringList{};
+    QTest::newRow("cp932: backslash behind SO")
+        << true << QByteArrayList{"\\"} << 1 << QByteArrayList{kSo + "\\\n"}
+        << QStringList{QStringLiteral(u"L:[00001] |T:ソ|K:\\")};
+    QTest::newRow("cp932: keyword SO") << true << QByteArrayList{kSo} << 1
+                                       << QByteArrayList{"[" + kSo + "]\n"}
+                                       << QStringList{QStringLiteral(u"L:[00001] |T:[|K:ソ|T:]")};
+}
+
+void TestStyling::shownLines() {
+    QFETCH(bool, filter);
+    QFETCH(QByteArrayList, keywords);
+    QFETCH(int, firstNumber);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QStringList, shown);
+
+    SetStyle(m_dlg->m_setting, filter, keywords);
+    m_dlg->m_nLineNo = firstNumber;
+    for (const QByteArray& line : lines) {
+        m_dlg->m_strLine = line.toStdString();
+        m_dlg->AppendLine();
+        QCOMPARE(m_dlg->m_strLine, line.toStdString());
+        ++m_dlg->m_nLineNo;
+    }
+    QCOMPARE(Runs(m_dlg->m_pLogView), shown);
+    VerifySizeAndBackground(m_dlg->m_pLogView, kFontSize, kBackColor);
+}
+
+void TestStyling::settingsApplyFromNextLine() {
+    SetStyle(m_dlg->m_setting, true, {"ERR"});
+    m_dlg->m_nLineNo = 1;
+    m_dlg->m_strLine = "ERR 1\n";
+    m_dlg->AppendLine();
+    m_dlg->m_setting.crKeyword = kOtherColor;
+    m_dlg->m_setting.bFilter = 0;
+    m_dlg->m_nLineNo = 2;
+    m_dlg->m_strLine = "ERR 2\n";
+    m_dlg->AppendLine();
+    QCOMPARE(Runs(m_dlg->m_pLogView), (QStringList{"L:[00001] |K:ERR|T: 1", "L:[00002] |T:ERR 2"}));
+}
+
+void TestStyling::fontSizeBelowOnePoint_data() {
+    QTest::addColumn<int>("stored");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -4;
+}
+
+void TestStyling::fontSizeBelowOnePoint() {
+    QFETCH(int, stored);
+    SetStyle(m_dlg->m_setting, false, {});
+    // A line in another size first, so that a run merely keeping the size before it shows.
+    m_dlg->m_nLineNo = 1;
+    m_dlg->m_strLine = "big\n";
+    m_dlg->AppendLine();
+    m_dlg->m_setting.nFontSize = stored;
+    m_dlg->m_nLineNo = 2;
+    m_dlg->m_strLine = "small\n";
+    m_dlg->AppendLine();
+
+    QCOMPARE(m_dlg->m_setting.nFontSize, stored);
+    const QTextBlock second = m_dlg->m_pLogView->document()->findBlockByNumber(1);
+    QCOMPARE(second.text(), QStringLiteral("[00002] small"));
+    int fragments = 0;
+    for (auto it = second.begin(); !it.atEnd(); ++it, ++fragments) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        QVERIFY(!format.hasProperty(QTextFormat::FontPointSize));
+        QVERIFY(!format.hasProperty(QTextFormat::FontPixelSize));
+        QCOMPARE(format.font().resolve(m_dlg->m_pLogView->document()->defaultFont()).pointSizeF(),
+                 m_dlg->m_pLogView->font().pointSizeF());
+    }
+    QCOMPARE(fragments, 2);
+}
+
+void TestStyling::runsOfALine_data() {
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::addColumn<bool>("filter");
+    QTest::addColumn<QByteArrayList>("keywords");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArrayList>("runs");
+
+    QTest::newRow("cp932: backslash inside SO is no match")
+        << QByteArray("CP932") << true << QByteArrayList{"\\"} << kSo + "\n" << QByteArrayList{};
+    QTest::newRow("single byte: the same bytes match")
+        << QByteArray("ISO-8859-1") << true << QByteArrayList{"\\"} << kSo + "\n"
+        << QByteArrayList{"L:[00042] ", "T:\x83", "K:\\", "T:\n"};
+    QTest::newRow("keyword at the start: empty Before run")
+        << QByteArray("CP932") << true << QByteArrayList{"ERR"} << QByteArray("ERR x\n")
+        << QByteArrayList{"L:[00042] ", "T:", "K:ERR", "T: x\n"};
+    QTest::newRow("keyword at the end of an unfinished line: empty After run")
+        << QByteArray("CP932") << true << QByteArrayList{"ERR"} << QByteArray("x ERR")
+        << QByteArrayList{"L:[00042] ", "T:x ", "K:ERR", "T:"};
+    QTest::newRow("filter off: the whole line")
+        << QByteArray("CP932") << false << QByteArrayList{"ERR"} << QByteArray("x ERR\n")
+        << QByteArrayList{"L:[00042] ", "T:x ERR\n"};
+}
+
+void TestStyling::runsOfALine() {
+    QFETCH(QByteArray, codeset);
+    QFETCH(bool, filter);
+    QFETCH(QByteArrayList, keywords);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArrayList, runs);
+
+    SETTINGS_DATA setting{};
+    SetStyle(setting, filter, keywords);
+    const platform::CodePage codePage(codeset.toStdString());
+    const std::vector<LineRun> styled = StyleLine(line.toStdString(), 42, setting, codePage);
+    QCOMPARE(Described(styled), runs);
+    for (const LineRun& run : styled) {
+        QCOMPARE(run.style.dwMask, 0xC4000000u);
+        QCOMPARE(run.style.nPointSize, kFontSize);
+        QCOMPARE(run.style.crBackColor, kBackColor);
+        QCOMPARE(run.style.szFaceName[0], '\0');
+    }
+}
+
+QUORVEL_TEST_MAIN(TestStyling)
+
+#include "test_styling.moc"
