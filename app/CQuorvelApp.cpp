@@ -89,7 +89,8 @@ void CQuorvelApp::CloseInOrder() {
         modal->close();
         modal->hide();
     }
-    if (m_pMainWnd) {
+    // A hidden main window has been through OnCancel already.
+    if (m_pMainWnd && m_pMainWnd->isVisible()) {
         m_pMainWnd->close();
     }
 }

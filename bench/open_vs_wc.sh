@@ -37,11 +37,19 @@ make_block 1 >"$work/plain"
 } >"$work/long"
 
 target=$((1 << 30))
-{
-    for ((block = 0; block < 1300; block++)); do
-        if ((block % 200 == 100)); then cat "$work/long"; else cat "$work/plain"; fi
-    done
-} | head -c "$target" >"$log"
+plain_size=$(stat -c %s "$work/plain")
+long_size=$(stat -c %s "$work/long")
+size=0
+for ((block = 0; size < target; block++)); do
+    if ((block % 200 == 100)); then
+        cat "$work/long"
+        size=$((size + long_size))
+    else
+        cat "$work/plain"
+        size=$((size + plain_size))
+    fi
+done >"$log"
+truncate -s "$target" "$log"
 rm "$work/plain" "$work/long"
 echo "log: $(stat -c %s "$log") bytes"
 

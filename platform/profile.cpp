@@ -48,9 +48,9 @@ std::string_view Unquote(std::string_view text) {
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
 }
 
 struct Line {
@@ -62,7 +62,7 @@ struct Line {
 // Walks the lines of a file. LF ends a line; a CR before it, or at the very end of the file,
 // belongs to the line end.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view data) : m_data(data) {}
 
     bool Next(Line& line) {
@@ -81,7 +81,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view m_data;
     std::size_t m_pos = 0;
 };
@@ -158,7 +158,7 @@ std::int32_t ParseInt(std::string_view text) {
 }
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor() {
         if (m_fd >= 0) {
@@ -175,7 +175,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -298,8 +298,7 @@ std::string RandomTag() {
 bool ReplaceFile(const std::string& target, std::string_view data, std::optional<mode_t> mode) {
     const std::size_t slash = target.rfind('/');
     const std::string stem = FolderPrefix(target) + "." +
-                             (slash == std::string::npos ? target : target.substr(slash + 1)) +
-                             ".";
+                             (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
     std::string temp;
     int raw = -1;
     for (int attempt = 0; attempt < kTempNameAttempts && raw < 0; ++attempt) {

@@ -21,7 +21,7 @@ std::uint64_t CeilDiv(std::uint64_t dividend, std::uint64_t divisor) {
     return dividend / divisor + (dividend % divisor != 0);
 }
 
-// A stretch of the file's data as read.
+// A stretch of the file as read, followed in memory by a block of zeros.
 struct Chunk {
     const unsigned char* bytes;
     std::size_t byteCount;
@@ -36,25 +36,36 @@ struct Cursor {
     bool lastByteIsCr = false;
 };
 
-// Reads the data in chunks from offset 0 up to the end of the file or its first Ctrl-Z.
+// Reads the file in chunks from offset 0 until it ends or the data is declared ended.
 class ChunkReader {
   public:
     explicit ChunkReader(int descriptor)
         : m_descriptor(descriptor), m_buffer(kChunkByteCount + kBlockByteCount) {}
 
-    // The next chunk; an empty one when the data has ended.
+    // The next chunk; an empty one at the end.
     Chunk Next() {
-        if (m_dataEndOffset) return {m_buffer.data(), 0, m_offset};
-        const Loaded loaded = Load(m_offset, kChunkByteCount);
-        if (loaded.endsAtCtrlZ) m_dataEndOffset = m_offset + loaded.byteCount;
-        const Chunk chunk{m_buffer.data(), loaded.byteCount, m_offset};
-        m_offset += loaded.byteCount;
+        const Chunk chunk = Read(m_offset, m_dataEndOffset ? 0 : kChunkByteCount);
+        m_offset += chunk.byteCount;
         return chunk;
     }
 
-    // A chunk that Next gave before, read again.
-    Chunk Reread(std::uint64_t offset, std::size_t byteCount) {
-        return {m_buffer.data(), Load(offset, byteCount).byteCount, offset};
+    // The data ends at a Ctrl-Z found dataCount bytes into the chunk that Next gave last.
+    void EndData(const Chunk& chunk, std::size_t dataCount) {
+        m_offset = chunk.offset + dataCount;
+        m_dataEndOffset = m_offset;
+    }
+
+    // Up to byteCount bytes at offset.
+    Chunk Read(std::uint64_t offset, std::size_t byteCount) {
+        std::size_t gotCount = 0;
+        while (byteCount > 0) {
+            const ssize_t got =
+                ::pread(m_descriptor, m_buffer.data(), byteCount, static_cast<off_t>(offset));
+            if (got >= 0) gotCount = static_cast<std::size_t>(got);
+            if (got >= 0 || errno != EINTR) break;
+        }
+        std::memset(m_buffer.data() + gotCount, 0, kBlockByteCount);
+        return {m_buffer.data(), gotCount, offset};
     }
 
     void Restart() {
@@ -66,40 +77,16 @@ class ChunkReader {
     std::optional<std::uint64_t> DataEndOffset() const { return m_dataEndOffset; }
 
   private:
-    struct Loaded {
-        std::size_t byteCount;
-        bool endsAtCtrlZ;
-    };
-
-    // Reads up to byteCount bytes at offset, up to a Ctrl-Z, and zeros the block after them.
-    Loaded Load(std::uint64_t offset, std::size_t byteCount) {
-        std::size_t gotCount = 0;
-        for (;;) {
-            const ssize_t got =
-                ::pread(m_descriptor, m_buffer.data(), byteCount, static_cast<off_t>(offset));
-            if (got >= 0) gotCount = static_cast<std::size_t>(got);
-            if (got >= 0 || errno != EINTR) break;
-        }
-        Loaded loaded{gotCount, false};
-        if (const void* ctrlZ = std::memchr(m_buffer.data(), kCtrlZ, gotCount)) {
-            loaded = {static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) -
-                                               m_buffer.data()),
-                      true};
-        }
-        std::memset(m_buffer.data() + loaded.byteCount, 0, kBlockByteCount);
-        return loaded;
-    }
-
     int m_descriptor;
     std::vector<unsigned char> m_buffer;
     std::uint64_t m_offset = 0;
     std::optional<std::uint64_t> m_dataEndOffset;
 };
 
-// Moves cursor over the lines that end in chunk, under the stream's rules: a physical line of
-// n bytes delivers n bytes, one fewer when it ends in CR LF, in lines of at most
-// lineByteLimit bytes. When one of these lines has the index targetIndex, stops there and
-// returns where it starts.
+// Moves cursor over the lines that end in chunk (which holds no Ctrl-Z), under the stream's
+// rules: a physical line of n bytes delivers n bytes, one fewer when it ends in CR LF, in
+// lines of at most lineByteLimit bytes. When one of these lines has the index targetIndex,
+// stops there and returns where it starts.
 std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
                                           std::size_t lineByteLimit,
                                           std::optional<std::uint64_t> targetIndex) {
@@ -125,100 +112,141 @@ std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
 
 struct Census {
     std::uint64_t lineFeedCount;
-    std::size_t longestRunBlockCount;  // most consecutive blocks without a line feed
+    bool hasQuietGroup;  // some group of blocks holds no line feed
+    bool hasCtrlZ;
 };
 
-// Sum of the eight bytes of word, each at most 252.
-std::uint64_t ByteSum(std::uint64_t word) {
+// Sum of the sixteen bytes of vector.
+template <class Vector>
+std::uint64_t ByteSum(const Vector& vector) {
     constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
-    const std::uint64_t pairs = (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
-    return (pairs * 0x0001000100010001ull) >> 48;
+    std::uint64_t words[2];
+    std::memcpy(words, &vector, sizeof words);
+    std::uint64_t sum = 0;
+    for (const std::uint64_t word : words) {
+        const std::uint64_t pairs = (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+        sum += (pairs * 0x0001000100010001ull) >> 48;
+    }
+    return sum;
 }
 
-// Counts the line feeds in blockCount blocks at bytes with the compiler's portable vectors:
-// per 16 bytes, one compare and one subtraction into 16 byte-wide counters.
-Census TakeCensus(const unsigned char* bytes, std::size_t blockCount) {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    constexpr std::size_t kVectorsPerBlock = kBlockByteCount / sizeof(Bytes);
-    // Each counter grows by at most kVectorsPerBlock a block and must stay below 256.
-    constexpr std::size_t kBlocksPerSum = 255 / kVectorsPerBlock;
-    Bytes lineFeeds;
-    std::memset(&lineFeeds, '\n', sizeof lineFeeds);
+template <class Vector>
+bool AnyBitSet(const Vector& vector) {
+    std::uint64_t words[2];
+    std::memcpy(words, &vector, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
 
-    Census census{0, 0};
-    std::size_t runBlockCount = 0;
-    for (std::size_t firstBlock = 0; firstBlock < blockCount; firstBlock += kBlocksPerSum) {
-        const std::size_t endBlock = std::min(blockCount, firstBlock + kBlocksPerSum);
-        Bytes counters{};
-        for (std::size_t block = firstBlock; block < endBlock; ++block) {
-            Bytes found{};
-            for (std::size_t part = 0; part < kVectorsPerBlock; ++part) {
-                Bytes vector;
-                std::memcpy(&vector, bytes + block * kBlockByteCount + part * sizeof vector,
-                            sizeof vector);
-                const auto isLineFeed = reinterpret_cast<Bytes>(vector == lineFeeds);
-                counters -= isLineFeed;
-                found |= isLineFeed;
-            }
-            std::uint64_t halves[2];
-            std::memcpy(halves, &found, sizeof halves);
-            runBlockCount = (halves[0] | halves[1]) != 0 ? 0 : runBlockCount + 1;
-            census.longestRunBlockCount = std::max(census.longestRunBlockCount, runBlockCount);
+// Looks at blockCount blocks at bytes in groups of groupBlockCount (at most 255) blocks, with
+// the compiler's portable 16-byte vectors: per 16 bytes, two compares, one subtraction into
+// byte-wide line feed counters and two ORs. Four named lanes of each keep them in registers.
+Census TakeCensus(const unsigned char* bytes, std::size_t blockCount, std::size_t groupBlockCount) {
+    using Vector = unsigned char __attribute__((vector_size(16)));
+    static_assert(4 * sizeof(Vector) == kBlockByteCount);
+    Vector lineFeeds;
+    std::memset(&lineFeeds, '\n', sizeof lineFeeds);
+    Vector ctrlZs;
+    std::memset(&ctrlZs, kCtrlZ, sizeof ctrlZs);
+    Vector ctrlZFound{};
+    auto look = [&](const unsigned char* at, Vector& counter, Vector& lineFeedFound) {
+        Vector vector;
+        std::memcpy(&vector, at, sizeof vector);
+        const auto isLineFeed = reinterpret_cast<Vector>(vector == lineFeeds);
+        counter -= isLineFeed;
+        lineFeedFound |= isLineFeed;
+        ctrlZFound |= reinterpret_cast<Vector>(vector == ctrlZs);
+    };
+
+    Census census{0, false, false};
+    for (std::size_t firstBlock = 0; firstBlock < blockCount; firstBlock += groupBlockCount) {
+        const std::size_t endBlock = std::min(blockCount, firstBlock + groupBlockCount);
+        Vector counter0{}, counter1{}, counter2{}, counter3{};
+        Vector found0{}, found1{}, found2{}, found3{};
+        for (const unsigned char* at = bytes + firstBlock * kBlockByteCount;
+             at < bytes + endBlock * kBlockByteCount; at += kBlockByteCount) {
+            look(at, counter0, found0);
+            look(at + sizeof(Vector), counter1, found1);
+            look(at + 2 * sizeof(Vector), counter2, found2);
+            look(at + 3 * sizeof(Vector), counter3, found3);
         }
-        std::uint64_t words[2];
-        std::memcpy(words, &counters, sizeof words);
-        census.lineFeedCount += ByteSum(words[0]) + ByteSum(words[1]);
+        for (const Vector& counter : {counter0, counter1, counter2, counter3}) {
+            census.lineFeedCount += ByteSum(counter);
+        }
+        census.hasQuietGroup |= !AnyBitSet(found0 | found1 | found2 | found3);
     }
+    census.hasCtrlZ = AnyBitSet(ctrlZFound);
     return census;
 }
 
-// The fast way to move cursor over chunk: when every line that ends in chunk is at most
-// lineByteLimit bytes long (CRs or not), each line feed ends exactly one line. A line longer
-// than that holds at least shortRunBlockCount whole blocks without a line feed, so a chunk
-// without such a run needs no closer look. Returns false, cursor untouched, when it may.
-bool AdvanceFast(const Chunk& chunk, Cursor& cursor, std::size_t lineByteLimit,
-                 std::size_t shortRunBlockCount) {
-    const void* firstLineFeed = std::memchr(chunk.bytes, '\n', chunk.byteCount);
-    if (firstLineFeed) {
-        const auto firstIndex = static_cast<std::size_t>(
-            static_cast<const unsigned char*>(firstLineFeed) - chunk.bytes);
-        if (chunk.offset + firstIndex + 1 - cursor.lineStartOffset > lineByteLimit) return false;
-        const Census census = TakeCensus(chunk.bytes, CeilDiv(chunk.byteCount, kBlockByteCount));
-        if (census.longestRunBlockCount >= shortRunBlockCount) return false;
-        const auto* lastLineFeed =
-            static_cast<const unsigned char*>(::memrchr(chunk.bytes, '\n', chunk.byteCount));
-        cursor.lineCount += census.lineFeedCount;
-        cursor.lineStartOffset =
-            chunk.offset + static_cast<std::size_t>(lastLineFeed - chunk.bytes) + 1;
-    }
-    cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
-    return true;
+// Groups of blocks such that a line of more than lineByteLimit bytes holds a whole group: it
+// holds at least (lineByteLimit - 63) / 64 whole blocks, and any run of 2g - 1 blocks holds
+// a whole group of g. Zero when lines are too short for this.
+std::size_t GroupBlockCount(std::size_t lineByteLimit) {
+    if (lineByteLimit < 2 * kBlockByteCount - 1) return 0;
+    const std::size_t wholeBlockCount = (lineByteLimit - (kBlockByteCount - 1)) / kBlockByteCount;
+    return std::min<std::size_t>(255, (wholeBlockCount + 1) / 2);
 }
 
-// Moves cursor over chunk, the fast way when it may.
+// Moves a cursor over chunks. Most chunks take the fast way: when every line that ends in a
+// chunk is at most lineByteLimit bytes long (CRs or not), each line feed ends exactly one
+// line. The line that ends first is measured; a longer one after it holds a whole group of
+// blocks without a line feed, so a chunk without such a group (and without a Ctrl-Z) needs
+// no closer look.
 class Advancer {
   public:
     explicit Advancer(std::size_t lineByteLimit)
-        : m_lineByteLimit(lineByteLimit),
-          // A line of more than lineByteLimit bytes holds this many whole blocks at least.
-          m_longRunBlockCount(lineByteLimit >= 2 * kBlockByteCount - 1
-                                  ? (lineByteLimit - (kBlockByteCount - 1)) / kBlockByteCount
-                                  : 0) {}
+        : m_lineByteLimit(lineByteLimit), m_groupBlockCount(GroupBlockCount(lineByteLimit)) {}
 
-    void Advance(const Chunk& chunk, Cursor& cursor) const {
-        if (m_longRunBlockCount > 0 &&
-            AdvanceFast(chunk, cursor, m_lineByteLimit, m_longRunBlockCount)) {
-            return;
+    // Moves cursor over chunk, or over the part of it before a Ctrl-Z, and returns how many
+    // bytes of data it holds.
+    std::size_t Advance(const Chunk& chunk, Cursor& cursor) const {
+        if (m_groupBlockCount > 0 && AdvanceFast(chunk, cursor)) return chunk.byteCount;
+        Chunk data = chunk;
+        if (const void* ctrlZ = std::memchr(chunk.bytes, kCtrlZ, chunk.byteCount)) {
+            data.byteCount =
+                static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - chunk.bytes);
         }
-        AdvanceExact(chunk, cursor, m_lineByteLimit, std::nullopt);
+        AdvanceExact(data, cursor, m_lineByteLimit, std::nullopt);
+        return data.byteCount;
     }
 
     std::size_t LineByteLimit() const { return m_lineByteLimit; }
 
   private:
+    // False, cursor untouched, when the chunk needs the closer look.
+    bool AdvanceFast(const Chunk& chunk, Cursor& cursor) const {
+        const void* firstLineFeed = std::memchr(chunk.bytes, '\n', chunk.byteCount);
+        if (!firstLineFeed) return false;
+        const auto firstIndex = static_cast<std::size_t>(
+            static_cast<const unsigned char*>(firstLineFeed) - chunk.bytes);
+        if (chunk.offset + firstIndex + 1 - cursor.lineStartOffset > m_lineByteLimit) return false;
+        const Census census =
+            TakeCensus(chunk.bytes, CeilDiv(chunk.byteCount, kBlockByteCount), m_groupBlockCount);
+        if (census.hasQuietGroup || census.hasCtrlZ) return false;
+        const auto* lastLineFeed =
+            static_cast<const unsigned char*>(::memrchr(chunk.bytes, '\n', chunk.byteCount));
+        cursor.lineCount += census.lineFeedCount;
+        cursor.lineStartOffset =
+            chunk.offset + static_cast<std::size_t>(lastLineFeed - chunk.bytes) + 1;
+        cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
+        return true;
+    }
+
     std::size_t m_lineByteLimit;
-    std::size_t m_longRunBlockCount;
+    std::size_t m_groupBlockCount;
 };
+
+// Moves cursor over the next chunk of reader; false at the end of the data.
+bool Step(ChunkReader& reader, const Advancer& advancer, Cursor& cursor, Chunk& chunk) {
+    chunk = reader.Next();
+    if (chunk.byteCount == 0) return false;
+    const std::size_t dataCount = advancer.Advance(chunk, cursor);
+    if (dataCount < chunk.byteCount) {
+        reader.EndData(chunk, dataCount);
+        chunk.byteCount = dataCount;
+    }
+    return true;
+}
 
 // A chunk in which lines end, with the cursor before it.
 struct ChunkMark {
@@ -233,15 +261,15 @@ std::uint64_t FindLineStart(ChunkReader& reader, const Advancer& advancer,
                             std::uint64_t targetIndex, std::uint64_t endOffset) {
     reader.Restart();
     Cursor cursor;
-    for (Chunk chunk = reader.Next(); chunk.byteCount > 0; chunk = reader.Next()) {
+    for (;;) {
         Cursor before = cursor;
-        advancer.Advance(chunk, cursor);
+        Chunk chunk;
+        if (!Step(reader, advancer, cursor, chunk)) return endOffset;
         if (cursor.lineCount > targetIndex) {
             return AdvanceExact(chunk, before, advancer.LineByteLimit(), targetIndex)
                 .value_or(endOffset);
         }
     }
-    return endOffset;
 }
 
 }  // namespace
@@ -255,9 +283,10 @@ TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteL
     const bool marksHoldTail = tailLines > 0 && tailLines <= kOnePassTailLimit;
     std::deque<ChunkMark> marks;
     Cursor cursor;
-    for (Chunk chunk = reader.Next(); chunk.byteCount > 0; chunk = reader.Next()) {
+    for (;;) {
         const Cursor before = cursor;
-        advancer.Advance(chunk, cursor);
+        Chunk chunk;
+        if (!Step(reader, advancer, cursor, chunk)) break;
         if (!marksHoldTail || cursor.lineCount == before.lineCount) continue;
         marks.push_back({chunk.offset, chunk.byteCount, before});
         while (marks.size() > 1 && cursor.lineCount - marks[1].before.lineCount >= tailLines) {
@@ -283,11 +312,11 @@ TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteL
         scan.tailOffset =
             cursor.lineStartOffset + (skippedCount - cursor.lineCount) * lineByteLimit;
     } else if (marksHoldTail) {
-        auto mark = std::prev(std::upper_bound(
+        const auto mark = std::prev(std::upper_bound(
             marks.begin(), marks.end(), skippedCount,
             [](std::uint64_t index, const ChunkMark& m) { return index < m.before.lineCount; }));
-        Cursor before = mark->before;
-        scan.tailOffset = AdvanceExact(reader.Reread(mark->offset, mark->byteCount), before,
+        Cursor markCursor = mark->before;
+        scan.tailOffset = AdvanceExact(reader.Read(mark->offset, mark->byteCount), markCursor,
                                        lineByteLimit, skippedCount)
                               .value_or(endOffset);
     } else {

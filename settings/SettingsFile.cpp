@@ -19,8 +19,8 @@ constexpr std::int32_t kFontSizeDefault = 10;
 
 // The settings file in the start-up directory, by its full path, so that the current
 // directory at the time of the call does not matter.
-std::string SettingsPath(const char* startDir) {
-    std::string path = startDir;
+std::string SettingsPath(const char (&startDir)[PATH_MAX]) {
+    std::string path(startDir, ::strnlen(startDir, sizeof startDir));
     if (path.empty() || path.back() != '/') {
         path += '/';
     }
@@ -84,16 +84,14 @@ bool CSettings::SaveFile() {
     std::fclose(check);
 
     const auto asInt = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
-    platform::WriteProfileSection(path, "COLOR",
-                                  {Entry("fgcolor", asInt(m_data.crText)),
-                                   Entry("bgcolor", asInt(m_data.crBack)),
-                                   Entry("linecolor", asInt(m_data.crLineNo)),
-                                   Entry("keycolor", asInt(m_data.crKeyword))});
-    platform::WriteProfileSection(path, "TAIL", {Entry("line", asInt(m_data.nTailLines))});
     platform::WriteProfileSection(
-        path, "SCREEN",
-        {Entry("left", m_data.nLeft), Entry("right", m_data.nRight), Entry("top", m_data.nTop),
-         Entry("bottom", m_data.nBottom)});
+        path, "COLOR",
+        {Entry("fgcolor", asInt(m_data.crText)), Entry("bgcolor", asInt(m_data.crBack)),
+         Entry("linecolor", asInt(m_data.crLineNo)), Entry("keycolor", asInt(m_data.crKeyword))});
+    platform::WriteProfileSection(path, "TAIL", {Entry("line", asInt(m_data.nTailLines))});
+    platform::WriteProfileSection(path, "SCREEN",
+                                  {Entry("left", m_data.nLeft), Entry("right", m_data.nRight),
+                                   Entry("top", m_data.nTop), Entry("bottom", m_data.nBottom)});
     std::vector<std::string> keyword{Entry("flag", m_data.bFilter)};
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         keyword.push_back(KeywordEntry(slot, m_data.szKeyword[slot]));

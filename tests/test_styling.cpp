@@ -97,7 +97,7 @@ QByteArrayList Described(const std::vector<LineRun>& runs) {
 class TestStyling : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -109,7 +109,7 @@ private slots:
     void runsOfALine_data();
     void runsOfALine();
 
-private:
+  private:
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
 };
@@ -155,11 +155,11 @@ void TestStyling::shownLines_data() {
     QTest::newRow("other keywords stay in the text colour")
         << true << QByteArrayList{"b", "a"} << 1 << QByteArrayList{"a b a\n"}
         << QStringList{"L:[00001] |T:a |K:b|T: a"};
-    QTest::newRow("case matters") << true << QByteArrayList{"err"} << 1
-                                  << QByteArrayList{"ERROR\n"} << QStringList{};
-    QTest::newRow("keyword at the start") << true << QByteArrayList{"ERR"} << 1
-                                          << QByteArrayList{"ERR x\n"}
-                                          << QStringList{"L:[00001] |K:ERR|T: x"};
+    QTest::newRow("case matters") << true << QByteArrayList{"err"} << 1 << QByteArrayList{"ERROR\n"}
+                                  << QStringList{};
+    QTest::newRow("keyword at the start")
+        << true << QByteArrayList{"ERR"} << 1 << QByteArrayList{"ERR x\n"}
+        << QStringList{"L:[00001] |K:ERR|T: x"};
     QTest::newRow("filter on, no keywords")
         << true << QByteArrayList{} << 1 << QByteArrayList{"ERR\n", "x\n"} << QStringList{};
     QTest::newRow("only lines with a keyword shown")
@@ -170,8 +170,8 @@ void TestStyling::shownLines_data() {
         << QStringList{"L:[00001] |T:the |K:end|L:[00002] |K:end|T: too"};
     QTest::newRow("number 7") << false << QByteArrayList{} << 7 << QByteArrayList{"x\n"}
                               << QStringList{"L:[00007] |T:x"};
-    QTest::newRow("number 123456") << false << QByteArrayList{} << 123456
-                                   << QByteArrayList{"x\n"} << QStringList{"L:[123456] |T:x"};
+    QTest::newRow("number 123456") << false << QByteArrayList{} << 123456 << QByteArrayList{"x\n"}
+                                   << QStringList{"L:[123456] |T:x"};
     QTest::newRow("markup is shown as text")
         << false << QByteArrayList{} << 1 << QByteArrayList{"<b>x</b> &amp;\n"}
         << QStringList{"L:[00001] |T:<b>x</b> &amp;"};
@@ -180,9 +180,9 @@ void TestStyling::shownLines_data() {
     QTest::newRow("cp932: backslash behind SO")
         << true << QByteArrayList{"\\"} << 1 << QByteArrayList{kSo + "\\\n"}
         << QStringList{QStringLiteral(u"L:[00001] |T:ソ|K:\\")};
-    QTest::newRow("cp932: keyword SO") << true << QByteArrayList{kSo} << 1
-                                       << QByteArrayList{"[" + kSo + "]\n"}
-                                       << QStringList{QStringLiteral(u"L:[00001] |T:[|K:ソ|T:]")};
+    QTest::newRow("cp932: keyword SO")
+        << true << QByteArrayList{kSo} << 1 << QByteArrayList{"[" + kSo + "]\n"}
+        << QStringList{QStringLiteral(u"L:[00001] |T:[|K:ソ|T:]")};
 }
 
 void TestStyling::shownLines() {
@@ -257,7 +257,8 @@ void TestStyling::runsOfALine_data() {
     QTest::addColumn<QByteArrayList>("runs");
 
     QTest::newRow("cp932: backslash inside SO is no match")
-        << QByteArray("CP932") << true << QByteArrayList{"\\"} << kSo + "\n" << QByteArrayList{};
+        << QByteArray("CP932") << true << QByteArrayList{"\\"} << kSo + "\n"
+        << QByteArrayList{};
     QTest::newRow("single byte: the same bytes match")
         << QByteArray("ISO-8859-1") << true << QByteArrayList{"\\"} << kSo + "\n"
         << QByteArrayList{"L:[00042] ", "T:\x83", "K:\\", "T:\n"};

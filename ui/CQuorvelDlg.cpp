@@ -134,28 +134,25 @@ void CQuorvelDlg::PlaceWindow() {
     m_rcPlaced =
         QRect(m_setting.nLeft, m_setting.nTop, Extent(m_setting.nLeft, m_setting.nRight, kMinWidth),
               Extent(m_setting.nTop, m_setting.nBottom, kMinHeight));
-    // Until the window manager has framed the window its frame counts as nothing; FitFrame
-    // takes the frame off the client once it is known.
-    setMinimumSize(kMinWidth, kMinHeight);
-    move(m_rcPlaced.topLeft());
-    resize(m_rcPlaced.size());
+    FitClient();
     RecordWindowRect();
 }
 
-void CQuorvelDlg::FitFrame() {
-    if (m_bFrameFitted || !m_bInitialized || !isVisible()) {
-        return;
-    }
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QSize border = frame.size() - client.size();
-    if (border.isNull()) {
-        return;
-    }
-    m_bFrameFitted = true;
+QSize CQuorvelDlg::FrameBorder() const { return frameGeometry().size() - geometry().size(); }
+
+void CQuorvelDlg::FitClient() {
+    const QSize border = FrameBorder();
+    m_bFrameFitted = !border.isNull();
     setMinimumSize(QSize(kMinWidth, kMinHeight) - border);
     resize(m_rcPlaced.size() - border);
+    // Last, so that the position names the frame's corner, not the client's.
     move(m_rcPlaced.topLeft());
+}
+
+void CQuorvelDlg::FitFrame() {
+    if (!m_bFrameFitted && m_bInitialized && isVisible() && !FrameBorder().isNull()) {
+        FitClient();
+    }
 }
 
 void CQuorvelDlg::RecordWindowRect() {

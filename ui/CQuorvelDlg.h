@@ -112,10 +112,15 @@ class CQuorvelDlg : public QDialog {
 
   private:
     // Moves and sizes the window so that its outer frame is the stored rectangle, no smaller
-    // than the minimum.
+    // than the minimum, and records it.
     void PlaceWindow();
-    // Once the window manager's frame is known, sizes the client so that the frame, not the
-    // client, has the placed size and the minimum.
+    // How much wider and higher the outer frame is than the client; nothing until the
+    // window manager has framed the window.
+    QSize FrameBorder() const;
+    // Sizes the client so that the frame, as far as it is known, has the placed rectangle
+    // and the minimum size.
+    void FitClient();
+    // Fits the client once more when the window manager's frame becomes known.
     void FitFrame();
     // Writes the outer frame into the working copy's rectangle, unless minimised.
     void RecordWindowRect();

@@ -1,10 +1,10 @@
 #include "ui/CVersionDlg.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 
 #include "platform/dialogunits.h"
+#include "ui/AppIcon.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
@@ -35,7 +35,7 @@ void CVersionDlg::setVisible(bool visible) {
 
 bool CVersionDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("バージョン情報"));
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(ProgramIcon());
     // The text keeps CR LF between its lines; the text control takes LF.
     m_edit->setPlainText(QString::fromUtf8(kVersionText.data(), kVersionText.size())
                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -1,0 +1,181 @@
+// The follower's tick: 11 lines read, styled and appended to the view, into an empty view and
+// into one at its 100 000-line limit; an idle tick at the end of the file; and the memory the
+// view holds after a million lines.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/CQuorvelApp.h"
+#include "settings/CSettings.h"
+#include "ui/CQuorvelDlg.h"
+
+namespace {
+
+constexpr int kLinesPerTick = 11;
+constexpr int kViewLineLimit = 100000;
+constexpr int kFileLines = 11 * 10000;
+
+QTemporaryDir* g_dir = nullptr;
+
+std::string LogLine(int number) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "2026-12-20 05:38:%02d.%03d INFO  [worker-%d] request %d handled in %d ms "
+                  "status=200\n",
+                  number % 60, number % 1000, number % 8, number, number % 97);
+    return line;
+}
+
+// The log the ticks read: written once, then read again from its start whenever a tick has
+// reached its end.
+const QString& LogPath() {
+    static const QString path = [] {
+        const QString log = g_dir->filePath("bench.log");
+        QFile file(log);
+        file.open(QIODevice::WriteOnly);
+        for (int i = 1; i <= kFileLines; ++i) {
+            file.write(LogLine(i).c_str());
+        }
+        return log;
+    }();
+    return path;
+}
+
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The main window as the program shows it, following the benchmark log from its last
+// tailLines lines.
+std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines) {
+    auto dlg = std::make_unique<CQuorvelDlg>();
+    dlg->Create();
+    dlg->resize(640, 480);
+    dlg->show();
+    SETTINGS_DATA& setting = dlg->m_setting;
+    setting.crBack = 0x00FFFFFF;
+    setting.crText = 0x00000000;
+    setting.crLineNo = 0x00808080;
+    setting.crKeyword = 0x000000FF;
+    setting.nFontSize = 10;
+    setting.nTailLines = tailLines;
+    setting.bFilter = filter ? 1 : 0;
+    std::memset(setting.szKeyword, 0, sizeof setting.szKeyword);
+    // Nine keywords that never occur and one in every line: each line is searched for all ten
+    // and shown with its keyword highlighted.
+    const char* keywords[] = {"FATAL",   "panic",    "segfault", "refused",   "denied",
+                              "corrupt", "overflow", "deadlock", "timed out", "status="};
+    for (int slot = 0; slot < kKeywordSlots; ++slot) {
+        std::strcpy(setting.szKeyword[slot], keywords[slot]);
+    }
+    dlg->m_strLogPath = QFile::encodeName(LogPath()).toStdString();
+    dlg->OpenLog();
+    dlg->StopTimer();  // ticks are driven by the benchmark
+    return dlg;
+}
+
+void FillView(CQuorvelDlg& dlg) {
+    for (int i = 1; i <= kViewLineLimit; ++i) {
+        dlg.m_strLine = LogLine(i);
+        dlg.m_nLineNo = i;
+        dlg.AppendLine();
+    }
+}
+
+void BM_Tick(benchmark::State& state) {
+    const bool filter = state.range(0) != 0;
+    const bool fullView = state.range(1) != 0;
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(filter, kFileLines);
+    if (fullView) {
+        FillView(*dlg);
+    }
+    QCoreApplication::processEvents();
+    int ticksLeft = kFileLines / kLinesPerTick;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!fullView) {
+            dlg->ClearView();
+        }
+        if (ticksLeft-- == 0) {
+            dlg->m_pLogFile->Rewind();
+            ticksLeft = kFileLines / kLinesPerTick - 1;
+        }
+        state.ResumeTiming();
+        dlg->OnTimer();
+        state.PauseTiming();
+        QCoreApplication::processEvents();  // the repaint a tick causes, not timed
+        state.ResumeTiming();
+    }
+    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+    state.SetItemsProcessed(state.iterations() * kLinesPerTick);
+}
+BENCHMARK(BM_Tick)
+    ->ArgNames({"filter", "full_view"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_IdleTick(benchmark::State& state) {
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, 0);
+    for (auto _ : state) {
+        dlg->OnTimer();
+    }
+    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+}
+BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
+
+void BM_MillionLines(benchmark::State& state) {
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, 0);
+    const long before = ResidentBytes();
+    for (auto _ : state) {
+        for (int i = 1; i <= 1000000; ++i) {
+            dlg->m_strLine = LogLine(i);
+            dlg->m_nLineNo = i;
+            dlg->AppendLine();
+        }
+    }
+    QCoreApplication::processEvents();
+    state.counters["rss_before_MiB"] = double(before) / (1 << 20);
+    state.counters["rss_after_MiB"] = double(ResidentBytes()) / (1 << 20);
+    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+}
+BENCHMARK(BM_MillionLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    CQuorvelApp app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    app.m_pSettings = new CSettings;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete app.m_pSettings;
+    app.m_pSettings = nullptr;
+    QDir::setCurrent(previous);
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTest>
+#include <functional>
+
+// File permissions do not bind root, and the suite runs as root in CI. A case that needs them
+// runs its body in this process when it is not root, and otherwise in a copy of this test
+// executable started for that one test function as user nobody (setpriv, from util-linux).
+namespace unprivileged {
+
+inline constexpr char kFolderVariable[] = "QUORVEL_UNPRIVILEGED_FOLDER";
+
+// True in such a copy: the test function then only runs its body on ChildFolder().
+inline bool InChild() { return qEnvironmentVariableIsSet(kFolderVariable); }
+inline QString ChildFolder() { return qEnvironmentVariable(kFolderVariable); }
+
+// Runs body(folder) where file permissions apply. When root, folder and the files the body
+// needs must be reachable by nobody; the copy's failure fails the calling test.
+inline void Run(const char* testFunction, const QString& folder,
+                const std::function<void(const QString&)>& body) {
+    if (::geteuid() != 0) {
+        body(folder);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kFolderVariable, folder);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                            QCoreApplication::applicationFilePath(), testFunction});
+    QVERIFY2(child.waitForStarted(), "setpriv could not be started");
+    child.waitForFinished(-1);
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+}
+
+}  // namespace unprivileged

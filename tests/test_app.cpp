@@ -1,0 +1,307 @@
+// Start-up and shutdown of the application object: the order of InitInstance, the failures
+// that end the program, the help key and the orderly ends on signals and session end.
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+
+#include "app/CQuorvelApp.h"
+#include "settings/CSettings.h"
+#include "support/modal.h"
+#include "support/testmain.h"
+#include "ui/CColorDlg.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/CVersionDlg.h"
+#include "ui/ResourceIds.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("test_app");
+const QString kHelpText = QStringLiteral("ヘルプはインストールされていません。");
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The start-up folder of one run of the program, current while the fixture lives.
+class StartFolder {
+  public:
+    StartFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~StartFolder() { QDir::setCurrent(m_previous); }
+    QString Settings() const { return m_dir.filePath(QStringLiteral("Quorvel.ini")); }
+
+  private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Runs the event loop until the program ends it; false when it had to be stopped from
+// outside because the program did not end within the time.
+bool RunUntilEnd() {
+    bool stopped = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&stopped] {
+        stopped = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(20000);
+    QCoreApplication::exec();
+    return !stopped;
+}
+
+// Records whether the settings file was there when the main window was first shown.
+class ShowWatcher : public QObject {
+  public:
+    explicit ShowWatcher(QString settings) : m_settings(std::move(settings)) {
+        qApp->installEventFilter(this);
+    }
+    bool shown = false;
+    bool fileWasThere = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shown &&
+            watched->objectName() == ids::ObjectName(ids::kMainDialog)) {
+            shown = true;
+            fileWasThere = QFile::exists(m_settings);
+        }
+        return false;
+    }
+
+  private:
+    QString m_settings;
+};
+
+// Moves the running main window to a place no default has, so a saved file shows it.
+void MoveMainWindow() {
+    CQuorvelDlg* window = CQuorvelApp::Instance()->m_pMainWnd;
+    window->move(111, 99);
+    QTRY_COMPARE(window->m_setting.nLeft, 111);
+}
+
+bool SavedMovedWindow(const QString& settings) {
+    const QByteArray bytes = ReadAll(settings);
+    return bytes.contains("left = 111\r\n") && bytes.contains("top = 99\r\n");
+}
+
+}  // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void firstStartWritesDefaultsBeforeWindowShows();
+    void closingWindowEndsLoopAndSavesOnceAtExit();
+    void storeNotReadyEndsStart();
+    void helpKey_data();
+    void helpKey();
+    void terminationSignalClosesInOrder_data();
+    void terminationSignalClosesInOrder();
+    void terminationSignalClosesOpenBoxFirst();
+    void sessionEndClosesInOrder_data();
+    void sessionEndClosesInOrder();
+};
+
+void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
+    StartFolder folder;
+    ShowWatcher watcher(folder.Settings());
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    QVERIFY(app->m_pSettings && app->m_pSettings->m_bReady);
+    CQuorvelDlg* window = app->m_pMainWnd;
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(watcher.shown);
+    QVERIFY(watcher.fileWasThere);
+    QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
+    QVERIFY(!window->GetMenu()->findChild<QAction*>(QStringLiteral("140"))->isChecked());
+    window->close();
+    QVERIFY(RunUntilEnd());
+    QCOMPARE(app->ExitInstance(), 0);
+    QVERIFY(!app->m_pSettings);
+}
+
+void TestApp::closingWindowEndsLoopAndSavesOnceAtExit() {
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    const QByteArray defaults = ReadAll(folder.Settings());
+    QVERIFY(defaults.contains("left = 0\r\n"));
+    MoveMainWindow();
+    QTimer::singleShot(0, app->m_pMainWnd, &QWidget::close);
+    QVERIFY(RunUntilEnd());
+    // The loop ended because the window is gone; the file is untouched until the store goes.
+    QVERIFY(!app->m_pMainWnd);
+    QCOMPARE(ReadAll(folder.Settings()), defaults);
+    QCOMPARE(app->ExitInstance(), 0);
+    QVERIFY(SavedMovedWindow(folder.Settings()));
+}
+
+void TestApp::storeNotReadyEndsStart() {
+    const QString previous = QDir::currentPath();
+    QString removed;
+    {
+        QTemporaryDir dir;
+        removed = dir.path();
+        QDir::setCurrent(removed);
+    }
+    QVERIFY(!QFile::exists(removed));
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    bool started = true;
+    {
+        BoxCatcher catcher;
+        started = app->InitInstance();
+        QCOMPARE(catcher.boxes.size(), 2);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("起動ディレクトリ読み出し失敗"));
+        QCOMPARE(catcher.boxes[0].caption, kCaption);
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(catcher.boxes[1].text, QStringLiteral("設定クラス生成失敗"));
+        QCOMPARE(catcher.boxes[1].caption, QStringLiteral("エラー"));
+        QCOMPARE(catcher.boxes[1].icon, QMessageBox::Warning);
+        QVERIFY(!catcher.boxes[1].hasOwner);
+    }
+    QVERIFY(!started);
+    QVERIFY(!app->m_pMainWnd);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        QVERIFY(!qobject_cast<CQuorvelDlg*>(widget));
+    }
+    QCOMPARE(app->ExitInstance(), 0);
+    QVERIFY(!app->m_pSettings);
+    QDir::setCurrent(previous);
+}
+
+void TestApp::helpKey_data() {
+    QTest::addColumn<int>("window");  // 102 main, 136 settings, 138 version
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("help");
+    QTest::newRow("main window") << ids::kMainDialog << int(Qt::NoModifier) << true;
+    QTest::newRow("main window, Shift") << ids::kMainDialog << int(Qt::ShiftModifier) << false;
+    QTest::newRow("main window, Ctrl") << ids::kMainDialog << int(Qt::ControlModifier) << false;
+    QTest::newRow("main window, Alt") << ids::kMainDialog << int(Qt::AltModifier) << false;
+    QTest::newRow("main window, keypad") << ids::kMainDialog << int(Qt::KeypadModifier) << true;
+    QTest::newRow("settings dialog") << ids::kSettingsDialog << int(Qt::NoModifier) << true;
+    QTest::newRow("settings dialog, Ctrl")
+        << ids::kSettingsDialog << int(Qt::ControlModifier) << false;
+    QTest::newRow("version dialog") << ids::kVersionDialog << int(Qt::NoModifier) << true;
+    QTest::newRow("version dialog, Shift")
+        << ids::kVersionDialog << int(Qt::ShiftModifier) << false;
+}
+
+void TestApp::helpKey() {
+    QFETCH(int, window);
+    QFETCH(int, modifiers);
+    QFETCH(bool, help);
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    CQuorvelDlg* main = app->m_pMainWnd;
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    std::unique_ptr<QDialog> dialog;
+    if (window == ids::kSettingsDialog) {
+        dialog = std::make_unique<CColorDlg>(main);
+    } else if (window == ids::kVersionDialog) {
+        dialog = std::make_unique<CVersionDlg>(main);
+    }
+    QWidget* target = main->m_pLogView;
+    if (dialog) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        target = dialog->focusWidget() ? dialog->focusWidget() : dialog.get();
+    }
+    {
+        BoxCatcher catcher;
+        QTest::keyClick(target, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(catcher.boxes.size(), help ? 1 : 0);
+        if (help) {
+            QCOMPARE(catcher.boxes[0].text, kHelpText);
+            QCOMPARE(catcher.boxes[0].caption, kCaption);
+            QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+        }
+    }
+    dialog.reset();
+    main->close();
+    QVERIFY(RunUntilEnd());
+    app->ExitInstance();
+}
+
+void TestApp::terminationSignalClosesInOrder_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void TestApp::terminationSignalClosesInOrder() {
+    QFETCH(int, signal);
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    MoveMainWindow();
+    QTimer::singleShot(0, [signal] { raise(signal); });
+    QVERIFY(RunUntilEnd());
+    QVERIFY(!app->m_pMainWnd);
+    app->ExitInstance();
+    QVERIFY(SavedMovedWindow(folder.Settings()));
+    // Afterwards the signal is no longer ours: the handler that was there came back.
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    QVERIFY(current.sa_handler == SIG_DFL);
+}
+
+void TestApp::terminationSignalClosesOpenBoxFirst() {
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    MoveMainWindow();
+    bool raised = false;
+    // Leaves the box open and asks the program to end instead.
+    ModalWatcher watcher([&raised](QWidget* modal) {
+        if (qobject_cast<QMessageBox*>(modal) && !raised) {
+            raised = true;
+            raise(SIGTERM);
+        }
+    });
+    QTimer::singleShot(0, [app] { QTest::keyClick(app->m_pMainWnd->m_pLogView, Qt::Key_F1); });
+    QVERIFY(RunUntilEnd());
+    QVERIFY(raised);
+    QVERIFY(!app->m_pMainWnd);
+    QVERIFY(!QApplication::activeModalWidget());
+    app->ExitInstance();
+    QVERIFY(SavedMovedWindow(folder.Settings()));
+}
+
+void TestApp::sessionEndClosesInOrder_data() {
+    QTest::addColumn<bool>("quitEvent");
+    // The session manager's last word reaches the program as a Quit event.
+    QTest::newRow("Quit event") << true;
+    QTest::newRow("event loop ended by other means") << false;
+}
+
+void TestApp::sessionEndClosesInOrder() {
+    QFETCH(bool, quitEvent);
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    MoveMainWindow();
+    if (quitEvent) {
+        QCoreApplication::postEvent(app, new QEvent(QEvent::Quit));
+        QTimer::singleShot(500, [] { for (QWidget* w : QApplication::topLevelWidgets()) qWarning() << w << w->isVisible(); });
+    } else {
+        QTimer::singleShot(0, app, &QCoreApplication::quit);
+    }
+    QVERIFY(RunUntilEnd());
+    app->ExitInstance();
+    QVERIFY(!app->m_pMainWnd);
+    QVERIFY(SavedMovedWindow(folder.Settings()));
+}
+
+QUORVEL_TEST_MAIN(TestApp)
+#include "test_app.moc"

@@ -1,0 +1,958 @@
+// The settings dialog: its controls, keywords, number limits, colours, OK and cancel, and the
+// main window's settings command.
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "settings/CSettings.h"
+#include "support/modal.h"
+#include "support/testmain.h"
+#include "support/windowfixture.h"
+#include "ui/CColorDlg.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/ResourceIds.h"
+
+namespace {
+
+const QString kLineMessage = QStringLiteral("最大設定ライン数は 10,000 です");
+const QString kFontMessage = QStringLiteral("最大設定フォントサイズは、24pt です");
+const QString kLongKeywordMessage = QStringLiteral("キーワードは 1023 バイトまでです");
+
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kGreen = 0x00FF00;
+constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kYellow = 0x00FFFF;
+constexpr COLORREF kMagenta = 0xFF00FF;
+
+QColor Rgb(COLORREF color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, color >> 16); }
+
+void SetSlot(SETTINGS_DATA& record, int slot, const QByteArray& text) {
+    std::memset(record.szKeyword[slot], 0, kKeywordSize);
+    std::memcpy(record.szKeyword[slot], text.constData(), text.size());
+}
+
+// A record unlike the defaults in every field the dialog shows or keeps.
+SETTINGS_DATA Record() {
+    SETTINGS_DATA record{};
+    std::strcpy(record.szStartDir, "/var/tmp/start here");
+    record.nTailLines = 250;
+    record.nLeft = 11;
+    record.nTop = 22;
+    record.nRight = 711;
+    record.nBottom = 522;
+    record.crBack = kBlack;
+    record.crText = kGreen;
+    record.crLineNo = kRed;
+    record.crKeyword = kBlue;
+    record.bFilter = 1;
+    record.nFontSize = 11;
+    return record;
+}
+
+bool SameRecord(const SETTINGS_DATA& a, const SETTINGS_DATA& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// All ten slots, each as its text up to the NUL; a slot that is not all zero after its text
+// shows as "<dirty>".
+QStringList Slots(const SETTINGS_DATA& record) {
+    QStringList texts;
+    for (const char* slot : record.szKeyword) {
+        const std::size_t length = strnlen(slot, kKeywordSize);
+        const bool clean =
+            std::all_of(slot + length, slot + kKeywordSize, [](char byte) { return byte == '\0'; });
+        texts << (clean ? QString::fromUtf8(slot, static_cast<int>(length))
+                        : QStringLiteral("<dirty>"));
+    }
+    return texts;
+}
+
+QStringList Padded(QStringList texts) {
+    while (texts.size() < kKeywordSlots) {
+        texts << QString();
+    }
+    return texts;
+}
+
+template <typename T>
+T* Control(QWidget* dialog, int id) {
+    return dialog->findChild<T*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
+}
+
+QStringList Items(QWidget* dialog) {
+    QStringList texts;
+    auto* list = Control<QListWidget>(dialog, ids::kKeywordList);
+    for (int row = 0; row < list->count(); ++row) {
+        texts << list->item(row)->text();
+    }
+    return texts;
+}
+
+int SelectedRow(QWidget* dialog) {
+    auto* list = Control<QListWidget>(dialog, ids::kKeywordList);
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+void ClickItem(QWidget* dialog, int row) {
+    auto* list = Control<QListWidget>(dialog, ids::kKeywordList);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+void Click(QWidget* dialog, int id) {
+    QTest::mouseClick(Control<QWidget>(dialog, id), Qt::LeftButton);
+}
+
+// The dialog of the store's present record, open and not yet closed.
+std::unique_ptr<CColorDlg> OpenDialog() {
+    auto dialog = std::make_unique<CColorDlg>(nullptr);
+    dialog->open();
+    return dialog;
+}
+
+// How many pixels of the widget's picture have exactly this colour.
+int PixelsOf(QWidget* widget, COLORREF color) {
+    const QImage image = widget->grab().toImage();
+    const QRgb wanted = Rgb(color).rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == wanted ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+QColor Corner(QWidget* widget) { return widget->grab().toImage().pixelColor(1, 1); }
+
+// Counts the paint events of the three samples.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* dialog) {
+        for (int id : {ids::kLineNoSample, ids::kTextSample, ids::kKeywordSample}) {
+            Control<QWidget>(dialog, id)->installEventFilter(this);
+        }
+    }
+    QList<int> painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const int id = watched->objectName().toInt();
+            if (!painted.contains(id)) {
+                painted << id;
+            }
+        }
+        return false;
+    }
+};
+
+// What the colour dialog showed when it opened.
+struct SeenColorDialog {
+    QColor current;
+    QList<QColor> custom;
+};
+
+// Answers every colour dialog: records how it opened, lets prepare run, then picks the colour
+// (or cancels when there is none).
+class ColorPicker {
+  public:
+    ColorPicker(std::optional<COLORREF> pick, std::function<void()> prepare = {})
+        : m_watcher([this, pick, prepare](QWidget* modal) {
+              auto* dialog = qobject_cast<QColorDialog*>(modal);
+              if (!dialog) {
+                  return;
+              }
+              SeenColorDialog seenDialog{dialog->currentColor(), {}};
+              for (int i = 0; i < QColorDialog::customCount(); ++i) {
+                  seenDialog.custom << QColorDialog::customColor(i);
+              }
+              seen << seenDialog;
+              if (prepare) {
+                  prepare();
+              }
+              if (pick) {
+                  dialog->setCurrentColor(Rgb(*pick));
+                  dialog->accept();
+              } else {
+                  dialog->reject();
+              }
+          }) {}
+    QList<SeenColorDialog> seen;
+
+  private:
+    ModalWatcher m_watcher;
+};
+
+// Runs drive on the settings dialog once it runs modally, from that dialog's own event loop, so
+// that the boxes and colour dialogs it opens are answered by the watchers.
+void WhileModal(std::function<void(CColorDlg*)> drive) {
+    QTimer::singleShot(0, [drive] {
+        if (auto* dialog = qobject_cast<CColorDlg*>(QApplication::activeModalWidget())) {
+            drive(dialog);
+        }
+    });
+}
+
+}  // namespace
+
+class TestColorDlg : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void frame();
+    void controls_data();
+    void controls();
+    void tabOrderAndFocus();
+    void keywordsFromScatteredSlotsStoredPacked();
+    void tenKeywordsDisableAdd();
+    void filterOffKeepsAndStoresList();
+    void filterFlag_data();
+    void filterFlag();
+    void add_data();
+    void add();
+    void addLength_data();
+    void addLength();
+    void selectionCopiesIntoEntry();
+    void deleteSelected();
+    void enterMeansOk_data();
+    void enterMeansOk();
+    void numberLimits_data();
+    void numberLimits();
+    void storedNumbersShownAsSigned_data();
+    void storedNumbersShownAsSigned();
+    void cancelAfterRefusedOk_data();
+    void cancelAfterRefusedOk();
+    void okKeepsHiddenFields();
+    void samplesPainted();
+    void colorButtons_data();
+    void colorButtons();
+    void cancelledColorDialogChangesNothing();
+    void settingCommandTakesStoreButKeepsRectangle();
+    void settingCommandCancelledChangesNothing();
+};
+
+void TestColorDlg::frame() {
+    WindowFixture fixture;
+    auto dialog = OpenDialog();
+    QCOMPARE(dialog->objectName(), QStringLiteral("136"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
+    const QFontMetrics metrics(dialog->font());
+    const QSize size(qRound(268 * metrics.averageCharWidth() / 4.0),
+                     qRound(207 * metrics.height() / 8.0));
+    QCOMPARE(dialog->size(), size);
+    QCOMPARE(dialog->minimumSize(), size);
+    QCOMPARE(dialog->maximumSize(), size);
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+
+    // OK is the one default button; no other button takes Enter when it has the focus.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        const bool isOk = button->objectName() == QStringLiteral("1");
+        QCOMPARE(button->isDefault(), isOk);
+        QVERIFY2(isOk || !button->autoDefault(), qPrintable(button->objectName()));
+    }
+}
+
+void TestColorDlg::controls_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("units");
+
+    const auto row = [](int id, const char* kind, const char* text, QRect units) {
+        QTest::addRow("%d %s", id, text)
+            << id << QString::fromLatin1(kind) << QString::fromUtf8(text) << units;
+    };
+    row(1006, "QPushButton", "行番号", {12, 54, 42, 12});
+    row(1007, "QPushButton", "テキスト", {54, 54, 42, 12});
+    row(1015, "QPushButton", "KEYWORD", {96, 54, 42, 12});
+    row(1005, "QPushButton", "背景", {138, 54, 42, 12});
+    row(1012, "QLineEdit", "", {12, 90, 138, 12});
+    row(1011, "QListWidget", "", {12, 108, 138, 36});
+    row(1013, "QPushButton", "追加", {156, 90, 42, 12});
+    row(1014, "QPushButton", "削除", {156, 108, 42, 12});
+    row(1017, "QCheckBox", "キーワードでフィルタする", {156, 126, 90, 18});
+    row(1010, "QLineEdit", "250", {12, 169, 72, 12});
+    row(1020, "QLineEdit", "11", {102, 168, 48, 12});
+    row(1, "QPushButton", "OK", {198, 156, 60, 18});
+    row(2, "QPushButton", "キャンセル", {198, 180, 60, 18});
+    row(1009, "QLabel", "[LINE]", {18, 30, 36, 12});
+    row(-1, "QGroupBox", "サンプル", {12, 18, 168, 30});
+    row(1008, "QLabel", "Dbglog error!!", {54, 30, 54, 12});
+    row(-1, "QGroupBox", "色の変更", {6, 6, 210, 66});
+    row(-1, "QGroupBox", "TAILするライン数", {6, 156, 84, 30});
+    row(1018, "QGroupBox", "キーワード", {6, 78, 252, 72});
+    row(1016, "QLabel", "keyword", {108, 30, 54, 12});
+    row(1019, "QGroupBox", "フォントサイズ", {96, 156, 60, 30});
+}
+
+void TestColorDlg::controls() {
+    QFETCH(int, id);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QRect, units);
+
+    WindowFixture fixture;
+    fixture.SetRecord(Record());
+    auto dialog = OpenDialog();
+    QWidget* control = nullptr;
+    for (QWidget* candidate :
+         dialog->findChildren<QWidget*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly)) {
+        const auto* group = qobject_cast<QGroupBox*>(candidate);
+        if (!group || group->title() == text) {
+            control = candidate;
+        }
+    }
+    QVERIFY(control);
+    QVERIFY(control->inherits(kind.toLatin1()));
+    QVERIFY(control->isVisible());
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        QCOMPARE(button->text(), text);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        QCOMPARE(edit->text(), text);
+    }
+    const QFontMetrics metrics(dialog->font());
+    const auto across = [&](int value) { return qRound(value * metrics.averageCharWidth() / 4.0); };
+    const auto down = [&](int value) { return qRound(value * metrics.height() / 8.0); };
+    QCOMPARE(control->geometry(), QRect(across(units.x()), down(units.y()), across(units.width()),
+                                        down(units.height())));
+}
+
+void TestColorDlg::tabOrderAndFocus() {
+    WindowFixture fixture;
+    auto dialog = OpenDialog();
+    QWidget* first = Control<QWidget>(dialog.get(), ids::kLineNoColorButton);
+    QCOMPARE(dialog->focusWidget(), first);
+
+    QList<int> order;
+    QWidget* widget = first;
+    do {
+        if (widget->parentWidget() == dialog.get() && (widget->focusPolicy() & Qt::TabFocus)) {
+            order << widget->objectName().toInt();
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    QCOMPARE(order,
+             (QList<int>{1006, 1007, 1015, 1005, 1012, 1011, 1013, 1014, 1017, 1010, 1020, 1, 2}));
+}
+
+void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    SetSlot(record, 1, "cherry");
+    SetSlot(record, 4, "apple");
+    SetSlot(record, 8, "Banana");
+    // Bytes behind a slot's NUL must not survive OK.
+    std::memcpy(record.szKeyword[1] + 10, "junk", 4);
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    QCOMPARE(Items(dialog.get()), (QStringList{"apple", "Banana", "cherry"}));
+
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(Slots(fixture.Store()->GetData()), Padded({"apple", "Banana", "cherry"}));
+}
+
+void TestColorDlg::tenKeywordsDisableAdd() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    for (int slot = 0; slot < kKeywordSlots; ++slot) {
+        SetSlot(record, slot, QByteArray("key") + QByteArray::number(slot));
+    }
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    auto* add = Control<QPushButton>(dialog.get(), ids::kAddButton);
+    QCOMPARE(Items(dialog.get()).size(), 10);
+    QVERIFY(!add->isEnabled());
+
+    ClickItem(dialog.get(), 3);
+    Click(dialog.get(), ids::kDeleteButton);
+    QCOMPARE(Items(dialog.get()).size(), 9);
+    QVERIFY(!Items(dialog.get()).contains("key3"));
+    QVERIFY(add->isEnabled());
+
+    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("key33");
+    Click(dialog.get(), ids::kAddButton);
+    QCOMPARE(Items(dialog.get()).size(), 10);
+    QVERIFY(!add->isEnabled());
+
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(Slots(fixture.Store()->GetData()),
+             (QStringList{"key0", "key1", "key2", "key33", "key4", "key5", "key6", "key7", "key8",
+                          "key9"}));
+}
+
+void TestColorDlg::filterOffKeepsAndStoresList() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    record.bFilter = 0;
+    SetSlot(record, 3, "zeta");
+    SetSlot(record, 6, "Alpha");
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    for (int id : {ids::kKeywordEntry, ids::kKeywordList, ids::kAddButton, ids::kDeleteButton}) {
+        QVERIFY2(!Control<QWidget>(dialog.get(), id)->isEnabled(), qPrintable(QString::number(id)));
+    }
+    QCOMPARE(Items(dialog.get()), (QStringList{"Alpha", "zeta"}));
+
+    Click(dialog.get(), ids::kFilterCheck);
+    for (int id : {ids::kKeywordEntry, ids::kKeywordList, ids::kAddButton, ids::kDeleteButton}) {
+        QVERIFY2(Control<QWidget>(dialog.get(), id)->isEnabled(), qPrintable(QString::number(id)));
+    }
+    Click(dialog.get(), ids::kFilterCheck);
+    QVERIFY(!Control<QWidget>(dialog.get(), ids::kKeywordList)->isEnabled());
+
+    Click(dialog.get(), ids::kOk);
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    QCOMPARE(stored.bFilter, 0);
+    QCOMPARE(Slots(stored), Padded({"Alpha", "zeta"}));
+}
+
+void TestColorDlg::filterFlag_data() {
+    QTest::addColumn<int>("storedFlag");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("flagAfterOk");
+
+    QTest::newRow("off") << 0 << false << 0;
+    QTest::newRow("on") << 1 << true << 1;
+    QTest::newRow("any other value is on") << 7 << true << 1;
+    QTest::newRow("negative is on") << -1 << true << 1;
+}
+
+void TestColorDlg::filterFlag() {
+    QFETCH(int, storedFlag);
+    QFETCH(bool, checked);
+    QFETCH(int, flagAfterOk);
+
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    record.bFilter = storedFlag;
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    QCOMPARE(Control<QCheckBox>(dialog.get(), ids::kFilterCheck)->isChecked(), checked);
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(fixture.Store()->GetData().bFilter, flagAfterOk);
+}
+
+void TestColorDlg::add_data() {
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("selected");
+
+    QTest::newRow("empty entry adds nothing")
+        << QStringList{"apple"} << "" << QStringList{"apple"} << -1;
+    QTest::newRow("sorted in, case ignored") << QStringList{"apple", "cherry"} << "Banana"
+                                             << QStringList{"apple", "Banana", "cherry"} << 1;
+    QTest::newRow("equal text kept twice")
+        << QStringList{"apple", "pear"} << "pear" << QStringList{"apple", "pear", "pear"} << 1;
+    QTest::newRow("first item beginning with it is selected")
+        << QStringList{"Apple", "banana"} << "apple" << QStringList{"Apple", "apple", "banana"}
+        << 0;
+    QTest::newRow("shorter text goes first")
+        << QStringList{"error level"} << "error" << QStringList{"error", "error level"} << 0;
+    QTest::newRow("spaces kept as typed")
+        << QStringList{} << " two words " << QStringList{" two words "} << 0;
+}
+
+void TestColorDlg::add() {
+    QFETCH(QStringList, loaded);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, items);
+    QFETCH(int, selected);
+
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    for (int slot = 0; slot < loaded.size(); ++slot) {
+        SetSlot(record, slot, loaded[slot].toUtf8());
+    }
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    edit->setText(entry);
+    Click(dialog.get(), ids::kAddButton);
+    QCOMPARE(Items(dialog.get()), items);
+    QCOMPARE(SelectedRow(dialog.get()), selected);
+    // The selection Add makes does not copy the item into the entry.
+    QCOMPARE(edit->text(), QString());
+
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(Slots(fixture.Store()->GetData()), Padded(items));
+}
+
+void TestColorDlg::addLength_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("added");
+
+    const QString kana = QString(341, QChar(0x3042));  // 3 bytes each in UTF-8
+    QTest::newRow("1023 single bytes") << QString(1023, 'k') << true;
+    QTest::newRow("1024 single bytes") << QString(1024, 'k') << false;
+    QTest::newRow("1023 bytes of kana") << kana << true;
+    QTest::newRow("1024 bytes, kana and one more") << kana + 'k' << false;
+    QTest::newRow("1025 bytes, one more kana") << kana + QChar(0x3044) << false;
+}
+
+void TestColorDlg::addLength() {
+    QFETCH(QString, entry);
+    QFETCH(bool, added);
+
+    WindowFixture fixture;
+    fixture.SetRecord(Record());
+    auto dialog = OpenDialog();
+    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    edit->setText(entry);
+    {
+        BoxCatcher catcher;
+        Click(dialog.get(), ids::kAddButton);
+        if (added) {
+            QVERIFY(catcher.boxes.isEmpty());
+        } else {
+            QCOMPARE(catcher.boxes.size(), 1);
+            QCOMPARE(catcher.boxes[0].text, kLongKeywordMessage);
+            QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+            QVERIFY(catcher.boxes[0].hasOwner);
+        }
+    }
+    QCOMPARE(Items(dialog.get()), added ? QStringList{entry} : QStringList{});
+    // A refused text stays in the entry to be shortened.
+    QCOMPARE(edit->text(), added ? QString() : entry);
+
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(Slots(fixture.Store()->GetData()), Padded(added ? QStringList{entry} : QStringList{}));
+}
+
+void TestColorDlg::selectionCopiesIntoEntry() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    SetSlot(record, 0, "first");
+    SetSlot(record, 1, "second");
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    edit->setText("typed");
+    ClickItem(dialog.get(), 1);
+    QCOMPARE(edit->text(), QStringLiteral("second"));
+    ClickItem(dialog.get(), 0);
+    QCOMPARE(edit->text(), QStringLiteral("first"));
+}
+
+void TestColorDlg::deleteSelected() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    SetSlot(record, 0, "apple");
+    SetSlot(record, 1, "Banana");
+    SetSlot(record, 2, "cherry");
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+
+    Click(dialog.get(), ids::kDeleteButton);
+    QCOMPARE(Items(dialog.get()).size(), 3);
+
+    ClickItem(dialog.get(), 1);
+    Click(dialog.get(), ids::kDeleteButton);
+    QCOMPARE(Items(dialog.get()), (QStringList{"apple", "cherry"}));
+    QCOMPARE(SelectedRow(dialog.get()), -1);
+    QCOMPARE(edit->text(), QStringLiteral("Banana"));
+
+    Click(dialog.get(), ids::kDeleteButton);
+    QCOMPARE(Items(dialog.get()), (QStringList{"apple", "cherry"}));
+
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(Slots(fixture.Store()->GetData()), Padded({"apple", "cherry"}));
+}
+
+void TestColorDlg::enterMeansOk_data() {
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("key");
+
+    for (int id :
+         {ids::kKeywordEntry, ids::kTailLinesEdit, ids::kFontSizeEdit, ids::kKeywordList}) {
+        QTest::addRow("Return in %d", id) << id << int(Qt::Key_Return);
+        QTest::addRow("Enter in %d", id) << id << int(Qt::Key_Enter);
+    }
+}
+
+void TestColorDlg::enterMeansOk() {
+    QFETCH(int, focus);
+    QFETCH(int, key);
+
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    SetSlot(record, 0, "kept");
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("left in the entry");
+    Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("9");
+    QWidget* target = Control<QWidget>(dialog.get(), focus);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    QCOMPARE(stored.nFontSize, 9);
+    QCOMPARE(Slots(stored), Padded({"kept"}));
+}
+
+void TestColorDlg::numberLimits_data() {
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("font");
+    // The message of each refused OK, in order; the OK after them is accepted.
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<uint>("storedLines");
+    QTest::addColumn<int>("storedFont");
+
+    QTest::newRow("10000 lines accepted") << "10000"
+                                          << "12" << QStringList{} << 10000u << 12;
+    QTest::newRow("0 lines accepted") << "0"
+                                      << "12" << QStringList{} << 0u << 12;
+    QTest::newRow("10001 lines refused") << "10001"
+                                         << "12" << QStringList{kLineMessage} << 10000u << 12;
+    QTest::newRow("pasted -1 lines refused") << "-1"
+                                             << "12" << QStringList{kLineMessage} << 10000u << 12;
+    QTest::newRow("empty lines read as 0") << ""
+                                           << "12" << QStringList{} << 0u << 12;
+    QTest::newRow("lines beyond 32 bits read as 0") << "4294967296"
+                                                    << "12" << QStringList{} << 0u << 12;
+    QTest::newRow("unreadable lines read as 0") << "12x"
+                                                << "12" << QStringList{} << 0u << 12;
+    QTest::newRow("blanks around a number") << " 300 "
+                                            << "12" << QStringList{} << 300u << 12;
+    QTest::newRow("24 points accepted") << "100"
+                                        << "24" << QStringList{} << 100u << 24;
+    QTest::newRow("25 points refused") << "100"
+                                       << "25" << QStringList{kFontMessage} << 100u << 24;
+    QTest::newRow("empty font size stores 0") << "100"
+                                              << "" << QStringList{} << 100u << 0;
+    QTest::newRow("pasted -3 points stored") << "100"
+                                             << "-3" << QStringList{} << 100u << -3;
+    QTest::newRow("both too large: three OKs")
+        << "10001"
+        << "25" << QStringList{kLineMessage, kFontMessage} << 10000u << 24;
+    QTest::newRow("negative lines and large font")
+        << "-5"
+        << "99" << QStringList{kLineMessage, kFontMessage} << 10000u << 24;
+}
+
+void TestColorDlg::numberLimits() {
+    QFETCH(QString, lines);
+    QFETCH(QString, font);
+    QFETCH(QStringList, messages);
+    QFETCH(uint, storedLines);
+    QFETCH(int, storedFont);
+
+    WindowFixture fixture;
+    const SETTINGS_DATA before = Record();
+    fixture.SetRecord(before);
+    auto dialog = OpenDialog();
+    auto* linesEdit = Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit);
+    auto* fontEdit = Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit);
+    linesEdit->setText(lines);
+    fontEdit->setText(font);
+
+    BoxCatcher catcher;
+    for (int refused = 0; refused < messages.size(); ++refused) {
+        Click(dialog.get(), ids::kOk);
+        QVERIFY2(dialog->isVisible(), "a refused OK leaves the dialog open");
+        QCOMPARE(catcher.boxes.size(), refused + 1);
+        QCOMPARE(catcher.boxes.last().text, messages[refused]);
+        QCOMPARE(catcher.boxes.last().icon, QMessageBox::Warning);
+        QVERIFY(catcher.boxes.last().hasOwner);
+        const bool lineRefused = messages[refused] == kLineMessage;
+        QCOMPARE((lineRefused ? linesEdit : fontEdit)->text(),
+                 lineRefused ? QStringLiteral("10000") : QStringLiteral("24"));
+        QVERIFY(SameRecord(fixture.Store()->GetData(), before));
+    }
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(catcher.boxes.size(), messages.size());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    QCOMPARE(stored.nTailLines, storedLines);
+    QCOMPARE(stored.nFontSize, storedFont);
+}
+
+void TestColorDlg::storedNumbersShownAsSigned_data() {
+    QTest::addColumn<uint>("lines");
+    QTest::addColumn<int>("font");
+    QTest::addColumn<QString>("linesShown");
+    QTest::addColumn<QString>("fontShown");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("too many lines") << 20000u << 12 << "20000"
+                                    << "12" << kLineMessage;
+    QTest::newRow("lines with the top bit") << 0xFFFFFFFFu << 12 << "-1"
+                                            << "12" << kLineMessage;
+    QTest::newRow("font too large") << 100u << 30 << "100"
+                                    << "30" << kFontMessage;
+}
+
+void TestColorDlg::storedNumbersShownAsSigned() {
+    QFETCH(uint, lines);
+    QFETCH(int, font);
+    QFETCH(QString, linesShown);
+    QFETCH(QString, fontShown);
+    QFETCH(QString, message);
+
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    record.nTailLines = lines;
+    record.nFontSize = font;
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    QCOMPARE(Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->text(), linesShown);
+    QCOMPARE(Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->text(), fontShown);
+
+    BoxCatcher catcher;
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, message);
+    QVERIFY(dialog->isVisible());
+}
+
+void TestColorDlg::cancelAfterRefusedOk_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
+void TestColorDlg::cancelAfterRefusedOk() {
+    QFETCH(QString, way);
+
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    SetSlot(record, 5, "only");
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("another");
+    Click(dialog.get(), ids::kAddButton);
+    Click(dialog.get(), ids::kFilterCheck);
+    Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->setText("10001");
+    Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("3");
+    {
+        BoxCatcher catcher;
+        Click(dialog.get(), ids::kOk);
+        QCOMPARE(catcher.boxes.size(), 1);
+    }
+    if (way == "button") {
+        Click(dialog.get(), ids::kCancel);
+    } else if (way == "escape") {
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    } else {
+        dialog->close();
+    }
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(SameRecord(fixture.Store()->GetData(), record));
+}
+
+void TestColorDlg::okKeepsHiddenFields() {
+    WindowFixture fixture;
+    const SETTINGS_DATA before = Record();
+    fixture.SetRecord(before);
+    auto dialog = OpenDialog();
+    Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->setText("77");
+    Click(dialog.get(), ids::kOk);
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    QCOMPARE(QByteArray(stored.szStartDir), QByteArray(before.szStartDir));
+    QCOMPARE(stored.nLeft, before.nLeft);
+    QCOMPARE(stored.nTop, before.nTop);
+    QCOMPARE(stored.nRight, before.nRight);
+    QCOMPARE(stored.nBottom, before.nBottom);
+    QCOMPARE(stored.nTailLines, 77u);
+}
+
+void TestColorDlg::samplesPainted() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record();
+    record.crBack = kYellow;
+    fixture.SetRecord(record);
+    auto dialog = OpenDialog();
+    const struct {
+        int id;
+        COLORREF text;
+    } samples[] = {
+        {ids::kLineNoSample, kRed}, {ids::kTextSample, kGreen}, {ids::kKeywordSample, kBlue}};
+    for (const auto& sample : samples) {
+        QWidget* label = Control<QWidget>(dialog.get(), sample.id);
+        QCOMPARE(Corner(label), Rgb(kYellow));
+        QVERIFY2(PixelsOf(label, sample.text) > 0, qPrintable(QString::number(sample.id)));
+        for (COLORREF other : {kRed, kGreen, kBlue}) {
+            if (other != sample.text) {
+                QCOMPARE(PixelsOf(label, other), 0);
+            }
+        }
+    }
+}
+
+void TestColorDlg::colorButtons_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QList<int>>("repainted");
+    QTest::addColumn<COLORREF>("initial");
+
+    QTest::newRow("行番号") << 1006 << QList<int>{1009} << kRed;
+    QTest::newRow("テキスト") << 1007 << QList<int>{1008} << kGreen;
+    QTest::newRow("KEYWORD") << 1015 << QList<int>{1016} << kBlue;
+    QTest::newRow("背景") << 1005 << QList<int>{1008, 1016, 1009} << kBlack;
+}
+
+void TestColorDlg::colorButtons() {
+    QFETCH(int, button);
+    QFETCH(QList<int>, repainted);
+    QFETCH(COLORREF, initial);
+
+    WindowFixture fixture;
+    const SETTINGS_DATA before = Record();
+    fixture.SetRecord(before);
+    auto dialog = OpenDialog();
+    PaintCounter counter(dialog.get());
+    {
+        ColorPicker picker(kMagenta, [&counter] { counter.painted.clear(); });
+        Click(dialog.get(), button);
+        QCOMPARE(picker.seen.size(), 1);
+        QCOMPARE(picker.seen[0].current, Rgb(initial));
+        QCOMPARE(picker.seen[0].custom.value(0), Rgb(initial));
+    }
+    // Repainted at once, before any event runs, and no other sample.
+    QCOMPARE(counter.painted, repainted);
+
+    const bool background = button == ids::kBackColorButton;
+    for (int id : {ids::kLineNoSample, ids::kTextSample, ids::kKeywordSample}) {
+        QWidget* label = Control<QWidget>(dialog.get(), id);
+        QCOMPARE(Corner(label), Rgb(background ? kMagenta : kBlack));
+        QCOMPARE(PixelsOf(label, kMagenta) > 0, background || repainted.contains(id));
+    }
+    QVERIFY(SameRecord(fixture.Store()->GetData(), before));
+
+    Click(dialog.get(), ids::kOk);
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const QMap<int, COLORREF> colors{{1006, stored.crLineNo},
+                                     {1007, stored.crText},
+                                     {1015, stored.crKeyword},
+                                     {1005, stored.crBack}};
+    const QMap<int, COLORREF> expected{{1006, button == 1006 ? kMagenta : before.crLineNo},
+                                       {1007, button == 1007 ? kMagenta : before.crText},
+                                       {1015, button == 1015 ? kMagenta : before.crKeyword},
+                                       {1005, button == 1005 ? kMagenta : before.crBack}};
+    QCOMPARE(colors, expected);
+}
+
+void TestColorDlg::cancelledColorDialogChangesNothing() {
+    WindowFixture fixture;
+    const SETTINGS_DATA before = Record();
+    fixture.SetRecord(before);
+    auto dialog = OpenDialog();
+    PaintCounter counter(dialog.get());
+    ColorPicker picker(std::nullopt, [&counter] {
+        counter.painted.clear();
+        // Custom colours the user makes do not reach the next colour dialog.
+        QColorDialog::setCustomColor(3, Qt::red);
+    });
+    Click(dialog.get(), ids::kTextColorButton);
+    QVERIFY(counter.painted.isEmpty());
+    QCOMPARE(dialog->m_setting.crText, before.crText);
+    Click(dialog.get(), ids::kBackColorButton);
+    QVERIFY(counter.painted.isEmpty());
+    QCOMPARE(dialog->m_setting.crBack, before.crBack);
+    QCOMPARE(Corner(Control<QWidget>(dialog.get(), ids::kTextSample)), Rgb(before.crBack));
+
+    QCOMPARE(picker.seen.size(), 2);
+    QList<QColor> fresh(QColorDialog::customCount(), QColor(Qt::white));
+    fresh[0] = Rgb(before.crBack);
+    QCOMPARE(picker.seen[1].current, Rgb(before.crBack));
+    QCOMPARE(picker.seen[1].custom, fresh);
+
+    Click(dialog.get(), ids::kOk);
+    QVERIFY(SameRecord(fixture.Store()->GetData(), before));
+}
+
+void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    window->AppendText("shown before\n", TEXTSTYLE{10, 0, 0, 0, {}});
+    const QTextCharFormat shownFormat =
+        window->m_pLogView->document()->firstBlock().begin().fragment().charFormat();
+
+    // The store still holds the rectangle of the start; the window has moved since.
+    SETTINGS_DATA stored = fixture.Store()->GetData();
+    stored.crBack = kYellow;
+    stored.nLeft = 1;
+    stored.nTop = 2;
+    stored.nRight = 3;
+    stored.nBottom = 4;
+    fixture.SetRecord(stored);
+    const SETTINGS_DATA before = window->m_setting;
+
+    WhileModal([](CColorDlg* dialog) {
+        Control<QLineEdit>(dialog, ids::kFontSizeEdit)->setText("17");
+        Click(dialog, ids::kOk);
+    });
+    window->OnSetting();
+
+    SETTINGS_DATA expected = fixture.Store()->GetData();
+    QCOMPARE(expected.nFontSize, 17);
+    QCOMPARE(expected.nLeft, 1);
+    expected.nLeft = before.nLeft;
+    expected.nTop = before.nTop;
+    expected.nRight = before.nRight;
+    expected.nBottom = before.nBottom;
+    QVERIFY(SameRecord(window->m_setting, expected));
+
+    const QImage view = window->m_pLogView->viewport()->grab().toImage();
+    QCOMPARE(view.pixelColor(view.width() - 2, view.height() - 2), Rgb(kYellow));
+    QCOMPARE(window->m_pLogView->document()->firstBlock().begin().fragment().charFormat(),
+             shownFormat);
+}
+
+void TestColorDlg::settingCommandCancelledChangesNothing() {
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    const SETTINGS_DATA storedBefore = fixture.Store()->GetData();
+    const SETTINGS_DATA windowBefore = window->m_setting;
+    BoxCatcher catcher;
+    ColorPicker picker(kMagenta);
+    WhileModal([](CColorDlg* dialog) {
+        Control<QLineEdit>(dialog, ids::kTailLinesEdit)->setText("10001");
+        Click(dialog, ids::kBackColorButton);
+        Click(dialog, ids::kOk);
+        Click(dialog, ids::kCancel);
+    });
+    window->OnSetting();
+    QCOMPARE(picker.seen.size(), 1);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, kLineMessage);
+    QVERIFY(SameRecord(fixture.Store()->GetData(), storedBefore));
+    QVERIFY(SameRecord(window->m_setting, windowBefore));
+}
+
+QUORVEL_TEST_MAIN(TestColorDlg)
+#include "test_colordlg.moc"

@@ -1,0 +1,419 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTimer>
+#include <cstring>
+#include <memory>
+
+#include "platform/messagebox.h"
+#include "support/modal.h"
+#include "support/tailfixture.h"
+#include "support/testmain.h"
+#include "ui/CQuorvelDlg.h"
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
+    QFile file(path);
+    QVERIFY2(file.open(mode), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void Append(const QString& path, const QByteArray& bytes) {
+    Write(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
+}
+
+// Cuts the file in place and writes bytes from its start, as copy-truncate rotation does.
+void Rewrite(const QString& path, const QByteArray& bytes) {
+    Write(path, bytes, QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+// "<prefix> first\n" up to "<prefix> last\n".
+QByteArray Lines(const char* prefix, int first, int last) {
+    QByteArray bytes;
+    for (int i = first; i <= last; ++i) {
+        bytes += prefix + (" " + QByteArray::number(i)) + "\n";
+    }
+    return bytes;
+}
+
+// How the view shows those lines when they carry the numbers from number on.
+QStringList Shown(const char* prefix, int first, int last, int number) {
+    QStringList shown;
+    for (int i = first; i <= last; ++i, ++number) {
+        shown.append(QString::asprintf("[%05d] %s %d", number, prefix, i));
+    }
+    return shown;
+}
+
+struct FileStamp {
+    QByteArray bytes;
+    timespec modified;
+};
+
+FileStamp Stamp(const QString& path) {
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return {file.readAll(), status.st_mtim};
+}
+
+}  // namespace
+
+class TestFollower : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void tailSelection_data();
+    void tailSelection();
+    void elevenLinesATick();
+    void filteredLinesTakeNumbers();
+    void lineShapes_data();
+    void lineShapes();
+    void truncated_data();
+    void truncated();
+    void replaced_data();
+    void replaced();
+    void missingPathTriedAgain();
+    void notARegularFile_data();
+    void notARegularFile();
+    void writerProcess();
+    void ticksWhileModalDialogOpen();
+
+  private:
+    // Opens the log at path with the given tail, then drives ticks by hand.
+    void Open(std::uint32_t tailLines);
+    void Ticks(int count);
+    QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
+
+    std::unique_ptr<StoreInTempDir> m_store;
+    std::unique_ptr<CQuorvelDlg> m_dlg;
+    QString m_path;
+};
+
+void TestFollower::init() {
+    m_store = std::make_unique<StoreInTempDir>();
+    m_dlg = std::make_unique<CQuorvelDlg>();
+    QVERIFY(m_dlg->Create());
+    m_dlg->m_setting.bFilter = 0;
+    m_path = m_store->FilePath("app.log");
+}
+
+void TestFollower::cleanup() {
+    m_dlg.reset();
+    m_store.reset();
+}
+
+void TestFollower::Open(std::uint32_t tailLines) {
+    m_dlg->m_setting.nTailLines = tailLines;
+    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
+    QCOMPARE(m_dlg->OpenLog(), 1);
+    QVERIFY(m_dlg->m_nTimerId != 0);
+    QCOMPARE(m_dlg->windowTitle(), m_path);
+    // The ticks of these tests are driven one by one.
+    m_dlg->StopTimer();
+}
+
+void TestFollower::Ticks(int count) {
+    for (int i = 0; i < count; ++i) {
+        m_dlg->OnTimer();
+    }
+}
+
+void TestFollower::tailSelection_data() {
+    QTest::addColumn<int>("fileLines");
+    QTest::addColumn<std::uint32_t>("tailLines");
+    QTest::addColumn<int>("firstShown");  // fileLines + 1 when nothing is shown
+
+    QTest::newRow("exactly the tail") << 5 << 5u << 1;
+    QTest::newRow("one line more") << 6 << 5u << 2;
+    QTest::newRow("last line only") << 30 << 1u << 30;
+    QTest::newRow("empty file") << 0 << 100u << 1;
+    QTest::newRow("tail of 0") << 4 << 0u << 5;
+    QTest::newRow("tail of 0x80000000") << 3 << 0x80000000u << 1;
+    QTest::newRow("tail of 0xFFFFFFFF") << 3 << 0xFFFFFFFFu << 1;
+}
+
+void TestFollower::tailSelection() {
+    QFETCH(int, fileLines);
+    QFETCH(std::uint32_t, tailLines);
+    QFETCH(int, firstShown);
+
+    Rewrite(m_path, Lines("line", 1, fileLines));
+    Open(tailLines);
+    QCOMPARE(m_dlg->m_nLineNo, firstShown);
+    QVERIFY(View().isEmpty());
+    Ticks(4);
+    QCOMPARE(View(), Shown("line", firstShown, fileLines, firstShown));
+
+    Append(m_path, "new\n");
+    Ticks(1);
+    QCOMPARE(View().last(), QString::asprintf("[%05d] new", fileLines + 1));
+}
+
+void TestFollower::elevenLinesATick() {
+    Rewrite(m_path, "");
+    Open(100);
+    Append(m_path, Lines("line", 1, 200));
+    QList<int> shownAfterTick;
+    for (int tick = 0; tick < 20; ++tick) {
+        Ticks(1);
+        shownAfterTick.append(int(View().size()));
+    }
+    const QList<int> expected{11,  22,  33,  44,  55,  66,  77,  88,  99,  110,
+                              121, 132, 143, 154, 165, 176, 187, 198, 200, 200};
+    QCOMPARE(shownAfterTick, expected);
+    QCOMPARE(View(), Shown("line", 1, 200, 1));
+    QCOMPARE(m_dlg->m_nLineNo, 201);
+}
+
+void TestFollower::filteredLinesTakeNumbers() {
+    Rewrite(m_path, "");
+    Open(100);
+    m_dlg->m_setting.bFilter = 1;
+    std::strcpy(m_dlg->m_setting.szKeyword[0], "hit");
+    QByteArray bytes;
+    for (int i = 1; i <= 30; ++i) {
+        bytes += (i % 3 == 0 ? "hit " : "miss ") + QByteArray::number(i) + "\n";
+    }
+    Append(m_path, bytes);
+
+    Ticks(1);
+    QCOMPARE(m_dlg->m_nLineNo, 12);
+    QCOMPARE(View(), (QStringList{"[00003] hit 3", "[00006] hit 6", "[00009] hit 9"}));
+    Ticks(1);
+    QCOMPARE(m_dlg->m_nLineNo, 23);
+    QCOMPARE(View().mid(3),
+             (QStringList{"[00012] hit 12", "[00015] hit 15", "[00018] hit 18", "[00021] hit 21"}));
+}
+
+void TestFollower::lineShapes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString a9190(9190, 'a');
+    QTest::newRow("20000-byte line: three numbered pieces on one display line")
+        << QByteArray(19999, 'a') + "\n"
+        << QStringList{"[00001] " + a9190 + "[00002] " + a9190 + "[00003] " + QString(1619, 'a')};
+    QTest::newRow("NUL cuts the shown text, the line still counts")
+        << QByteArray("ab\0cd\nnext\n", 11) << QStringList{"[00001] ab[00002] next"};
+    QTest::newRow("CR LF and a lone CR")
+        << QByteArray("a\r\nb\rc\n") << QStringList{"[00001] a", "[00002] b", "c"};
+    QTest::newRow("unfinished last line")
+        << QByteArray("a\nb") << QStringList{"[00001] a", "[00002] b"};
+}
+
+void TestFollower::lineShapes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, shown);
+    Rewrite(m_path, bytes);
+    Open(100);
+    Ticks(2);
+    QCOMPARE(View(), shown);
+}
+
+void TestFollower::truncated_data() {
+    QTest::addColumn<QByteArray>("rewritten");  // the file's content right after the cut
+    QTest::addColumn<QByteArray>("appended");   // what the writer adds after one tick
+    QTest::addColumn<QStringList>("shown");     // what follows the lines shown before
+
+    QTest::newRow("shorter content at once")
+        << QByteArray("x\n") << QByteArray() << QStringList{"[00001] x"};
+    QTest::newRow("emptied, then written")
+        << QByteArray() << QByteArray("y\nz\n") << QStringList{"[00001] y", "[00002] z"};
+    QTest::newRow("emptied, nothing written") << QByteArray() << QByteArray() << QStringList{};
+}
+
+void TestFollower::truncated() {
+    QFETCH(QByteArray, rewritten);
+    QFETCH(QByteArray, appended);
+    QFETCH(QStringList, shown);
+
+    Rewrite(m_path, Lines("old", 1, 3));
+    Open(100);
+    Ticks(1);
+    const QStringList before = Shown("old", 1, 3, 1);
+    QCOMPARE(View(), before);
+
+    Rewrite(m_path, rewritten);
+    Ticks(1);
+    Append(m_path, appended);
+    Ticks(2);
+    QCOMPARE(View(), before + shown);
+}
+
+void TestFollower::replaced_data() {
+    QTest::addColumn<int>("oldLinesLeft");  // written to the old file after its rename
+    QTest::newRow("one line left in the old file") << 1;
+    QTest::newRow("more than a tick left in the old file") << 15;
+}
+
+void TestFollower::replaced() {
+    QFETCH(int, oldLinesLeft);
+
+    Rewrite(m_path, Lines("old", 1, 2));
+    Open(100);
+    Ticks(1);
+    const QString rotated = m_store->FilePath("app.log.1");
+    QVERIFY(QFile::rename(m_path, rotated));
+    Rewrite(m_path, Lines("new", 1, 2));
+    Append(rotated, Lines("old", 3, 2 + oldLinesLeft));
+    Ticks(3);
+    QCOMPARE(View(), Shown("old", 1, 2 + oldLinesLeft, 1) + Shown("new", 1, 2, 1));
+
+    Append(m_path, "new 3\n");
+    Ticks(1);
+    QCOMPARE(View().last(), QStringLiteral("[00003] new 3"));
+}
+
+void TestFollower::missingPathTriedAgain() {
+    Rewrite(m_path, Lines("a", 1, 1));
+    Open(100);
+    Ticks(1);
+    const QString moved = m_store->FilePath("moved.log");
+    QVERIFY(QFile::rename(m_path, moved));
+    Ticks(3);
+    QCOMPARE(View(), Shown("a", 1, 1, 1));
+
+    // The old file is still followed while the path names nothing.
+    Append(moved, Lines("a", 2, 2));
+    Ticks(1);
+    QCOMPARE(View(), Shown("a", 1, 2, 1));
+
+    Rewrite(m_path, Lines("b", 1, 1));
+    Ticks(1);
+    QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
+}
+
+void TestFollower::notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("device") << "device";
+}
+
+void TestFollower::notARegularFile() {
+    QFETCH(QString, kind);
+
+    QString path = m_store->FilePath("special.log");
+    int socketDescriptor = -1;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+    } else if (kind == "socket") {
+        socketDescriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(encoded.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address),
+                 0);
+    } else if (kind == "device") {
+        path = QStringLiteral("/dev/null");
+    }
+
+    m_dlg->setWindowTitle(QStringLiteral("before"));
+    m_dlg->m_nLineNo = 42;
+    m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
+    int result = -1;
+    BoxCatcher catcher;
+    result = m_dlg->OpenLog();
+    if (socketDescriptor >= 0) {
+        ::close(socketDescriptor);
+    }
+
+    QCOMPARE(result, 0);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("LogFile Open Error"));
+    QCOMPARE(catcher.boxes[0].caption, platform::ApplicationName());
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    QVERIFY(catcher.boxes[0].hasOwner);
+    QVERIFY(m_dlg->m_strLogPath.empty());
+    QVERIFY(!m_dlg->m_pLogFile);
+    QCOMPARE(m_dlg->m_nTimerId, 0);
+    QCOMPARE(m_dlg->m_nLineNo, 42);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("before"));
+}
+
+void TestFollower::writerProcess() {
+    Rewrite(m_path, "");
+    m_dlg->m_setting.nTailLines = 100;
+    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
+    QCOMPARE(m_dlg->OpenLog(), 1);
+
+    // A separate writer: lines one write at a time, a pause, then half a line that it
+    // finishes only once the test has seen the first half, so that a tick falls between.
+    const QString go = m_store->FilePath("go");
+    const QString script = QStringLiteral(
+        "i=1; while [ $i -le 25 ]; do printf 'line %d\\n' $i >> \"$1\";"
+        " [ $i -eq 10 ] && sleep 0.3; i=$((i+1)); done;"
+        " printf 'half' >> \"$1\";"
+        " while [ ! -e \"$2\" ]; do sleep 0.05; done;"
+        " printf ' done\\r\\n' >> \"$1\"; printf 'after\\n' >> \"$1\"");
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"), {"-c", script, "sh", m_path, go});
+    QVERIFY(writer.waitForStarted());
+
+    const QStringList first = Shown("line", 1, 25, 1) + QStringList{"[00026] half"};
+    QTRY_COMPARE_WITH_TIMEOUT(View(), first, 60000);
+    Write(go, "", QIODevice::WriteOnly);
+    const QStringList all =
+        Shown("line", 1, 25, 1) + QStringList{"[00026] half[00027]  done", "[00028] after"};
+    QTRY_COMPARE_WITH_TIMEOUT(View(), all, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 60000);
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+
+    const FileStamp written = Stamp(m_path);
+    QCOMPARE(written.bytes, Lines("line", 1, 25) + "half done\r\nafter\n");
+    QTest::qWait(300);  // a few more ticks at the end of the file
+    m_dlg.reset();
+    const FileStamp afterReading = Stamp(m_path);
+    QCOMPARE(afterReading.bytes, written.bytes);
+    QCOMPARE(afterReading.modified.tv_sec, written.modified.tv_sec);
+    QCOMPARE(afterReading.modified.tv_nsec, written.modified.tv_nsec);
+}
+
+void TestFollower::ticksWhileModalDialogOpen() {
+    Rewrite(m_path, "");
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
+    QCOMPARE(m_dlg->OpenLog(), 1);
+
+    // Lines written while a modal dialog of the window runs its own loop still appear.
+    QDialog modal(m_dlg.get());
+    bool written = false;
+    ModalWatcher watcher([&](QWidget* widget) {
+        if (widget != &modal) {
+            return;
+        }
+        if (!written) {
+            Append(m_path, Lines("line", 1, 3));
+            written = true;
+        } else if (View().size() == 3) {
+            modal.accept();
+        }
+    });
+    QTimer::singleShot(60000, &modal, &QDialog::reject);
+    QCOMPARE(modal.exec(), int(QDialog::Accepted));
+    QCOMPARE(View(), Shown("line", 1, 3, 1));
+}
+
+QUORVEL_TEST_MAIN(TestFollower)
+
+#include "test_follower.moc"

@@ -1,0 +1,510 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <memory>
+
+#include "platform/messagebox.h"
+#include "settings/CSettings.h"
+#include "support/modal.h"
+#include "support/testmain.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+const QByteArray kDefaultFile =
+    "[COLOR]\r\n"
+    "fgcolor = 0\r\n"
+    "bgcolor = 16777215\r\n"
+    "linecolor = 0\r\n"
+    "keycolor = 255\r\n"
+    "[TAIL]\r\n"
+    "line = 100\r\n"
+    "[SCREEN]\r\n"
+    "left = 0\r\n"
+    "right = 640\r\n"
+    "top = 0\r\n"
+    "bottom = 480\r\n"
+    "[KEYWORD]\r\n"
+    "flag = 0\r\n"
+    "key1 = \r\n"
+    "key2 = \r\n"
+    "key3 = \r\n"
+    "key4 = \r\n"
+    "key5 = \r\n"
+    "key6 = \r\n"
+    "key7 = \r\n"
+    "key8 = \r\n"
+    "key9 = \r\n"
+    "key10 = \r\n"
+    "[FONT]\r\n"
+    "size = 10\r\n";
+
+const QByteArray kDefaultSummary =
+    "text=0 back=16777215 lineNo=0 key=255 tail=100 rect=0,0,640,480 filter=0 font=10 "
+    "kw=[][][][][][][][][][]";
+
+// A complete file in which every value differs from the built-in defaults.
+const QByteArray kOwnFile =
+    "[COLOR]\r\n"
+    "fgcolor = 1\r\n"
+    "bgcolor = 2\r\n"
+    "linecolor = 3\r\n"
+    "keycolor = 4\r\n"
+    "[TAIL]\r\n"
+    "line = 50\r\n"
+    "[SCREEN]\r\n"
+    "left = 10\r\n"
+    "right = 810\r\n"
+    "top = 20\r\n"
+    "bottom = 620\r\n"
+    "[KEYWORD]\r\n"
+    "flag = 1\r\n"
+    "key1 = alpha\r\n"
+    "key2 = beta\r\n"
+    "key3 = gamma\r\n"
+    "key4 = \r\n"
+    "key5 = \r\n"
+    "key6 = \r\n"
+    "key7 = \r\n"
+    "key8 = \r\n"
+    "key9 = \r\n"
+    "key10 = \r\n"
+    "[FONT]\r\n"
+    "size = 12\r\n";
+
+const QByteArray kOwnSummary =
+    "text=1 back=2 lineNo=3 key=4 tail=50 rect=10,20,810,620 filter=1 font=12 "
+    "kw=[alpha][beta][gamma][][][][][][][]";
+
+constexpr char kWarning[] = "設定ファイルが作成できませんでした";
+constexpr char kStartDirFailure[] = "起動ディレクトリ読み出し失敗";
+
+// Every field of the record but szStartDir, in one line that a failing compare shows whole.
+QByteArray Summary(const SETTINGS_DATA& data) {
+    QByteArray summary =
+        "text=" + QByteArray::number(data.crText) + " back=" + QByteArray::number(data.crBack) +
+        " lineNo=" + QByteArray::number(data.crLineNo) +
+        " key=" + QByteArray::number(data.crKeyword) +
+        " tail=" + QByteArray::number(data.nTailLines) + " rect=" + QByteArray::number(data.nLeft) +
+        "," + QByteArray::number(data.nTop) + "," + QByteArray::number(data.nRight) + "," +
+        QByteArray::number(data.nBottom) + " filter=" + QByteArray::number(data.bFilter) +
+        " font=" + QByteArray::number(data.nFontSize) + " kw=";
+    for (const auto& slot : data.szKeyword) {
+        summary +=
+            "[" + QByteArray(slot, static_cast<qsizetype>(::strnlen(slot, kKeywordSize))) + "]";
+    }
+    return summary;
+}
+
+QByteArray Own(const QByteArray& from, const QByteArray& to) {
+    return QByteArray(kOwnFile).replace(from, to);
+}
+
+QByteArray OwnSummary(const QByteArray& from, const QByteArray& to) {
+    return QByteArray(kOwnSummary).replace(from, to);
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList Listing(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString IniIn(const QString& folder) { return QDir(folder).filePath("Quorvel.ini"); }
+
+bool Enter(const QString& folder) { return ::chdir(QFile::encodeName(folder).constData()) == 0; }
+
+void SetMode(const QString& path, mode_t mode) {
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+void CheckWarning(const SeenBox& box) {
+    QCOMPARE(box.text, QString::fromUtf8(kWarning));
+    QCOMPARE(box.caption, QString::fromUtf8("警告"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY(!box.hasOwner);
+}
+
+// Folder names for a start-up directory longer than the record can hold.
+constexpr int kDeepLevels = 20;
+const QByteArray kDeepName(250, 'd');
+
+}  // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void setDefault();
+    void setDataReplacesAll();
+    void firstStart();
+    void load_data();
+    void load();
+    void saveKeepsOtherSections();
+    void writtenOnlyAtDestruction();
+    void keywordSectionOver8192();
+    void startDirLongerThan309();
+    void fileNamedByFullPath();
+    void unusableStartDir_data();
+    void unusableStartDir();
+    void readOnlyFile();
+    void unwritableFolder();
+
+  private:
+    QByteArray m_savedDir;
+};
+
+void TestSettings::init() {
+    char* dir = ::getcwd(nullptr, 0);
+    QVERIFY(dir);
+    m_savedDir = dir;
+    std::free(dir);
+}
+
+void TestSettings::cleanup() { QVERIFY(::chdir(m_savedDir.constData()) == 0); }
+
+void TestSettings::setDefault() {
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    CSettings store;
+    SETTINGS_DATA scrambled;
+    std::memset(&scrambled, 0x5A, sizeof scrambled);
+    std::memcpy(scrambled.szStartDir, store.m_data.szStartDir, sizeof scrambled.szStartDir);
+    store.SetData(scrambled);
+
+    QVERIFY(store.SetDefault());
+    QCOMPARE(Summary(store.m_data), kDefaultSummary);
+    QCOMPARE(QByteArray(store.m_data.szStartDir), QFile::encodeName(dir.path()));
+}
+
+void TestSettings::setDataReplacesAll() {
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    WriteBytes(IniIn(dir.path()), kOwnFile);
+    CSettings store;
+    const SETTINGS_DATA loaded = store.GetData();
+    store.SetData(store.GetData());
+    QCOMPARE(std::memcmp(&store.m_data, &loaded, sizeof loaded), 0);
+
+    SETTINGS_DATA other;
+    std::memset(&other, 0x33, sizeof other);
+    store.SetData(other);
+    const SETTINGS_DATA back = store.GetData();
+    QCOMPARE(std::memcmp(&back, &other, sizeof other), 0);
+    store.SetData(loaded);
+}
+
+void TestSettings::firstStart() {
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    BoxCatcher catcher;
+    {
+        CSettings store;
+        QVERIFY(store.m_bReady);
+        QCOMPARE(QByteArray(store.m_data.szStartDir), QFile::encodeName(dir.path()));
+        QCOMPARE(Summary(store.m_data), kDefaultSummary);
+        QCOMPARE(ReadBytes(IniIn(dir.path())), kDefaultFile);
+    }
+    QCOMPARE(ReadBytes(IniIn(dir.path())), kDefaultFile);
+    QCOMPARE(Listing(dir.path()), QStringList{"Quorvel.ini"});
+    QVERIFY(catcher.boxes.isEmpty());
+}
+
+void TestSettings::load_data() {
+    QTest::addColumn<QByteArray>("file");     // null: no file at all
+    QTest::addColumn<QByteArray>("started");  // the file once the store is made; null: unchanged
+    QTest::addColumn<QByteArray>("summary");
+
+    const QByteArray screen =
+        "[SCREEN]\r\nleft = 10\r\nright = 810\r\ntop = 20\r\nbottom = 620\r\n";
+    const QByteArray defaultScreen =
+        "[SCREEN]\r\nleft = 0\r\nright = 640\r\ntop = 0\r\nbottom = 480\r\n";
+    // A rejected file gets the defaults section by section, so a missing section comes last.
+    const QByteArray screenLast =
+        QByteArray(kDefaultFile).replace(defaultScreen, "") + defaultScreen;
+    QTest::newRow("own values") << kOwnFile << QByteArray() << kOwnSummary;
+    QTest::newRow("missing file") << QByteArray() << kDefaultFile << kDefaultSummary;
+    QTest::newRow("empty file") << QByteArray("") << kDefaultFile << kDefaultSummary;
+    QTest::newRow("no SCREEN section") << Own(screen, "") << screenLast << kDefaultSummary;
+    QTest::newRow("bottom missing")
+        << Own("bottom = 620\r\n", "") << kDefaultFile << kDefaultSummary;
+    QTest::newRow("left = -1000") << Own("left = 10", "left = -1000") << kDefaultFile
+                                  << kDefaultSummary;
+    QTest::newRow("left = -8") << Own("left = 10", "left = -8") << QByteArray()
+                               << OwnSummary("rect=10,", "rect=-8,");
+    QTest::newRow("only the four SCREEN keys")
+        << screen << QByteArray()
+        << QByteArray(
+               "text=121212 back=0 lineNo=0 key=0 tail=10 rect=10,20,810,620 filter=0 "
+               "font=10 kw=[default][default][default][default][default][default]"
+               "[default][default][default][default]");
+    QTest::newRow("flag = 0") << Own("flag = 1", "flag = 0") << QByteArray()
+                              << OwnSummary("filter=1", "filter=0");
+    QTest::newRow("flag = 2") << Own("flag = 1", "flag = 2") << QByteArray()
+                              << OwnSummary("filter=1", "filter=0");
+    QTest::newRow("flag absent") << Own("flag = 1\r\n", "") << QByteArray()
+                                 << OwnSummary("filter=1", "filter=0");
+    QTest::newRow("size = 100") << Own("size = 12", "size = 100") << QByteArray()
+                                << OwnSummary("font=12", "font=10");
+    QTest::newRow("size = 0") << Own("size = 12", "size = 0") << QByteArray()
+                              << OwnSummary("font=12", "font=0");
+    QTest::newRow("size absent") << Own("size = 12\r\n", "") << QByteArray()
+                                 << OwnSummary("font=12", "font=10");
+    QTest::newRow("key3 empty") << Own("key3 = gamma", "key3 = ") << QByteArray()
+                                << OwnSummary("[gamma]", "[]");
+    QTest::newRow("key3 absent") << Own("key3 = gamma\r\n", "") << QByteArray()
+                                 << OwnSummary("[gamma]", "[default]");
+    QTest::newRow("blanks around a keyword")
+        << Own("key1 = alpha", "key1 =  \t two words \t ") << QByteArray()
+        << OwnSummary("[alpha]", "[two words]");
+    QTest::newRow("2000-byte keyword")
+        << Own("key1 = alpha", "key1 = " + QByteArray(2000, 'x')) << QByteArray()
+        << OwnSummary("[alpha]", "[" + QByteArray(1023, 'x') + "]");
+    QTest::newRow("line = 20000") << Own("line = 50", "line = 20000") << QByteArray()
+                                  << OwnSummary("tail=50", "tail=20000");
+    QTest::newRow("colour written as a negative number")
+        << Own("fgcolor = 1", "fgcolor = -1") << QByteArray()
+        << OwnSummary("text=1 ", "text=4294967295 ");
+    QTest::newRow("extra key") << Own("line = 50\r\n", "line = 50\r\nspeed = 3\r\n") << QByteArray()
+                               << kOwnSummary;
+    QTest::newRow("extra section") << Own("[FONT]", "[OTHER]\r\nleft = -1000\r\nsize = 1\r\n[FONT]")
+                                   << QByteArray() << kOwnSummary;
+}
+
+void TestSettings::load() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, started);
+    QFETCH(QByteArray, summary);
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    const QString ini = IniIn(dir.path());
+    if (!file.isNull()) {
+        WriteBytes(ini, file);
+    }
+    BoxCatcher catcher;
+    {
+        auto store = std::make_unique<CSettings>();
+        QVERIFY(store->m_bReady);
+        QCOMPARE(Summary(store->m_data), summary);
+        QCOMPARE(ReadBytes(ini), started.isNull() ? file : started);
+    }
+    // What the save wrote reads back as the same record.
+    CSettings again;
+    QCOMPARE(Summary(again.m_data), summary);
+    QVERIFY(catcher.boxes.isEmpty());
+}
+
+void TestSettings::saveKeepsOtherSections() {
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    const QString ini = IniIn(dir.path());
+    const QByteArray before =
+        "; kept by hand\r\n" +
+        Own("[COLOR]\r\nfgcolor = 1\r\n", "[color]\r\nfgcolor = 1\r\nx = 5\r\n")
+            .replace("[TAIL]", "[OTHER]\r\nnote = kept\n[TAIL]");
+    WriteBytes(ini, before);
+    { CSettings store; }
+    QCOMPARE(ReadBytes(ini), "; kept by hand\r\n" + Own("[COLOR]", "[color]")
+                                                        .replace("[TAIL]",
+                                                                 "[OTHER]\r\nnote = "
+                                                                 "kept\n[TAIL]"));
+}
+
+void TestSettings::writtenOnlyAtDestruction() {
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    const QString ini = IniIn(dir.path());
+    WriteBytes(ini, kOwnFile);
+    {
+        CSettings store;
+        SETTINGS_DATA data = store.GetData();
+        data.nTailLines = 77;
+        data.nLeft = -30;
+        std::strcpy(data.szKeyword[9], "\x83\x65\x83\x58\x83\x67");
+        store.SetData(data);
+        QCOMPARE(ReadBytes(ini), kOwnFile);
+    }
+    CSettings again;
+    QCOMPARE(Summary(again.m_data),
+             QByteArray("text=1 back=2 lineNo=3 key=4 tail=77 rect=-30,20,810,620 filter=1 "
+                        "font=12 kw=[alpha][beta][gamma][][][][][][][\x83\x65\x83\x58\x83\x67]"));
+}
+
+void TestSettings::keywordSectionOver8192() {
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    QByteArray expected = "kw=";
+    {
+        CSettings store;
+        SETTINGS_DATA data = store.GetData();
+        for (int slot = 0; slot < kKeywordSlots; ++slot) {
+            std::memset(data.szKeyword[slot], 'a' + slot, 1000);
+            data.szKeyword[slot][1000] = '\0';
+            expected += "[" + QByteArray(1000, static_cast<char>('a' + slot)) + "]";
+        }
+        store.SetData(data);
+    }
+    QVERIFY(QFileInfo(IniIn(dir.path())).size() > 10000);
+    CSettings again;
+    QCOMPARE(Summary(again.m_data),
+             QByteArray(kDefaultSummary).replace("kw=[][][][][][][][][][]", expected));
+}
+
+void TestSettings::startDirLongerThan309() {
+    QTemporaryDir dir;
+    const QString deep =
+        dir.filePath(QString(120, 'a') + "/" + QString(120, 'b') + "/" + QString(120, 'c'));
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(QFile::encodeName(deep).size() > 309);
+    QVERIFY(Enter(deep));
+    BoxCatcher catcher;
+    {
+        CSettings store;
+        QVERIFY(store.m_bReady);
+        QCOMPARE(QByteArray(store.m_data.szStartDir), QFile::encodeName(deep));
+    }
+    QCOMPARE(ReadBytes(IniIn(deep)), kDefaultFile);
+    QVERIFY(catcher.boxes.isEmpty());
+}
+
+void TestSettings::fileNamedByFullPath() {
+    QTemporaryDir start;
+    QTemporaryDir elsewhere;
+    QVERIFY(Enter(start.path()));
+    WriteBytes(IniIn(start.path()), kOwnFile);
+    {
+        CSettings store;
+        SETTINGS_DATA data = store.GetData();
+        data.nFontSize = 20;
+        store.SetData(data);
+        QVERIFY(Enter(elsewhere.path()));
+    }
+    QCOMPARE(ReadBytes(IniIn(start.path())), Own("size = 12", "size = 20"));
+    QVERIFY(Listing(elsewhere.path()).isEmpty());
+}
+
+void TestSettings::unusableStartDir_data() {
+    QTest::addColumn<bool>("tooLong");  // otherwise the directory was removed
+    QTest::newRow("removed") << false;
+    QTest::newRow("longer than the record holds") << true;
+}
+
+void TestSettings::unusableStartDir() {
+    QFETCH(bool, tooLong);
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    if (tooLong) {
+        // Made and entered by relative names: the whole path is too long for one call.
+        for (int level = 0; level < kDeepLevels; ++level) {
+            QVERIFY(::mkdir(kDeepName.constData(), 0700) == 0 &&
+                    ::chdir(kDeepName.constData()) == 0);
+        }
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir("gone"));
+        QVERIFY(Enter(dir.filePath("gone")));
+        QVERIFY(QDir(dir.path()).rmdir("gone"));
+    }
+    const bool rootFileBefore = QFileInfo::exists("/Quorvel.ini");
+    BoxCatcher catcher;
+    {
+        CSettings store;
+        QVERIFY(!store.m_bReady);
+        SETTINGS_DATA zero;
+        std::memset(&zero, 0, sizeof zero);
+        QCOMPARE(std::memcmp(&store.m_data, &zero, sizeof zero), 0);
+        QCOMPARE(catcher.boxes.size(), 1);
+    }
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QString::fromUtf8(kStartDirFailure));
+    QCOMPARE(catcher.boxes[0].caption, platform::ApplicationName());
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(QFileInfo::exists("/Quorvel.ini"), rootFileBefore);
+    if (tooLong) {
+        QVERIFY(!QFileInfo::exists("Quorvel.ini"));
+        for (int level = 0; level < kDeepLevels; ++level) {
+            QVERIFY(::chdir("..") == 0 && ::rmdir(kDeepName.constData()) == 0);
+        }
+    }
+    QVERIFY(Listing(dir.path()).isEmpty());
+}
+
+void TestSettings::readOnlyFile() {
+    const auto body = [](const QString& folder) {
+        QVERIFY(Enter(folder));
+        BoxCatcher catcher;
+        {
+            CSettings store;
+            QVERIFY(store.m_bReady);
+            QCOMPARE(Summary(store.m_data), kOwnSummary);
+            QVERIFY(catcher.boxes.isEmpty());
+            SETTINGS_DATA data = store.GetData();
+            data.nTailLines = 77;
+            store.SetData(data);
+        }
+        QCOMPARE(catcher.boxes.size(), 1);
+        CheckWarning(catcher.boxes[0]);
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    QTemporaryDir dir;
+    const QString ini = IniIn(dir.path());
+    WriteBytes(ini, kOwnFile);
+    // The folder may be written, so only the file's own permission keeps it.
+    SetMode(dir.path(), 0777);
+    SetMode(ini, 0444);
+    unprivileged::Run("readOnlyFile", dir.path(), body);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(ReadBytes(ini), kOwnFile);
+    QCOMPARE(Listing(dir.path()), QStringList{"Quorvel.ini"});
+}
+
+void TestSettings::unwritableFolder() {
+    const auto body = [](const QString& folder) {
+        QVERIFY(Enter(folder));
+        BoxCatcher catcher;
+        {
+            CSettings store;
+            QVERIFY(store.m_bReady);
+            QCOMPARE(Summary(store.m_data), kDefaultSummary);
+            QCOMPARE(catcher.boxes.size(), 1);
+            CheckWarning(catcher.boxes[0]);
+        }
+        QCOMPARE(catcher.boxes.size(), 2);
+        CheckWarning(catcher.boxes[1]);
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    QTemporaryDir dir;
+    SetMode(dir.path(), 0555);
+    unprivileged::Run("unwritableFolder", dir.path(), body);
+    SetMode(dir.path(), 0700);
+    QVERIFY(Listing(dir.path()).isEmpty());
+}
+
+QUORVEL_TEST_MAIN(TestSettings)
+#include "test_settings.moc"
