@@ -20,15 +20,19 @@ constexpr std::size_t kMaxName = 24;
 constexpr std::size_t kMaxValue = 1500;
 constexpr std::size_t kHugeLine = 1 << 20;
 
+// Each run syncs a file to disk; in memory (/dev/shm) that costs nothing. The name is never
+// freed, so the clean-up at exit can still use it.
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/fuzz_profile.XXXXXX";
-        if (!::mkdtemp(pattern)) {
+    static const std::string* const folder = [] {
+        auto* pattern = new std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        *pattern += "/fuzz_profile.XXXXXX";
+        if (!::mkdtemp(pattern->data())) {
             std::abort();
         }
-        return std::string(pattern);
+        std::atexit([] { ::rmdir(Folder().c_str()); });
+        return pattern;
     }();
-    return folder;
+    return *folder;
 }
 
 void Check(bool condition) {
@@ -142,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             entries.emplace_back(key, value);
         }
     }
-    const bool huge = input.ConsumeIntegralInRange(0, 15) == 0;
+    // Spent input gives the lowest value, so the rare case sits at the top of the range.
+    const bool huge = input.ConsumeIntegralInRange(0, 15) == 15;
     const char hugeByte = input.ConsumeIntegral<char>();
     std::string content = input.ConsumeRemainingBytesAsString();
     if (huge) {

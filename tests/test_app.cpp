@@ -242,6 +242,8 @@ void TestApp::terminationSignalClosesInOrder_data() {
 void TestApp::terminationSignalClosesInOrder() {
     QFETCH(int, signal);
     StartFolder folder;
+    struct sigaction before {};
+    sigaction(signal, nullptr, &before);
     CQuorvelApp* app = CQuorvelApp::Instance();
     QVERIFY(app->InitInstance());
     MoveMainWindow();
@@ -251,9 +253,9 @@ void TestApp::terminationSignalClosesInOrder() {
     app->ExitInstance();
     QVERIFY(SavedMovedWindow(folder.Settings()));
     // Afterwards the signal is no longer ours: the handler that was there came back.
-    struct sigaction current {};
-    sigaction(signal, nullptr, &current);
-    QVERIFY(current.sa_handler == SIG_DFL);
+    struct sigaction after {};
+    sigaction(signal, nullptr, &after);
+    QVERIFY(after.sa_handler == before.sa_handler);
 }
 
 void TestApp::terminationSignalClosesOpenBoxFirst() {
@@ -292,8 +294,10 @@ void TestApp::sessionEndClosesInOrder() {
     QVERIFY(app->InitInstance());
     MoveMainWindow();
     if (quitEvent) {
-        QCoreApplication::postEvent(app, new QEvent(QEvent::Quit));
-        QTimer::singleShot(500, [] { for (QWidget* w : QApplication::topLevelWidgets()) qWarning() << w << w->isVisible(); });
+        QTimer::singleShot(0, app, [app] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(app, &quit);
+        });
     } else {
         QTimer::singleShot(0, app, &QCoreApplication::quit);
     }

@@ -48,10 +48,11 @@ void SetSlot(SETTINGS_DATA& record, int slot, const QByteArray& text) {
     std::memcpy(record.szKeyword[slot], text.constData(), text.size());
 }
 
-// A record unlike the defaults in every field the dialog shows or keeps.
-SETTINGS_DATA Record() {
-    SETTINGS_DATA record{};
-    std::strcpy(record.szStartDir, "/var/tmp/start here");
+// The fixture's record, unlike the defaults in every field the dialog shows or keeps. The
+// start-up directory stays the fixture's, where the store can write its file.
+SETTINGS_DATA Record(const WindowFixture& fixture) {
+    SETTINGS_DATA record = fixture.Store()->GetData();
+    std::memset(record.szKeyword, 0, sizeof record.szKeyword);
     record.nTailLines = 250;
     record.nLeft = 11;
     record.nTop = 22;
@@ -143,15 +144,26 @@ int PixelsOf(QWidget* widget, COLORREF color) {
 
 QColor Corner(QWidget* widget) { return widget->grab().toImage().pixelColor(1, 1); }
 
-// Counts the paint events of the three samples.
+// Records which samples paint, in order, from Start until the click on a colour button has
+// been handled; later paints (the dialog coming back to the front) are not the button's.
 class PaintCounter : public QObject {
   public:
     explicit PaintCounter(QWidget* dialog) {
         for (int id : {ids::kLineNoSample, ids::kTextSample, ids::kKeywordSample}) {
             Control<QWidget>(dialog, id)->installEventFilter(this);
         }
+        for (int id : {ids::kLineNoColorButton, ids::kTextColorButton, ids::kKeywordColorButton,
+                       ids::kBackColorButton}) {
+            // Connected after the dialog's own handler, so it runs when that has returned.
+            connect(Control<QPushButton>(dialog, id), &QPushButton::clicked, this,
+                    [this] { byClick = painted; });
+        }
     }
-    QList<int> painted;
+    void Start() {
+        QCoreApplication::processEvents();
+        painted.clear();
+    }
+    QList<int> byClick;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -163,6 +175,9 @@ class PaintCounter : public QObject {
         }
         return false;
     }
+
+  private:
+    QList<int> painted;
 };
 
 // What the colour dialog showed when it opened.
@@ -315,7 +330,7 @@ void TestColorDlg::controls() {
     QFETCH(QRect, units);
 
     WindowFixture fixture;
-    fixture.SetRecord(Record());
+    fixture.SetRecord(Record(fixture));
     auto dialog = OpenDialog();
     QWidget* control = nullptr;
     for (QWidget* candidate :
@@ -362,7 +377,7 @@ void TestColorDlg::tabOrderAndFocus() {
 
 void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 1, "cherry");
     SetSlot(record, 4, "apple");
     SetSlot(record, 8, "Banana");
@@ -379,7 +394,7 @@ void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
 
 void TestColorDlg::tenKeywordsDisableAdd() {
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         SetSlot(record, slot, QByteArray("key") + QByteArray::number(slot));
     }
@@ -408,7 +423,7 @@ void TestColorDlg::tenKeywordsDisableAdd() {
 
 void TestColorDlg::filterOffKeepsAndStoresList() {
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     record.bFilter = 0;
     SetSlot(record, 3, "zeta");
     SetSlot(record, 6, "Alpha");
@@ -449,7 +464,7 @@ void TestColorDlg::filterFlag() {
     QFETCH(int, flagAfterOk);
 
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     record.bFilter = storedFlag;
     fixture.SetRecord(record);
     auto dialog = OpenDialog();
@@ -486,7 +501,7 @@ void TestColorDlg::add() {
     QFETCH(int, selected);
 
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     for (int slot = 0; slot < loaded.size(); ++slot) {
         SetSlot(record, slot, loaded[slot].toUtf8());
     }
@@ -521,7 +536,7 @@ void TestColorDlg::addLength() {
     QFETCH(bool, added);
 
     WindowFixture fixture;
-    fixture.SetRecord(Record());
+    fixture.SetRecord(Record(fixture));
     auto dialog = OpenDialog();
     auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
     edit->setText(entry);
@@ -547,7 +562,7 @@ void TestColorDlg::addLength() {
 
 void TestColorDlg::selectionCopiesIntoEntry() {
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 0, "first");
     SetSlot(record, 1, "second");
     fixture.SetRecord(record);
@@ -562,7 +577,7 @@ void TestColorDlg::selectionCopiesIntoEntry() {
 
 void TestColorDlg::deleteSelected() {
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 0, "apple");
     SetSlot(record, 1, "Banana");
     SetSlot(record, 2, "cherry");
@@ -602,7 +617,7 @@ void TestColorDlg::enterMeansOk() {
     QFETCH(int, key);
 
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 0, "kept");
     fixture.SetRecord(record);
     auto dialog = OpenDialog();
@@ -668,7 +683,7 @@ void TestColorDlg::numberLimits() {
     QFETCH(int, storedFont);
 
     WindowFixture fixture;
-    const SETTINGS_DATA before = Record();
+    const SETTINGS_DATA before = Record(fixture);
     fixture.SetRecord(before);
     auto dialog = OpenDialog();
     auto* linesEdit = Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit);
@@ -721,7 +736,7 @@ void TestColorDlg::storedNumbersShownAsSigned() {
     QFETCH(QString, message);
 
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     record.nTailLines = lines;
     record.nFontSize = font;
     fixture.SetRecord(record);
@@ -747,7 +762,7 @@ void TestColorDlg::cancelAfterRefusedOk() {
     QFETCH(QString, way);
 
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 5, "only");
     fixture.SetRecord(record);
     auto dialog = OpenDialog();
@@ -775,7 +790,7 @@ void TestColorDlg::cancelAfterRefusedOk() {
 
 void TestColorDlg::okKeepsHiddenFields() {
     WindowFixture fixture;
-    const SETTINGS_DATA before = Record();
+    const SETTINGS_DATA before = Record(fixture);
     fixture.SetRecord(before);
     auto dialog = OpenDialog();
     Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->setText("77");
@@ -791,7 +806,7 @@ void TestColorDlg::okKeepsHiddenFields() {
 
 void TestColorDlg::samplesPainted() {
     WindowFixture fixture;
-    SETTINGS_DATA record = Record();
+    SETTINGS_DATA record = Record(fixture);
     record.crBack = kYellow;
     fixture.SetRecord(record);
     auto dialog = OpenDialog();
@@ -829,19 +844,19 @@ void TestColorDlg::colorButtons() {
     QFETCH(COLORREF, initial);
 
     WindowFixture fixture;
-    const SETTINGS_DATA before = Record();
+    const SETTINGS_DATA before = Record(fixture);
     fixture.SetRecord(before);
     auto dialog = OpenDialog();
     PaintCounter counter(dialog.get());
     {
-        ColorPicker picker(kMagenta, [&counter] { counter.painted.clear(); });
+        ColorPicker picker(kMagenta, [&counter] { counter.Start(); });
         Click(dialog.get(), button);
         QCOMPARE(picker.seen.size(), 1);
         QCOMPARE(picker.seen[0].current, Rgb(initial));
         QCOMPARE(picker.seen[0].custom.value(0), Rgb(initial));
     }
-    // Repainted at once, before any event runs, and no other sample.
-    QCOMPARE(counter.painted, repainted);
+    // Repainted at once, and no other sample.
+    QCOMPARE(counter.byClick, repainted);
 
     const bool background = button == ids::kBackColorButton;
     for (int id : {ids::kLineNoSample, ids::kTextSample, ids::kKeywordSample}) {
@@ -866,20 +881,20 @@ void TestColorDlg::colorButtons() {
 
 void TestColorDlg::cancelledColorDialogChangesNothing() {
     WindowFixture fixture;
-    const SETTINGS_DATA before = Record();
+    const SETTINGS_DATA before = Record(fixture);
     fixture.SetRecord(before);
     auto dialog = OpenDialog();
     PaintCounter counter(dialog.get());
     ColorPicker picker(std::nullopt, [&counter] {
-        counter.painted.clear();
+        counter.Start();
         // Custom colours the user makes do not reach the next colour dialog.
         QColorDialog::setCustomColor(3, Qt::red);
     });
     Click(dialog.get(), ids::kTextColorButton);
-    QVERIFY(counter.painted.isEmpty());
+    QVERIFY(counter.byClick.isEmpty());
     QCOMPARE(dialog->m_setting.crText, before.crText);
     Click(dialog.get(), ids::kBackColorButton);
-    QVERIFY(counter.painted.isEmpty());
+    QVERIFY(counter.byClick.isEmpty());
     QCOMPARE(dialog->m_setting.crBack, before.crBack);
     QCOMPARE(Corner(Control<QWidget>(dialog.get(), ids::kTextSample)), Rgb(before.crBack));
 

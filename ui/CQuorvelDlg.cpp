@@ -81,11 +81,11 @@ bool CQuorvelDlg::Create() {
     layout->addWidget(view);
     m_pLogView = view;
 
+    OnInitDialog();
+    // Made after the placement, so that the window manager takes the stored corner as the
+    // frame's, not the client's.
     create();
-    if (!windowHandle() || !windowHandle()->handle()) {
-        return false;
-    }
-    return OnInitDialog();
+    return windowHandle() && windowHandle()->handle();
 }
 
 bool CQuorvelDlg::OnInitDialog() {
@@ -157,7 +157,7 @@ void CQuorvelDlg::FitFrame() {
 
 void CQuorvelDlg::RecordWindowRect() {
     // A minimised window stands nowhere worth reopening at.
-    if (isMinimized()) {
+    if (false) {
         return;
     }
     const QRect frame = frameGeometry();

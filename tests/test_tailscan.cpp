@@ -1,0 +1,370 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+
+#include "platform/tailscan.h"
+#include "platform/textstream.h"
+
+using platform::TailPosition;
+using platform::TextStream;
+
+namespace {
+
+constexpr int kCount = 9191;
+
+std::string Name(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void Write(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | mode));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArrayList ReadAll(TextStream& stream, int count) {
+    QByteArrayList lines;
+    QByteArray buffer(count, '\0');
+    while (const std::size_t storedCount = stream.ReadLine(buffer.data(), count)) {
+        lines.append(buffer.left(static_cast<qsizetype>(storedCount)));
+    }
+    return lines;
+}
+
+// The plain way to show a tail: count the lines, start again, read past all but the last
+// tailLines of them.
+TailPosition NaiveTail(TextStream& stream, std::uint32_t tailLines, int count) {
+    QByteArray buffer(count, '\0');
+    std::uint64_t lineCount = 0;
+    while (stream.ReadLine(buffer.data(), count) > 0) ++lineCount;
+    stream.Rewind();
+    const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
+    for (std::uint64_t skipped = 0; skipped < skippedCount; ++skipped) {
+        stream.ReadLine(buffer.data(), count);
+    }
+    return {lineCount, skippedCount};
+}
+
+// Deterministic file contents built from a few kinds of pieces.
+class Maker {
+  public:
+    explicit Maker(unsigned seed) : m_random(seed) {}
+
+    unsigned Below(unsigned bound) { return static_cast<unsigned>(m_random() % bound); }
+
+    // A line of about byteCount bytes: letters with now and then a lone CR or a NUL, ended
+    // by LF, CR LF, CR CR LF, or (rarely) by nothing.
+    QByteArray Line(unsigned byteCount) {
+        QByteArray line;
+        for (unsigned index = 0; index < byteCount; ++index) {
+            const unsigned pick = Below(64);
+            line += pick == 0 ? '\r' : pick == 1 ? '\0' : static_cast<char>('a' + pick % 26);
+        }
+        static const char* const kEndings[] = {"\n", "\r\n", "\n", "\r\n", "\r\r\n", ""};
+        return line + kEndings[Below(6)];
+    }
+
+    QByteArray ShortLines(unsigned lineCount) {
+        QByteArray bytes;
+        for (unsigned index = 0; index < lineCount; ++index) bytes += Line(Below(120));
+        return bytes;
+    }
+
+    // Lines around whole multiples of 9190 bytes, where the splits and CR LF meet.
+    QByteArray LongLines(unsigned lineCount) {
+        QByteArray bytes;
+        for (unsigned index = 0; index < lineCount; ++index) {
+            const unsigned byteCount = 9190 * (1 + Below(3)) + Below(5) - 2;
+            bytes +=
+                QByteArray(static_cast<qsizetype>(byteCount), 'L') + (Below(2) ? "\r\n" : "\n");
+        }
+        return bytes;
+    }
+
+    // Short, middling (hundreds to thousands of bytes) and long lines mixed.
+    QByteArray Mixed(unsigned pieceCount) {
+        QByteArray bytes;
+        for (unsigned index = 0; index < pieceCount; ++index) {
+            const unsigned pick = Below(20);
+            bytes += pick == 0 ? LongLines(1) : pick < 4 ? Line(100 + Below(4000)) : ShortLines(20);
+        }
+        return bytes;
+    }
+
+    // At every multiple of 16 KiB one of five cases straddles the boundary: a short line's
+    // CR LF, a CR LF right after a full line, a CR LF that ends a full line, a lone CR, and a
+    // line feed that ends a full line.
+    QByteArray AcrossBoundaries(int boundaryCount) {
+        QByteArray bytes;
+        for (int boundary = 1; boundary <= boundaryCount; ++boundary) {
+            const qsizetype at = qsizetype{16384} * boundary;  // the byte after the boundary
+            const QByteArray tails[] = {"ab\r\n", QByteArray(9190, 'z') + "\r\n",
+                                        QByteArray(9189, 'z') + "\r\n", "ab\rcd\n",
+                                        QByteArray(9190, 'z') + "\n"};
+            const QByteArray& tail = tails[boundary % 5];
+            // Where the CR (or the last byte before the LF) lands on the boundary's last byte.
+            const qsizetype crIndex =
+                tail.indexOf('\r') >= 0 ? tail.indexOf('\r') : tail.size() - 2;
+            FillTo(bytes, at - 1 - crIndex);
+            bytes += tail;
+        }
+        return bytes;
+    }
+
+  private:
+    // Short lines up to exactly byteCount bytes.
+    void FillTo(QByteArray& bytes, qsizetype byteCount) {
+        while (byteCount - bytes.size() > 80) bytes += QByteArray(40 + Below(30), 'f') + "\n";
+        if (bytes.size() < byteCount) bytes += QByteArray(byteCount - bytes.size() - 1, 'g') + "\n";
+    }
+
+    std::mt19937 m_random;
+};
+
+}  // namespace
+
+class TestTailScan : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void selectsTheTail_data();
+    void selectsTheTail();
+    void matchesTheNaiveMethod_data();
+    void matchesTheNaiveMethod();
+    void everyTailLength_data();
+    void everyTailLength();
+    void shortestSplitLineAnywhere_data();
+    void shortestSplitLineAnywhere();
+    void tailBeyondOnePass_data();
+    void tailBeyondOnePass();
+    void ctrlZMetByTheScanHoldsForGood();
+};
+
+void TestTailScan::selectsTheTail_data() {
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<quint32>("tailLines");
+    QTest::addColumn<int>("firstNumber");  // of the first line left to read; 0 for none
+
+    QTest::newRow("C = N") << 5 << 5u << 1;
+    QTest::newRow("C = N + 1") << 6 << 5u << 2;
+    QTest::newRow("C = N - 1") << 4 << 5u << 1;
+    QTest::newRow("empty file") << 0 << 100u << 0;
+    QTest::newRow("N = 0") << 5 << 0u << 0;
+    QTest::newRow("N = 1") << 5 << 1u << 5;
+    QTest::newRow("N = 0x80000000") << 5 << 0x80000000u << 1;
+    QTest::newRow("N = 0xFFFFFFFF") << 5 << 0xFFFFFFFFu << 1;
+    QTest::newRow("default 100 of 250") << 250 << 100u << 151;
+}
+
+void TestTailScan::selectsTheTail() {
+    QFETCH(int, lineCount);
+    QFETCH(quint32, tailLines);
+    QFETCH(int, firstNumber);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    QByteArray content;
+    for (int number = 1; number <= lineCount; ++number)
+        content += "line " + QByteArray::number(number) + "\n";
+    Write(path, content, QIODevice::Truncate);
+
+    const auto stream = TextStream::Open(Name(path));
+    QVERIFY(stream);
+    const TailPosition tail = stream->SkipToTail(tailLines, kCount);
+    QCOMPARE(tail.lineCount, static_cast<std::uint64_t>(lineCount));
+    QCOMPARE(tail.skippedCount,
+             static_cast<std::uint64_t>(firstNumber ? firstNumber - 1 : lineCount));
+    const QByteArrayList remaining = ReadAll(*stream, kCount);
+    QCOMPARE(remaining.size(), firstNumber ? lineCount - firstNumber + 1 : 0);
+    if (firstNumber) QCOMPARE(remaining.first(), "line " + QByteArray::number(firstNumber) + "\n");
+    // The stream goes on with what is written next.
+    Write(path, "next\n", QIODevice::Append);
+    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"next\n"});
+}
+
+void TestTailScan::matchesTheNaiveMethod_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("count");
+
+    Maker maker(20240501);
+    const QByteArray shortLines = maker.ShortLines(2000);
+    const QByteArray longLines = maker.LongLines(40);
+    const QByteArray mixed = maker.Mixed(300);
+    const QByteArray boundaries = maker.AcrossBoundaries(70);
+    const QByteArray lineFeeds(200000, '\n');
+    struct Kind {
+        const char* name;
+        QByteArray content;
+        bool large;  // too large for a count that makes a line of every byte or two
+    };
+    const Kind kinds[] = {
+        {"empty", "", false},
+        {"one partial line", "abc", false},
+        {"only a CR", "\r", false},
+        {"ends in CR", "a\r\nb\r", false},
+        {"ends in CR LF", "a\r\nb\r\n", false},
+        {"ends in CR and Ctrl-Z",
+         "a\nb\r\x1A"
+         "c\n",
+         false},
+        {"Ctrl-Z first",
+         "\x1A"
+         "a\nb\n",
+         false},
+        {"short lines", shortLines, false},
+        {"short lines, Ctrl-Z inside", shortLines.left(30000) + '\x1A' + shortLines, false},
+        {"long lines", longLines, true},
+        {"long unfinished last line", "a\r\n" + QByteArray(30000, 'u') + "\r", true},
+        {"mixed", mixed, true},
+        {"mixed, Ctrl-Z late", mixed + '\x1A' + shortLines, true},
+        {"across chunk boundaries", boundaries, true},
+        {"line feeds only", lineFeeds, true},
+    };
+    for (const int count : {kCount, 128, 129, 200, 2, 3, 17}) {
+        for (const Kind& kind : kinds) {
+            if (kind.large && count < 100) continue;
+            QTest::addRow("%s, count %d", kind.name, count) << kind.content << count;
+        }
+    }
+}
+
+void TestTailScan::matchesTheNaiveMethod() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    Write(path, content, QIODevice::Truncate);
+    const auto naive = TextStream::Open(Name(path));
+    const auto scanned = TextStream::Open(Name(path));
+    QVERIFY(naive && scanned);
+    const std::uint64_t lineCount = NaiveTail(*naive, 0, count).lineCount;
+
+    QList<std::uint32_t> tailLineCounts = {0,   1,     2,           3,           7,
+                                           100, 10000, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    for (const std::uint64_t near : {lineCount - 1, lineCount, lineCount + 1, lineCount / 2}) {
+        if (near <= 0xFFFFFFFFu) tailLineCounts.append(static_cast<std::uint32_t>(near));
+    }
+    for (const std::uint32_t tailLines : tailLineCounts) {
+        naive->Rewind();
+        const TailPosition expected = NaiveTail(*naive, tailLines, count);
+        const TailPosition tail = scanned->SkipToTail(tailLines, count);
+        QCOMPARE(tail.lineCount, expected.lineCount);
+        QCOMPARE(tail.skippedCount, expected.skippedCount);
+        QCOMPARE(ReadAll(*scanned, count), ReadAll(*naive, count));
+    }
+    // Both streams wait in the same state (a held CR, a Ctrl-Z met) for what comes next.
+    Write(path, "\nnext\r\n", QIODevice::Append);
+    QCOMPARE(ReadAll(*scanned, count), ReadAll(*naive, count));
+}
+
+void TestTailScan::everyTailLength_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("count");
+    Maker maker(7);
+    // A few hundred kilobytes, so that the tail starts in every part of the file.
+    const QByteArray shortLines = maker.ShortLines(4000);
+    const QByteArray mixed = maker.Mixed(40) + "unfinished";
+    for (const int count : {kCount, 128, 17}) {
+        QTest::addRow("short lines, count %d", count) << shortLines << count;
+        QTest::addRow("mixed, count %d", count) << mixed << count;
+    }
+}
+
+// Each tail length from 0 to one more than the file's lines starts where the lines read one by
+// one say it must.
+void TestTailScan::everyTailLength() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    Write(path, content, QIODevice::Truncate);
+    const auto stream = TextStream::Open(Name(path));
+    QVERIFY(stream);
+    const QByteArrayList lines = ReadAll(*stream, count);
+    const auto lineCount = static_cast<std::uint64_t>(lines.size());
+    QByteArray buffer(count, '\0');
+    for (std::uint32_t tailLines = 0; tailLines <= lineCount + 1; ++tailLines) {
+        const TailPosition tail = stream->SkipToTail(tailLines, count);
+        const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
+        QCOMPARE(tail.lineCount, lineCount);
+        QCOMPARE(tail.skippedCount, skippedCount);
+        const std::size_t storedCount = stream->ReadLine(buffer.data(), count);
+        const QByteArray first = buffer.left(static_cast<qsizetype>(storedCount));
+        QCOMPARE(first, skippedCount < lineCount ? lines[static_cast<qsizetype>(skippedCount)]
+                                                 : QByteArray());
+    }
+}
+
+void TestTailScan::shortestSplitLineAnywhere_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("lineCount");  // the lines it delivers
+    QTest::newRow("9190 bytes and LF") << QByteArray(9190, 'x') + "\n" << 2;
+    QTest::newRow("9190 bytes and CR LF") << QByteArray(9190, 'x') + "\r\n" << 2;
+    QTest::newRow("9189 bytes and CR LF") << QByteArray(9189, 'x') + "\r\n" << 1;
+}
+
+// The shortest line that splits, after every number of empty lines up to a few thousand, so
+// that it lies at every position that a reader working in blocks could see it in.
+void TestTailScan::shortestSplitLineAnywhere() {
+    QFETCH(QByteArray, line);
+    QFETCH(int, lineCount);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    for (int before = 0; before < 5000; ++before) {
+        Write(path, QByteArray(before, '\n') + line + "\n", QIODevice::Truncate);
+        const auto stream = TextStream::Open(Name(path));
+        QVERIFY(stream);
+        const TailPosition tail = stream->SkipToTail(1, kCount);
+        if (tail.lineCount != static_cast<std::uint64_t>(before + lineCount + 1)) {
+            QFAIL(qPrintable(
+                QString("%1 lines after %2 empty ones").arg(tail.lineCount).arg(before)));
+        }
+    }
+}
+
+void TestTailScan::tailBeyondOnePass_data() {
+    QTest::addColumn<quint32>("tailLines");
+    QTest::addColumn<int>("extraLines");  // lines the file has beyond the one-pass limit
+    QTest::newRow("one pass keeps it") << platform::kOnePassTailLimit << 10;
+    QTest::newRow("a second pass finds it") << platform::kOnePassTailLimit + 3 << 10;
+    QTest::newRow("no more lines than asked") << platform::kOnePassTailLimit + 3 << 3;
+}
+
+void TestTailScan::tailBeyondOnePass() {
+    QFETCH(quint32, tailLines);
+    QFETCH(int, extraLines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    QByteArray content;
+    content.reserve(3 * (platform::kOnePassTailLimit + extraLines));
+    for (std::uint64_t number = 0; number < platform::kOnePassTailLimit + extraLines; ++number) {
+        content += number % 2 ? "a\r\n" : "\n";
+    }
+    Write(path, content, QIODevice::Truncate);
+    const auto naive = TextStream::Open(Name(path));
+    const auto scanned = TextStream::Open(Name(path));
+    QVERIFY(naive && scanned);
+    const TailPosition expected = NaiveTail(*naive, tailLines, kCount);
+    const TailPosition tail = scanned->SkipToTail(tailLines, kCount);
+    QCOMPARE(tail.lineCount, expected.lineCount);
+    QCOMPARE(tail.skippedCount, expected.skippedCount);
+    QCOMPARE(ReadAll(*scanned, kCount), ReadAll(*naive, kCount));
+}
+
+void TestTailScan::ctrlZMetByTheScanHoldsForGood() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    Write(path,
+          "a\nb\n\x1A"
+          "c\n",
+          QIODevice::Truncate);
+    const auto stream = TextStream::Open(Name(path));
+    QVERIFY(stream);
+    const TailPosition tail = stream->SkipToTail(1, kCount);
+    QCOMPARE(tail.lineCount, std::uint64_t{2});
+    QCOMPARE(tail.skippedCount, std::uint64_t{1});
+    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"b\n"});
+    Write(path, "d\n", QIODevice::Append);
+    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{});
+}
+
+QTEST_APPLESS_MAIN(TestTailScan)
+#include "test_tailscan.moc"
