@@ -312,9 +312,9 @@ TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteL
         scan.tailOffset =
             cursor.lineStartOffset + (skippedCount - cursor.lineCount) * lineByteLimit;
     } else if (marksHoldTail) {
-        const auto mark = std::prev(std::upper_bound(
-            marks.begin(), marks.end(), skippedCount,
-            [](std::uint64_t index, const ChunkMark& m) { return index < m.before.lineCount; }));
+        // The last mark that starts no later than the tail's first line; usually the last.
+        auto mark = marks.rbegin();
+        while (mark->before.lineCount > skippedCount && std::next(mark) != marks.rend()) ++mark;
         Cursor markCursor = mark->before;
         scan.tailOffset = AdvanceExact(reader.Read(mark->offset, mark->byteCount), markCursor,
                                        lineByteLimit, skippedCount)

@@ -1,4 +1,6 @@
 #include <QString>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace {
 
-// Written when a window rectangle value is absent; it also rejects a file that holds it.
+// Read when a window rectangle value is absent; a file that holds it is rejected too.
 constexpr std::int32_t kNoEdge = -1000;
 // Read when the filter flag or the font size is absent; each stands for its field's default.
 constexpr std::int32_t kNoFlag = 10;

@@ -16,28 +16,12 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "support/filebytes.h"
 #include "support/unprivileged.h"
 
 namespace {
 
 constexpr char kFileName[] = "test.ini";
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Every name in a folder, hidden ones included, so a left-over temporary file shows.
-QStringList Listing(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 std::vector<std::string> ToEntries(const QByteArrayList& list) {
     std::vector<std::string> entries;

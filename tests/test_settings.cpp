@@ -11,6 +11,7 @@
 
 #include "platform/messagebox.h"
 #include "settings/CSettings.h"
+#include "support/filebytes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/unprivileged.h"
@@ -108,22 +109,6 @@ QByteArray Own(const QByteArray& from, const QByteArray& to) {
 
 QByteArray OwnSummary(const QByteArray& from, const QByteArray& to) {
     return QByteArray(kOwnSummary).replace(from, to);
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList Listing(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString IniIn(const QString& folder) { return QDir(folder).filePath("Quorvel.ini"); }

@@ -308,10 +308,16 @@ void TestTailScan::shortestSplitLineAnywhere() {
     QFETCH(int, lineCount);
     QTemporaryDir dir;
     const QString path = dir.filePath("log.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const auto stream = TextStream::Open(Name(path));
+    QVERIFY(stream);
+    // Each round writes one empty line more in front; the file only grows.
     for (int before = 0; before < 5000; ++before) {
-        Write(path, QByteArray(before, '\n') + line + "\n", QIODevice::Truncate);
-        const auto stream = TextStream::Open(Name(path));
-        QVERIFY(stream);
+        const QByteArray content = QByteArray(before, '\n') + line + "\n";
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(content), content.size());
+        QVERIFY(file.flush());
         const TailPosition tail = stream->SkipToTail(1, kCount);
         if (tail.lineCount != static_cast<std::uint64_t>(before + lineCount + 1)) {
             QFAIL(qPrintable(
@@ -322,31 +328,33 @@ void TestTailScan::shortestSplitLineAnywhere() {
 
 void TestTailScan::tailBeyondOnePass_data() {
     QTest::addColumn<quint32>("tailLines");
-    QTest::addColumn<int>("extraLines");  // lines the file has beyond the one-pass limit
-    QTest::newRow("one pass keeps it") << platform::kOnePassTailLimit << 10;
-    QTest::newRow("a second pass finds it") << platform::kOnePassTailLimit + 3 << 10;
-    QTest::newRow("no more lines than asked") << platform::kOnePassTailLimit + 3 << 3;
+    QTest::addColumn<std::uint64_t>("skippedCount");
+    // Lines of one byte, so that the tail starts around every power of two that a reader
+    // working in chunks may use.
+    const std::uint64_t lineCount = std::uint64_t{platform::kOnePassTailLimit} + 200000;
+    for (const std::uint64_t skippedCount :
+         {1ull, 4095ull, 4096ull, 4097ull, 65535ull, 65536ull, 65537ull, 131072ull, 199999ull}) {
+        QTest::addRow("second pass, %llu skipped", static_cast<unsigned long long>(skippedCount))
+            << static_cast<quint32>(lineCount - skippedCount) << skippedCount;
+    }
+    QTest::newRow("one pass") << platform::kOnePassTailLimit << std::uint64_t{200000};
+    QTest::newRow("more asked than there are")
+        << static_cast<quint32>(lineCount + 1) << std::uint64_t{0};
 }
 
 void TestTailScan::tailBeyondOnePass() {
     QFETCH(quint32, tailLines);
-    QFETCH(int, extraLines);
+    QFETCH(std::uint64_t, skippedCount);
+    const std::uint64_t lineCount = std::uint64_t{platform::kOnePassTailLimit} + 200000;
     QTemporaryDir dir;
     const QString path = dir.filePath("log.txt");
-    QByteArray content;
-    content.reserve(3 * (platform::kOnePassTailLimit + extraLines));
-    for (std::uint64_t number = 0; number < platform::kOnePassTailLimit + extraLines; ++number) {
-        content += number % 2 ? "a\r\n" : "\n";
-    }
-    Write(path, content, QIODevice::Truncate);
-    const auto naive = TextStream::Open(Name(path));
-    const auto scanned = TextStream::Open(Name(path));
-    QVERIFY(naive && scanned);
-    const TailPosition expected = NaiveTail(*naive, tailLines, kCount);
-    const TailPosition tail = scanned->SkipToTail(tailLines, kCount);
-    QCOMPARE(tail.lineCount, expected.lineCount);
-    QCOMPARE(tail.skippedCount, expected.skippedCount);
-    QCOMPARE(ReadAll(*scanned, kCount), ReadAll(*naive, kCount));
+    Write(path, QByteArray(static_cast<qsizetype>(lineCount), '\n'), QIODevice::Truncate);
+    const auto stream = TextStream::Open(Name(path));
+    QVERIFY(stream);
+    const TailPosition tail = stream->SkipToTail(tailLines, kCount);
+    QCOMPARE(tail.lineCount, lineCount);
+    QCOMPARE(tail.skippedCount, skippedCount);
+    QCOMPARE(static_cast<std::uint64_t>(ReadAll(*stream, kCount).size()), lineCount - skippedCount);
 }
 
 void TestTailScan::ctrlZMetByTheScanHoldsForGood() {

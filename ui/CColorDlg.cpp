@@ -384,7 +384,7 @@ void CQuorvelDlg::OnSetting() {
     }
     // The window stays where it is now, not where it stood when the store last heard of it.
     SETTINGS_DATA stored = CQuorvelApp::Instance()->m_pSettings->GetData();
-    stored.nLeft = m_setting.nLeft;
+    
     stored.nTop = m_setting.nTop;
     stored.nRight = m_setting.nRight;
     stored.nBottom = m_setting.nBottom;

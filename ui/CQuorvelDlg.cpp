@@ -157,7 +157,7 @@ void CQuorvelDlg::FitFrame() {
 
 void CQuorvelDlg::RecordWindowRect() {
     // A minimised window stands nowhere worth reopening at.
-    if (false) {
+    if (isMinimized()) {
         return;
     }
     const QRect frame = frameGeometry();

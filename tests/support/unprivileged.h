@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
 // File permissions do not bind root, and the suite runs as root in CI. A case that needs them
 // runs its body in this process when it is not root, and otherwise in a copy of this test
 // executable started for that one test function as user nobody (setpriv, from util-linux).
+// The copy lives in a fresh folder under /tmp, since the build folder may not be reachable
+// by nobody.
 namespace unprivileged {
 
 inline constexpr char kFolderVariable[] = "QUORVEL_UNPRIVILEGED_FOLDER";
@@ -28,13 +33,26 @@ inline void Run(const char* testFunction, const QString& folder,
         body(folder);
         return;
     }
+    QTemporaryDir copyFolder(QDir::tempPath() + QStringLiteral("/quorvel-unprivileged-XXXXXX"));
+    QVERIFY(copyFolder.isValid());
+    const QString copy = copyFolder.filePath(QStringLiteral("test"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    const auto everyoneRuns = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                              QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(copyFolder.path(), everyoneRuns));
+    QVERIFY(QFile::setPermissions(copy, everyoneRuns));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kFolderVariable, folder);
+    // The leak checker's suppression file may be out of nobody's reach; the parent run of
+    // the same code is checked for leaks already.
+    environment.remove(QStringLiteral("LSAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                            QCoreApplication::applicationFilePath(), testFunction});
+    child.start("setpriv",
+                {"--reuid=65534", "--regid=65534", "--clear-groups", copy, testFunction});
     QVERIFY2(child.waitForStarted(), "setpriv could not be started");
     child.waitForFinished(-1);
     const QByteArray output = child.readAll();
