@@ -60,18 +60,18 @@ bool CQuorvelApp::InitInstance() {
     connect(m_pMainWnd, &QObject::destroyed, this, &QCoreApplication::quit);
     m_pTermination = std::make_unique<platform::TerminationRequests>();
     connect(m_pTermination.get(), &platform::TerminationRequests::requested, this,
-            &CQuorvelApp::CloseInOrder);
-    connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::CloseInOrder);
-    // Anything else that ends the event loop still saves the working copy on the way out.
-    connect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseInOrder);
+            &QCoreApplication::quit);
+    m_sessionEnd =
+        connect(this, &QGuiApplication::commitDataRequest, this, &QCoreApplication::quit);
+    m_leaving = connect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseMainWindow);
     m_pMainWnd->show();
     return true;
 }
 
 int CQuorvelApp::ExitInstance() {
     m_pTermination.reset();
-    disconnect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::CloseInOrder);
-    disconnect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseInOrder);
+    disconnect(m_sessionEnd);
+    disconnect(m_leaving);
     delete m_pMainWnd;
     delete m_pSettings;
     m_pSettings = nullptr;
@@ -83,16 +83,23 @@ void CQuorvelApp::OnHelp() {
                              QStringLiteral("ヘルプはインストールされていません。"));
 }
 
-void CQuorvelApp::CloseInOrder() {
-    // Each modal window runs a loop nested in the main window's handlers; they return first.
-    while (QWidget* modal = activeModalWidget()) {
-        modal->close();
-        modal->hide();
-    }
+void CQuorvelApp::CloseMainWindow() {
     // A hidden main window has been through OnCancel already.
     if (m_pMainWnd && m_pMainWnd->isVisible()) {
         m_pMainWnd->close();
     }
+}
+
+bool CQuorvelApp::event(QEvent* event) {
+    // Every end meets here: the main window's destruction, SIGTERM, SIGINT and the end of the
+    // desktop session. All event loops unwind first, the modal dialogs' too; the main window
+    // closes on the way out (aboutToQuit), so it is never deleted under one of its handlers
+    // that still waits in a nested loop.
+    if (event->type() == QEvent::Quit) {
+        exit(0);
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 bool CQuorvelApp::eventFilter(QObject* watched, QEvent* event) {

@@ -34,17 +34,21 @@ class CQuorvelApp : public QApplication {
 
     // The help command, raised by F1 without Shift, Ctrl or Alt in any of our windows.
     void OnHelp();
-    // Ends the program as closing the main window does, so the settings are saved: first
-    // every modal box or dialog is closed, then the main window.
-    void CloseInOrder();
 
     CSettings* m_pSettings = nullptr;
     // The main window, null once it is gone.
     QPointer<CQuorvelDlg> m_pMainWnd;
 
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Closes the main window as its title bar does, unless it has been closed already.
+    void CloseMainWindow();
+
+    // What ends a run once the main window is up; undone by ExitInstance.
     std::unique_ptr<platform::TerminationRequests> m_pTermination;
+    QMetaObject::Connection m_sessionEnd;
+    QMetaObject::Connection m_leaving;
 };

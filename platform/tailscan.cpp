@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -302,7 +304,7 @@ TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteL
     const std::uint64_t lineCount = cursor.lineCount + CeilDiv(deliveredCount, lineByteLimit);
     const std::uint64_t endOffset = cursor.lineStartOffset + deliveredCount;
 
-    TailScan scan{lineCount, 0, 0, reader.DataEndOffset()};
+    TailScan scan{lineCount, 0, 0};
     if (lineCount <= tailLines) return scan;
     const std::uint64_t skippedCount = lineCount - tailLines;
     scan.skippedCount = skippedCount;

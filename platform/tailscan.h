@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace platform {
 
@@ -12,8 +11,6 @@ struct TailScan {
     std::uint64_t lineCount;
     std::uint64_t skippedCount;  // lines before the tail
     std::uint64_t tailOffset;    // byte offset at which line skippedCount + 1 starts
-    // Offset of the Ctrl-Z byte that ends the data, when the pass met one.
-    std::optional<std::uint64_t> dataEndOffset;
 };
 
 // Reads the regular file behind descriptor from offset 0 to its present end (or to its first

@@ -133,7 +133,6 @@ TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
     const TailScan scan =
         ScanTail(m_state->descriptor, tailLines, static_cast<std::size_t>(count - 1));
     m_state->readOffset = scan.tailOffset;
-    m_state->dataEndOffset = scan.dataEndOffset;
     return {scan.lineCount, scan.skippedCount};
 }
 

@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "app/CQuorvelApp.h"
+#include "platform/messagebox.h"
 #include "settings/CSettings.h"
 #include "support/modal.h"
 #include "support/testmain.h"
@@ -105,7 +106,8 @@ class TestApp : public QObject {
     void helpKey();
     void terminationSignalClosesInOrder_data();
     void terminationSignalClosesInOrder();
-    void terminationSignalClosesOpenBoxFirst();
+    void terminationSignalWhileModalIsOpen_data();
+    void terminationSignalWhileModalIsOpen();
     void sessionEndClosesInOrder_data();
     void sessionEndClosesInOrder();
 };
@@ -258,25 +260,40 @@ void TestApp::terminationSignalClosesInOrder() {
     QVERIFY(after.sa_handler == before.sa_handler);
 }
 
-void TestApp::terminationSignalClosesOpenBoxFirst() {
+void TestApp::terminationSignalWhileModalIsOpen_data() {
+    QTest::addColumn<bool>("ownDialog");
+    // The open dialog waits in a loop nested in a handler of the main window.
+    QTest::newRow("open dialog of the main window") << true;
+    // A box without owner: hiding the main window would not take it along.
+    QTest::newRow("box without owner") << false;
+}
+
+void TestApp::terminationSignalWhileModalIsOpen() {
+    QFETCH(bool, ownDialog);
     StartFolder folder;
     CQuorvelApp* app = CQuorvelApp::Instance();
     QVERIFY(app->InitInstance());
     MoveMainWindow();
     bool raised = false;
-    // Leaves the box open and asks the program to end instead.
-    ModalWatcher watcher([&raised](QWidget* modal) {
-        if (qobject_cast<QMessageBox*>(modal) && !raised) {
+    // Leaves the modal window open and asks the program to end instead.
+    ModalWatcher watcher([&raised](QWidget*) {
+        if (!raised) {
             raised = true;
             raise(SIGTERM);
         }
     });
-    QTimer::singleShot(0, [app] { QTest::keyClick(app->m_pMainWnd->m_pLogView, Qt::Key_F1); });
+    QTimer::singleShot(0, [app, ownDialog] {
+        if (ownDialog) {
+            app->m_pMainWnd->findChild<QAction*>(QStringLiteral("130"))->trigger();
+        } else {
+            platform::ShowPlainMessage(QStringLiteral("open"), QStringLiteral("caption"));
+        }
+    });
     QVERIFY(RunUntilEnd());
     QVERIFY(raised);
-    QVERIFY(!app->m_pMainWnd);
     QVERIFY(!QApplication::activeModalWidget());
     app->ExitInstance();
+    QVERIFY(!app->m_pMainWnd);
     QVERIFY(SavedMovedWindow(folder.Settings()));
 }
 

@@ -252,6 +252,7 @@ class TestColorDlg : public QObject {
     void enterMeansOk();
     void numberLimits_data();
     void numberLimits();
+    void numberEditsTakeDigitsOnly();
     void storedNumbersShownAsSigned_data();
     void storedNumbersShownAsSigned();
     void cancelAfterRefusedOk_data();
@@ -711,6 +712,22 @@ void TestColorDlg::numberLimits() {
     const SETTINGS_DATA stored = fixture.Store()->GetData();
     QCOMPARE(stored.nTailLines, storedLines);
     QCOMPARE(stored.nFontSize, storedFont);
+}
+
+void TestColorDlg::numberEditsTakeDigitsOnly() {
+    WindowFixture fixture;
+    fixture.SetRecord(Record(fixture));
+    auto dialog = OpenDialog();
+    for (int id : {ids::kTailLinesEdit, ids::kFontSizeEdit}) {
+        auto* edit = Control<QLineEdit>(dialog.get(), id);
+        edit->clear();
+        QTest::keyClicks(edit, "-1a2 3+");
+        QCOMPARE(edit->text(), QStringLiteral("123"));
+    }
+    // The entry takes any text.
+    auto* entry = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    QTest::keyClicks(entry, "-1a2 3+");
+    QCOMPARE(entry->text(), QStringLiteral("-1a2 3+"));
 }
 
 void TestColorDlg::storedNumbersShownAsSigned_data() {

@@ -92,7 +92,8 @@ class Maker {
 
     // At every multiple of 16 KiB one of five cases straddles the boundary: a short line's
     // CR LF, a CR LF right after a full line, a CR LF that ends a full line, a lone CR, and a
-    // line feed that ends a full line.
+    // line feed that ends a full line. Each comes at some multiple of 64 KiB, a common read
+    // size; the CR LF that ends a full line at the first.
     QByteArray AcrossBoundaries(int boundaryCount) {
         QByteArray bytes;
         for (int boundary = 1; boundary <= boundaryCount; ++boundary) {
@@ -100,7 +101,7 @@ class Maker {
             const QByteArray tails[] = {"ab\r\n", QByteArray(9190, 'z') + "\r\n",
                                         QByteArray(9189, 'z') + "\r\n", "ab\rcd\n",
                                         QByteArray(9190, 'z') + "\n"};
-            const QByteArray& tail = tails[boundary % 5];
+            const QByteArray& tail = tails[(boundary + 3) % 5];
             // Where the CR (or the last byte before the LF) lands on the boundary's last byte.
             const qsizetype crIndex =
                 tail.indexOf('\r') >= 0 ? tail.indexOf('\r') : tail.size() - 2;

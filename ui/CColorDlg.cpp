@@ -1,6 +1,5 @@
 #include "ui/CColorDlg.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,9 +7,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QStyleOptionButton>
-#include <QStylePainter>
-#include <algorithm>
 #include <cstring>
 
 #include "app/CQuorvelApp.h"
@@ -22,6 +18,7 @@
 #include "settings/CSettings.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/WrappingCheckBox.h"
 
 namespace {
 
@@ -63,50 +60,20 @@ constexpr Control kControls[] = {
     {ids::kFontSizeGroup, Kind::Group, "フォントサイズ", 96, 156, 60, 30},
 };
 
-// A check box whose text goes on in further lines when one line is too narrow for it, as
-// with long Japanese texts in a template made for another font.
-class WrappingCheckBox : public QCheckBox {
-  public:
-    using QCheckBox::QCheckBox;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-        option.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
-        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
-        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-        painter.drawItemText(textRect, flags, palette(), isEnabled(), text(), QPalette::WindowText);
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = painter.boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0);
-            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-        }
-    }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-struct SampleColor {
+// A control and the colour it shows or changes.
+struct ColorControl {
     int id;
     COLORREF SETTINGS_DATA::*color;
 };
 
-// The samples, in the order a new background repaints them.
-constexpr SampleColor kSamples[] = {
+// The samples with their text colours, in the order a new background repaints them.
+constexpr ColorControl kSamples[] = {
     {ids::kTextSample, &SETTINGS_DATA::crText},
     {ids::kKeywordSample, &SETTINGS_DATA::crKeyword},
     {ids::kLineNoSample, &SETTINGS_DATA::crLineNo},
 };
 
-struct ColorButton {
-    int id;
-    COLORREF SETTINGS_DATA::*color;
-};
-
-constexpr ColorButton kColorButtons[] = {
+constexpr ColorControl kColorButtons[] = {
     {ids::kLineNoColorButton, &SETTINGS_DATA::crLineNo},
     {ids::kTextColorButton, &SETTINGS_DATA::crText},
     {ids::kKeywordColorButton, &SETTINGS_DATA::crKeyword},
@@ -205,7 +172,7 @@ void CColorDlg::CreateControls() {
     connect(m_pOk, &QPushButton::clicked, this, &CColorDlg::accept);
     connect(findChild<QPushButton*>(ids::ObjectName(ids::kCancel)), &QPushButton::clicked, this,
             &CColorDlg::reject);
-    for (const ColorButton& button : kColorButtons) {
+    for (const ColorControl& button : kColorButtons) {
         connect(findChild<QPushButton*>(ids::ObjectName(button.id)), &QPushButton::clicked, this,
                 [this, color = button.color] { OnColorButton(color); });
     }
@@ -225,8 +192,8 @@ void CColorDlg::setVisible(bool visible) {
 bool CColorDlg::OnInitDialog() {
     m_setting = CQuorvelApp::Instance()->m_pSettings->GetData();
     m_brBack = QBrush(platform::ToQColor(m_setting.crBack));
-    for (const SampleColor& sample : kSamples) {
-        PaintSample(sample.id);
+    for (const ColorControl& sample : kSamples) {
+        PaintSample(sample.id, m_setting.*sample.color);
     }
     m_pTailLines->setText(QString::number(static_cast<std::int32_t>(m_setting.nTailLines)));
     for (const char* slot : m_setting.szKeyword) {
@@ -282,19 +249,17 @@ void CColorDlg::OnColorButton(COLORREF SETTINGS_DATA::*color) {
     if (isBackground) {
         m_brBack = QBrush(platform::ToQColor(chosen));
     }
-    for (const SampleColor& sample : kSamples) {
+    for (const ColorControl& sample : kSamples) {
         if (isBackground || sample.color == color) {
-            PaintSample(sample.id);
+            PaintSample(sample.id, m_setting.*sample.color);
         }
     }
 }
 
-void CColorDlg::PaintSample(int id) {
+void CColorDlg::PaintSample(int id, COLORREF textColor) {
     auto* label = findChild<QLabel*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
-    const auto* sample = std::find_if(std::begin(kSamples), std::end(kSamples),
-                                      [id](const SampleColor& s) { return s.id == id; });
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, platform::ToQColor(m_setting.*(sample->color)));
+    palette.setColor(QPalette::WindowText, platform::ToQColor(textColor));
     palette.setBrush(QPalette::Window, m_brBack);
     label->setPalette(palette);
     label->repaint();
@@ -384,7 +349,7 @@ void CQuorvelDlg::OnSetting() {
     }
     // The window stays where it is now, not where it stood when the store last heard of it.
     SETTINGS_DATA stored = CQuorvelApp::Instance()->m_pSettings->GetData();
-    
+    stored.nLeft = m_setting.nLeft;
     stored.nTop = m_setting.nTop;
     stored.nRight = m_setting.nRight;
     stored.nBottom = m_setting.nBottom;

@@ -1,0 +1,140 @@
+// Writes a log in random pieces and reads it with the text stream between the pieces, comparing
+// every line, and every tail, with a small model of the text-mode rules that goes byte by byte.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/textstream.h"
+
+namespace {
+
+// The rules, one byte at a time: a line ends after its LF or at its limit; CR LF is read as
+// LF; a CR that is the last byte so far waits; nothing from a Ctrl-Z on is read.
+class Model {
+  public:
+    explicit Model(const std::string& data) : m_data(data) {}
+
+    std::string ReadLine(std::size_t limitCount) {
+        std::string line;
+        while (line.size() < limitCount && m_position < m_data.size()) {
+            const char byte = m_data[m_position];
+            if (byte == '\x1A') break;
+            if (byte == '\r') {
+                if (m_position + 1 == m_data.size()) break;
+                if (m_data[m_position + 1] == '\n') {
+                    line += '\n';
+                    m_position += 2;
+                    break;
+                }
+            }
+            line += byte;
+            ++m_position;
+            if (byte == '\n') break;
+        }
+        return line;
+    }
+
+  private:
+    const std::string& m_data;
+    std::size_t m_position = 0;
+};
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+std::string ReadLine(platform::TextStream& stream, int count) {
+    std::vector<char> buffer(static_cast<std::size_t>(count) + 1, '\x55');
+    const std::size_t storedCount = stream.ReadLine(buffer.data(), count);
+    Require(storedCount < static_cast<std::size_t>(count));
+    Require(buffer[storedCount] == '\0' && buffer[static_cast<std::size_t>(count)] == '\x55');
+    return std::string(buffer.data(), storedCount);
+}
+
+// Every line each of them has now must be the same.
+void CompareAll(platform::TextStream& stream, Model& model, int count) {
+    for (;;) {
+        const std::string line = ReadLine(stream, count);
+        Require(line == model.ReadLine(static_cast<std::size_t>(count - 1)));
+        if (line.empty()) return;
+    }
+}
+
+// A fresh stream's tail against counting the model's lines and skipping all but the last.
+void CompareTail(const std::string& path, const std::string& data, std::uint32_t tailLines,
+                 int count) {
+    const auto limitCount = static_cast<std::size_t>(count - 1);
+    Model counter(data);
+    std::uint64_t lineCount = 0;
+    while (!counter.ReadLine(limitCount).empty()) ++lineCount;
+    const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
+    Model model(data);
+    for (std::uint64_t skipped = 0; skipped < skippedCount; ++skipped) model.ReadLine(limitCount);
+
+    const auto stream = platform::TextStream::Open(path);
+    Require(stream != nullptr);
+    const platform::TailPosition tail = stream->SkipToTail(tailLines, count);
+    Require(tail.lineCount == lineCount && tail.skippedCount == skippedCount);
+    CompareAll(*stream, model, count);
+}
+
+// Short lines make the limit bite often; 128 and up let whole blocks be counted at once.
+constexpr int kCounts[] = {2, 3, 4, 5, 9, 17, 128, 129, 200, 300, 9191};
+constexpr std::uint32_t kTailLines[] = {0, 1, 2, 3, 5, 10, 100, 0xFFFFFFFFu};
+
+// Mostly the bytes the rules care about.
+char Symbol(std::uint8_t byte) {
+    static constexpr char kSymbols[] = {'a', '\r', '\n', '\r', '\n', 'b', '\0'};
+    return byte == 0xFF ? '\x1A' : kSymbols[byte % sizeof kSymbols];
+}
+
+std::string TempPath() {
+    char name[] = "/tmp/fuzz_textstream.XXXXXX";
+    const int descriptor = ::mkstemp(name);
+    Require(descriptor >= 0);
+    ::close(descriptor);
+    return name;
+}
+
+}  // namespace
+
+// Input: a count selector, a tail length selector, then pieces. A piece starts with a byte h:
+// h >= 0x80 writes (h & 0x3F) * 151 bytes 'a' (long lines); otherwise h & 0x3F symbols follow,
+// and h & 0x40 asks for a tail comparison after the piece is written.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
+    static const std::string path = TempPath();
+    if (size < 2) return 0;
+    const int count = kCounts[input[0] % std::size(kCounts)];
+    const std::uint32_t tailLines = kTailLines[input[1] % std::size(kTailLines)];
+
+    const int writer = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    Require(writer >= 0);
+    const auto stream = platform::TextStream::Open(path);
+    Require(stream != nullptr);
+    std::string data;
+    Model model(data);
+    for (std::size_t index = 2; index < size;) {
+        const std::uint8_t header = input[index++];
+        std::string piece;
+        if (header & 0x80) {
+            piece.assign(static_cast<std::size_t>(header & 0x3F) * 151, 'a');
+        } else {
+            for (std::size_t symbol = 0; symbol < (header & 0x3Fu) && index < size; ++symbol) {
+                piece += Symbol(input[index++]);
+            }
+        }
+        Require(::write(writer, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size()));
+        data += piece;
+        CompareAll(*stream, model, count);
+        Require(stream->Check(path) == platform::FileChange::Unchanged);
+        if ((header & 0xC0) == 0x40) CompareTail(path, data, tailLines, count);
+    }
+    CompareTail(path, data, tailLines, count);
+    ::close(writer);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCheckBox>
+
+// A check box whose text goes on in further lines when its place is too narrow for one line,
+// as long Japanese texts are in a dialog laid out for another font. The whole place toggles.
+class WrappingCheckBox : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
