@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk)
 build_packages=(build-essential cmake ninja-build pkg-config)
-test_packages=(xvfb xauth openbox xdotool x11-utils desktop-file-utils appstream
+test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream
     libbenchmark-dev clang libclang-rt-14-dev)
 
 install_missing() {

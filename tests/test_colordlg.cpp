@@ -122,8 +122,9 @@ void Click(QWidget* dialog, int id) {
     QTest::mouseClick(Control<QWidget>(dialog, id), Qt::LeftButton);
 }
 
-// The dialog of the store's present record, open and not yet closed.
-std::unique_ptr<CColorDlg> OpenDialog() {
+// The dialog over a store holding record, open and not yet closed.
+std::unique_ptr<CColorDlg> OpenDialog(WindowFixture& fixture, const SETTINGS_DATA& record) {
+    fixture.SetRecord(record);
     auto dialog = std::make_unique<CColorDlg>(nullptr);
     dialog->open();
     return dialog;
@@ -242,6 +243,8 @@ class TestColorDlg : public QObject {
     void filterOffKeepsAndStoresList();
     void filterFlag_data();
     void filterFlag();
+    void filterCheckTogglesAnywhereOnIt_data();
+    void filterCheckTogglesAnywhereOnIt();
     void add_data();
     void add();
     void addLength_data();
@@ -268,7 +271,7 @@ class TestColorDlg : public QObject {
 
 void TestColorDlg::frame() {
     WindowFixture fixture;
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, Record(fixture));
     QCOMPARE(dialog->objectName(), QStringLiteral("136"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
     const QFontMetrics metrics(dialog->font());
@@ -331,8 +334,7 @@ void TestColorDlg::controls() {
     QFETCH(QRect, units);
 
     WindowFixture fixture;
-    fixture.SetRecord(Record(fixture));
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, Record(fixture));
     QWidget* control = nullptr;
     for (QWidget* candidate :
          dialog->findChildren<QWidget*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly)) {
@@ -360,7 +362,7 @@ void TestColorDlg::controls() {
 
 void TestColorDlg::tabOrderAndFocus() {
     WindowFixture fixture;
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, Record(fixture));
     QWidget* first = Control<QWidget>(dialog.get(), ids::kLineNoColorButton);
     QCOMPARE(dialog->focusWidget(), first);
 
@@ -384,8 +386,7 @@ void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
     SetSlot(record, 8, "Banana");
     // Bytes behind a slot's NUL must not survive OK.
     std::memcpy(record.szKeyword[1] + 10, "junk", 4);
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     QCOMPARE(Items(dialog.get()), (QStringList{"apple", "Banana", "cherry"}));
 
     Click(dialog.get(), ids::kOk);
@@ -399,8 +400,7 @@ void TestColorDlg::tenKeywordsDisableAdd() {
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         SetSlot(record, slot, QByteArray("key") + QByteArray::number(slot));
     }
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     auto* add = Control<QPushButton>(dialog.get(), ids::kAddButton);
     QCOMPARE(Items(dialog.get()).size(), 10);
     QVERIFY(!add->isEnabled());
@@ -428,8 +428,7 @@ void TestColorDlg::filterOffKeepsAndStoresList() {
     record.bFilter = 0;
     SetSlot(record, 3, "zeta");
     SetSlot(record, 6, "Alpha");
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     for (int id : {ids::kKeywordEntry, ids::kKeywordList, ids::kAddButton, ids::kDeleteButton}) {
         QVERIFY2(!Control<QWidget>(dialog.get(), id)->isEnabled(), qPrintable(QString::number(id)));
     }
@@ -467,11 +466,35 @@ void TestColorDlg::filterFlag() {
     WindowFixture fixture;
     SETTINGS_DATA record = Record(fixture);
     record.bFilter = storedFlag;
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     QCOMPARE(Control<QCheckBox>(dialog.get(), ids::kFilterCheck)->isChecked(), checked);
     Click(dialog.get(), ids::kOk);
     QCOMPARE(fixture.Store()->GetData().bFilter, flagAfterOk);
+}
+
+void TestColorDlg::filterCheckTogglesAnywhereOnIt_data() {
+    QTest::addColumn<double>("across");
+    QTest::addColumn<double>("down");
+    QTest::newRow("box") << 0.05 << 0.5;
+    QTest::newRow("end of the first line") << 0.95 << 0.2;
+    QTest::newRow("end of the second line") << 0.95 << 0.8;
+}
+
+void TestColorDlg::filterCheckTogglesAnywhereOnIt() {
+    QFETCH(double, across);
+    QFETCH(double, down);
+
+    WindowFixture fixture;
+    auto dialog = OpenDialog(fixture, Record(fixture));
+    auto* check = Control<QCheckBox>(dialog.get(), ids::kFilterCheck);
+    QVERIFY(check->isChecked());
+    const QPoint at(qRound(check->width() * across), qRound(check->height() * down));
+    QTest::mouseClick(check, Qt::LeftButton, {}, at);
+    QVERIFY(!check->isChecked());
+    QVERIFY(!Control<QWidget>(dialog.get(), ids::kKeywordList)->isEnabled());
+    QTest::mouseClick(check, Qt::LeftButton, {}, at);
+    QVERIFY(check->isChecked());
+    QVERIFY(Control<QWidget>(dialog.get(), ids::kKeywordList)->isEnabled());
 }
 
 void TestColorDlg::add_data() {
@@ -506,8 +529,7 @@ void TestColorDlg::add() {
     for (int slot = 0; slot < loaded.size(); ++slot) {
         SetSlot(record, slot, loaded[slot].toUtf8());
     }
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
     edit->setText(entry);
     Click(dialog.get(), ids::kAddButton);
@@ -537,8 +559,7 @@ void TestColorDlg::addLength() {
     QFETCH(bool, added);
 
     WindowFixture fixture;
-    fixture.SetRecord(Record(fixture));
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, Record(fixture));
     auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
     edit->setText(entry);
     {
@@ -566,8 +587,7 @@ void TestColorDlg::selectionCopiesIntoEntry() {
     SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 0, "first");
     SetSlot(record, 1, "second");
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
     edit->setText("typed");
     ClickItem(dialog.get(), 1);
@@ -582,8 +602,7 @@ void TestColorDlg::deleteSelected() {
     SetSlot(record, 0, "apple");
     SetSlot(record, 1, "Banana");
     SetSlot(record, 2, "cherry");
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
 
     Click(dialog.get(), ids::kDeleteButton);
@@ -620,8 +639,7 @@ void TestColorDlg::enterMeansOk() {
     WindowFixture fixture;
     SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 0, "kept");
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("left in the entry");
     Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("9");
     QWidget* target = Control<QWidget>(dialog.get(), focus);
@@ -685,8 +703,7 @@ void TestColorDlg::numberLimits() {
 
     WindowFixture fixture;
     const SETTINGS_DATA before = Record(fixture);
-    fixture.SetRecord(before);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, before);
     auto* linesEdit = Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit);
     auto* fontEdit = Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit);
     linesEdit->setText(lines);
@@ -716,8 +733,7 @@ void TestColorDlg::numberLimits() {
 
 void TestColorDlg::numberEditsTakeDigitsOnly() {
     WindowFixture fixture;
-    fixture.SetRecord(Record(fixture));
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, Record(fixture));
     for (int id : {ids::kTailLinesEdit, ids::kFontSizeEdit}) {
         auto* edit = Control<QLineEdit>(dialog.get(), id);
         edit->clear();
@@ -756,8 +772,7 @@ void TestColorDlg::storedNumbersShownAsSigned() {
     SETTINGS_DATA record = Record(fixture);
     record.nTailLines = lines;
     record.nFontSize = font;
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     QCOMPARE(Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->text(), linesShown);
     QCOMPARE(Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->text(), fontShown);
 
@@ -781,8 +796,7 @@ void TestColorDlg::cancelAfterRefusedOk() {
     WindowFixture fixture;
     SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 5, "only");
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("another");
     Click(dialog.get(), ids::kAddButton);
     Click(dialog.get(), ids::kFilterCheck);
@@ -808,8 +822,7 @@ void TestColorDlg::cancelAfterRefusedOk() {
 void TestColorDlg::okKeepsHiddenFields() {
     WindowFixture fixture;
     const SETTINGS_DATA before = Record(fixture);
-    fixture.SetRecord(before);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, before);
     Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->setText("77");
     Click(dialog.get(), ids::kOk);
     const SETTINGS_DATA stored = fixture.Store()->GetData();
@@ -825,8 +838,7 @@ void TestColorDlg::samplesPainted() {
     WindowFixture fixture;
     SETTINGS_DATA record = Record(fixture);
     record.crBack = kYellow;
-    fixture.SetRecord(record);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, record);
     const struct {
         int id;
         COLORREF text;
@@ -862,8 +874,7 @@ void TestColorDlg::colorButtons() {
 
     WindowFixture fixture;
     const SETTINGS_DATA before = Record(fixture);
-    fixture.SetRecord(before);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, before);
     PaintCounter counter(dialog.get());
     {
         ColorPicker picker(kMagenta, [&counter] { counter.Start(); });
@@ -899,8 +910,7 @@ void TestColorDlg::colorButtons() {
 void TestColorDlg::cancelledColorDialogChangesNothing() {
     WindowFixture fixture;
     const SETTINGS_DATA before = Record(fixture);
-    fixture.SetRecord(before);
-    auto dialog = OpenDialog();
+    auto dialog = OpenDialog(fixture, before);
     PaintCounter counter(dialog.get());
     ColorPicker picker(std::nullopt, [&counter] {
         counter.Start();

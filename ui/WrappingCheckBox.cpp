@@ -21,4 +21,4 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
     }
 }
 
-bool WrappingCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool WrappingCheckBox::hitButton(const QPoint& pos) const { return QCheckBox::hitButton(pos); }

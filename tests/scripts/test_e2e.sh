@@ -7,6 +7,9 @@
 set -euo pipefail
 
 binary=$(realpath "$1")
+for tool in xvfb-run openbox xdotool wmctrl xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
 if [ -z "${QUORVEL_E2E_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" \
         env QUORVEL_E2E_DISPLAY=1 bash "$0" "$binary" "${@:2}"
