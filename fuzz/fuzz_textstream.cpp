@@ -49,7 +49,8 @@ void Require(bool condition) {
 }
 
 std::string ReadLine(platform::TextStream& stream, int count) {
-    std::vector<char> buffer(static_cast<std::size_t>(count) + 1, '\x55');
+    static std::vector<char> buffer;
+    buffer.assign(static_cast<std::size_t>(count) + 1, '\x55');
     const std::size_t storedCount = stream.ReadLine(buffer.data(), count);
     Require(storedCount < static_cast<std::size_t>(count));
     Require(buffer[storedCount] == '\0' && buffer[static_cast<std::size_t>(count)] == '\x55');
@@ -104,8 +105,9 @@ std::string TempPath() {
 }  // namespace
 
 // Input: a count selector, a tail length selector, then pieces. A piece starts with a byte h:
-// h >= 0x80 writes (h & 0x3F) * 151 bytes 'a' (long lines); otherwise h & 0x3F symbols follow,
-// and h & 0x40 asks for a tail comparison after the piece is written.
+// h >= 0x80 writes up to about one and a half lines' worth of 'a' (h & 0x3F units of
+// count / 60 + 1 bytes); otherwise h & 0x3F symbols follow, and h & 0x40 asks for a tail
+// comparison after the piece is written.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     static const std::string path = TempPath();
     if (size < 2) return 0;
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         const std::uint8_t header = input[index++];
         std::string piece;
         if (header & 0x80) {
-            piece.assign(static_cast<std::size_t>(header & 0x3F) * 151, 'a');
+            piece.assign(static_cast<std::size_t>(header & 0x3F) * (count / 60 + 1), 'a');
         } else {
             for (std::size_t symbol = 0; symbol < (header & 0x3Fu) && index < size; ++symbol) {
                 piece += Symbol(input[index++]);

@@ -224,7 +224,7 @@ class Advancer {
         if (chunk.offset + firstIndex + 1 - cursor.lineStartOffset > m_lineByteLimit) return false;
         const Census census =
             TakeCensus(chunk.bytes, CeilDiv(chunk.byteCount, kBlockByteCount), m_groupBlockCount);
-        if (census.hasQuietGroup || census.hasCtrlZ) return false;
+        if (census.hasQuietGroup) return false;
         const auto* lastLineFeed =
             static_cast<const unsigned char*>(::memrchr(chunk.bytes, '\n', chunk.byteCount));
         cursor.lineCount += census.lineFeedCount;

@@ -20,5 +20,3 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
-
-bool WrappingCheckBox::hitButton(const QPoint& pos) const { return QCheckBox::hitButton(pos); }
