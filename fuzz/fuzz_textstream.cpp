@@ -94,13 +94,25 @@ char Symbol(std::uint8_t byte) {
     return byte == 0xFF ? '\x1A' : kSymbols[byte % sizeof kSymbols];
 }
 
-std::string TempPath() {
-    char name[] = "/tmp/fuzz_textstream.XXXXXX";
-    const int descriptor = ::mkstemp(name);
-    Require(descriptor >= 0);
-    ::close(descriptor);
-    return name;
-}
+// The file the pieces are written to, removed when the fuzzer ends.
+class TempFile {
+  public:
+    TempFile() {
+        char name[] = "/tmp/fuzz_textstream.XXXXXX";
+        const int descriptor = ::mkstemp(name);
+        Require(descriptor >= 0);
+        ::close(descriptor);
+        m_path = name;
+    }
+    ~TempFile() { ::unlink(m_path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+  private:
+    std::string m_path;
+};
 
 }  // namespace
 
@@ -109,7 +121,8 @@ std::string TempPath() {
 // count / 60 + 1 bytes); otherwise h & 0x3F symbols follow, and h & 0x40 asks for a tail
 // comparison after the piece is written.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
-    static const std::string path = TempPath();
+    static const TempFile file;
+    const std::string& path = file.Path();
     if (size < 2) return 0;
     const int count = kCounts[input[0] % std::size(kCounts)];
     const std::uint32_t tailLines = kTailLines[input[1] % std::size(kTailLines)];

@@ -57,7 +57,7 @@ class ChunkReader {
         m_dataEndOffset = m_offset;
     }
 
-    // Up to byteCount bytes at offset.
+    // Up to byteCount bytes at offset; a read that fails reads nothing.
     Chunk Read(std::uint64_t offset, std::size_t byteCount) {
         std::size_t gotCount = 0;
         while (byteCount > 0) {
@@ -224,7 +224,7 @@ class Advancer {
         if (chunk.offset + firstIndex + 1 - cursor.lineStartOffset > m_lineByteLimit) return false;
         const Census census =
             TakeCensus(chunk.bytes, CeilDiv(chunk.byteCount, kBlockByteCount), m_groupBlockCount);
-        if (census.hasQuietGroup) return false;
+        if (census.hasQuietGroup || census.hasCtrlZ) return false;
         const auto* lastLineFeed =
             static_cast<const unsigned char*>(::memrchr(chunk.bytes, '\n', chunk.byteCount));
         cursor.lineCount += census.lineFeedCount;

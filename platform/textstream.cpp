@@ -44,8 +44,9 @@ struct TextStream::State {
         if (buffer.size() < wantedCount) buffer.resize(std::max(wantedCount, kReadByteCount));
         while (endIndex < wantedCount) {
             std::size_t roomCount = buffer.size() - endIndex;
-            if (dataEndOffset)
+            if (dataEndOffset) {
                 roomCount = std::min<std::uint64_t>(roomCount, *dataEndOffset - readOffset);
+            }
             if (roomCount == 0) return;
             char* into = buffer.data() + endIndex;
             const ssize_t got =
