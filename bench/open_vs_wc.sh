@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_dir=${1:-build}
-rounds=${2:-9}
+rounds=${2:-15}
 open_log=$build_dir/bench/open_log
 [ -x "$open_log" ] || { echo "no $open_log: build the target open_log first" >&2; exit 1; }
 
@@ -13,7 +13,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-open-vs-wc.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log=$work/big.log
 
-# About 1 MiB of log lines, every third one ended by CR LF.
+# About 900 KiB of log lines, every third one ended by CR LF.
 make_block() {  # seed
     awk -v seed="$1" 'BEGIN {
         srand(seed)

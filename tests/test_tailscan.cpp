@@ -13,13 +13,29 @@ namespace {
 
 constexpr int kCount = 9191;
 
-std::string Name(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// A log in a temporary folder.
+class Log {
+  public:
+    explicit Log(const QByteArray& content = {}) : m_path(m_dir.filePath("log.txt")) {
+        Write(content, QIODevice::Truncate);
+    }
 
-void Write(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | mode));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+    void Write(const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::Append) const {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly | mode));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    std::unique_ptr<TextStream> Open() const {
+        return TextStream::Open(QFile::encodeName(m_path).toStdString());
+    }
+
+    const QString& Path() const { return m_path; }
+
+  private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
 
 QByteArrayList ReadAll(TextStream& stream, int count) {
     QByteArrayList lines;
@@ -160,14 +176,11 @@ void TestTailScan::selectsTheTail() {
     QFETCH(int, lineCount);
     QFETCH(quint32, tailLines);
     QFETCH(int, firstNumber);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
     QByteArray content;
     for (int number = 1; number <= lineCount; ++number)
         content += "line " + QByteArray::number(number) + "\n";
-    Write(path, content, QIODevice::Truncate);
-
-    const auto stream = TextStream::Open(Name(path));
+    const Log log(content);
+    const auto stream = log.Open();
     QVERIFY(stream);
     const TailPosition tail = stream->SkipToTail(tailLines, kCount);
     QCOMPARE(tail.lineCount, static_cast<std::uint64_t>(lineCount));
@@ -177,7 +190,7 @@ void TestTailScan::selectsTheTail() {
     QCOMPARE(remaining.size(), firstNumber ? lineCount - firstNumber + 1 : 0);
     if (firstNumber) QCOMPARE(remaining.first(), "line " + QByteArray::number(firstNumber) + "\n");
     // The stream goes on with what is written next.
-    Write(path, "next\n", QIODevice::Append);
+    log.Write("next\n");
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"next\n"});
 }
 
@@ -230,11 +243,9 @@ void TestTailScan::matchesTheNaiveMethod_data() {
 void TestTailScan::matchesTheNaiveMethod() {
     QFETCH(QByteArray, content);
     QFETCH(int, count);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
-    Write(path, content, QIODevice::Truncate);
-    const auto naive = TextStream::Open(Name(path));
-    const auto scanned = TextStream::Open(Name(path));
+    const Log log(content);
+    const auto naive = log.Open();
+    const auto scanned = log.Open();
     QVERIFY(naive && scanned);
     const std::uint64_t lineCount = NaiveTail(*naive, 0, count).lineCount;
 
@@ -252,7 +263,7 @@ void TestTailScan::matchesTheNaiveMethod() {
         QCOMPARE(ReadAll(*scanned, count), ReadAll(*naive, count));
     }
     // Both streams wait in the same state (a held CR, a Ctrl-Z met) for what comes next.
-    Write(path, "\nnext\r\n", QIODevice::Append);
+    log.Write("\nnext\r\n");
     QCOMPARE(ReadAll(*scanned, count), ReadAll(*naive, count));
 }
 
@@ -274,10 +285,8 @@ void TestTailScan::everyTailLength_data() {
 void TestTailScan::everyTailLength() {
     QFETCH(QByteArray, content);
     QFETCH(int, count);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
-    Write(path, content, QIODevice::Truncate);
-    const auto stream = TextStream::Open(Name(path));
+    const Log log(content);
+    const auto stream = log.Open();
     QVERIFY(stream);
     const QByteArrayList lines = ReadAll(*stream, count);
     const auto lineCount = static_cast<std::uint64_t>(lines.size());
@@ -307,11 +316,10 @@ void TestTailScan::shortestSplitLineAnywhere_data() {
 void TestTailScan::shortestSplitLineAnywhere() {
     QFETCH(QByteArray, line);
     QFETCH(int, lineCount);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
-    QFile file(path);
+    const Log log;
+    QFile file(log.Path());
     QVERIFY(file.open(QIODevice::ReadWrite));
-    const auto stream = TextStream::Open(Name(path));
+    const auto stream = log.Open();
     QVERIFY(stream);
     // Each round writes one empty line more in front; the file only grows.
     for (int before = 0; before < 5000; ++before) {
@@ -347,10 +355,8 @@ void TestTailScan::tailBeyondOnePass() {
     QFETCH(quint32, tailLines);
     QFETCH(std::uint64_t, skippedCount);
     const std::uint64_t lineCount = std::uint64_t{platform::kOnePassTailLimit} + 200000;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
-    Write(path, QByteArray(static_cast<qsizetype>(lineCount), '\n'), QIODevice::Truncate);
-    const auto stream = TextStream::Open(Name(path));
+    const Log log(QByteArray(static_cast<qsizetype>(lineCount), '\n'));
+    const auto stream = log.Open();
     QVERIFY(stream);
     const TailPosition tail = stream->SkipToTail(tailLines, kCount);
     QCOMPARE(tail.lineCount, lineCount);
@@ -359,19 +365,16 @@ void TestTailScan::tailBeyondOnePass() {
 }
 
 void TestTailScan::ctrlZMetByTheScanHoldsForGood() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
-    Write(path,
-          "a\nb\n\x1A"
-          "c\n",
-          QIODevice::Truncate);
-    const auto stream = TextStream::Open(Name(path));
+    const Log log(
+        "a\nb\n\x1A"
+        "c\n");
+    const auto stream = log.Open();
     QVERIFY(stream);
     const TailPosition tail = stream->SkipToTail(1, kCount);
     QCOMPARE(tail.lineCount, std::uint64_t{2});
     QCOMPARE(tail.skippedCount, std::uint64_t{1});
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"b\n"});
-    Write(path, "d\n", QIODevice::Append);
+    log.Write("d\n");
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{});
 }
 
