@@ -60,7 +60,7 @@ fuzz)
         [ -x "$target" ] || continue
         corpus="build-fuzz/corpus-$(basename "$target")"
         mkdir -p "$corpus"
-        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 "$corpus"
+        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix=build-fuzz/ "$corpus"
     done
     ;;
 bench)
