@@ -67,6 +67,7 @@ bench)
     install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    bash bench/open_vs_wc.sh build
     ;;
 *)
     echo "usage: $0 run|test|sanitize|fuzz [seconds]|bench" >&2
