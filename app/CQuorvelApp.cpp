@@ -1,5 +1,6 @@
 #include "app/CQuorvelApp.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QSessionManager>
 
@@ -35,6 +36,11 @@ CQuorvelApp::CQuorvelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The resources live in a static library: nothing would pull them in otherwise.
     Q_INIT_RESOURCE(resources);
     setWindowIcon(ProgramIcon());
+    // One face for Latin and Japanese text in every window, so that spaces and lines keep
+    // one width and height whatever script follows them.
+    QFont face = font();
+    face.setFamilies({QStringLiteral("Noto Sans CJK JP")});
+    setFont(face);
     // The program ends when its main window is destroyed, not when the last window hides.
     setQuitOnLastWindowClosed(false);
     installEventFilter(this);

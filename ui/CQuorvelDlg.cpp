@@ -78,10 +78,6 @@ bool CQuorvelDlg::Create() {
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
-    // One face for Latin and Japanese text, so that every line of the log is equally high.
-    QFont font = view->font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK JP")});
-    view->setFont(font);
     layout->addWidget(view);
     m_pLogView = view;
 

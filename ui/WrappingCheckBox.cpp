@@ -20,3 +20,5 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
+
+bool WrappingCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }

@@ -10,4 +10,6 @@ class WrappingCheckBox : public QCheckBox {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // The whole control toggles, wherever its text happens to end.
+    bool hitButton(const QPoint& pos) const override;
 };
