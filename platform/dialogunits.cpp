@@ -13,7 +13,10 @@ int Scale(int units, int base, int divisor) { return (units * base + divisor / 2
 
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    m_charWidth = metrics.averageCharWidth();
+    // The mean width of the Latin letters, rounded: a font's own average counts its
+    // full-width Japanese glyphs too and would make every dialog twice as wide.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    m_charWidth = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
     m_charHeight = metrics.height();
 }
 

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -29,6 +30,13 @@
 #include "ui/ResourceIds.h"
 
 namespace {
+
+// The width of one dialog character: the mean of the 52 Latin letters, rounded up from a half.
+double LetterWidth(const QFontMetrics& metrics) {
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    return std::round(letters / 52.0);
+}
 
 const QString kLineMessage = QStringLiteral("最大設定ライン数は 10,000 です");
 const QString kFontMessage = QStringLiteral("最大設定フォントサイズは、24pt です");
@@ -275,7 +283,7 @@ void TestColorDlg::frame() {
     QCOMPARE(dialog->objectName(), QStringLiteral("136"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
     const QFontMetrics metrics(dialog->font());
-    const QSize size(qRound(268 * metrics.averageCharWidth() / 4.0),
+    const QSize size(qRound(268 * LetterWidth(metrics) / 4.0),
                      qRound(207 * metrics.height() / 8.0));
     QCOMPARE(dialog->size(), size);
     QCOMPARE(dialog->minimumSize(), size);
@@ -354,7 +362,7 @@ void TestColorDlg::controls() {
         QCOMPARE(edit->text(), text);
     }
     const QFontMetrics metrics(dialog->font());
-    const auto across = [&](int value) { return qRound(value * metrics.averageCharWidth() / 4.0); };
+    const auto across = [&](int value) { return qRound(value * LetterWidth(metrics) / 4.0); };
     const auto down = [&](int value) { return qRound(value * metrics.height() / 8.0); };
     QCOMPARE(control->geometry(), QRect(across(units.x()), down(units.y()), across(units.width()),
                                         down(units.height())));
