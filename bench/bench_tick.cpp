@@ -90,8 +90,8 @@ std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines) {
     return dlg;
 }
 
-void FillView(CQuorvelDlg& dlg) {
-    for (int i = 1; i <= kViewLineLimit; ++i) {
+void FillView(CQuorvelDlg& dlg, int lines) {
+    for (int i = 1; i <= lines; ++i) {
         dlg.m_strLine = LogLine(i);
         dlg.m_nLineNo = i;
         dlg.AppendLine();
@@ -100,16 +100,14 @@ void FillView(CQuorvelDlg& dlg) {
 
 void BM_Tick(benchmark::State& state) {
     const bool filter = state.range(0) != 0;
-    const bool fullView = state.range(1) != 0;
+    const int viewLines = static_cast<int>(state.range(1));
     std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(filter, kFileLines);
-    if (fullView) {
-        FillView(*dlg);
-    }
+    FillView(*dlg, viewLines);
     QCoreApplication::processEvents();
     int ticksLeft = kFileLines / kLinesPerTick;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!fullView) {
+        if (viewLines == 0) {
             dlg->ClearView();
         }
         if (ticksLeft-- == 0) {
@@ -126,11 +124,8 @@ void BM_Tick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLinesPerTick);
 }
 BENCHMARK(BM_Tick)
-    ->ArgNames({"filter", "full_view"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"filter", "view_lines"})
+    ->ArgsProduct({{0, 1}, {0, 10000, kViewLineLimit}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_IdleTick(benchmark::State& state) {
@@ -150,9 +145,12 @@ void BM_MillionLines(benchmark::State& state) {
             dlg->m_strLine = LogLine(i);
             dlg->m_nLineNo = i;
             dlg->AppendLine();
+            // Between ticks the program runs its event loop, which frees what the view queued.
+            if (i % kLinesPerTick == 0) {
+                QCoreApplication::processEvents();
+            }
         }
     }
-    QCoreApplication::processEvents();
     state.counters["rss_before_MiB"] = double(before) / (1 << 20);
     state.counters["rss_after_MiB"] = double(ResidentBytes()) / (1 << 20);
     state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/messagebox.h"
+#include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -71,6 +72,7 @@ void CQuorvelDlg::OnTimer() {
             // Read what the old file still holds; the path is looked at again next tick.
             break;
     }
+    const AppendBatch batch(*this);
     std::array<char, kReadBufferSize> buffer{};
     for (int lines = 0; lines < kLinesPerTick;) {
         const std::size_t length = m_pLogFile->ReadLine(buffer.data(), kReadCount);

@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/colorref.h"
+#include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -14,7 +15,28 @@ namespace {
 // followed for days does not fill the memory.
 constexpr int kViewLineLimit = 100000;
 
+// Drops any selection and scrolls to the end, without taking the focus.
+void ShowEnd(QPlainTextEdit* view) {
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+}
+
 }  // namespace
+
+AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg), m_edit(dlg.m_pLogView->document()) {
+    m_edit.beginEditBlock();
+    m_dlg.m_pAppendBatch = this;
+}
+
+AppendBatch::~AppendBatch() {
+    m_dlg.m_pAppendBatch = nullptr;
+    m_edit.endEditBlock();
+    // Only now does the view know the batch's new size, so only now can it scroll to the end.
+    if (m_bAppended) {
+        ShowEnd(m_dlg.m_pLogView);
+    }
+}
 
 void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     if (text.empty()) {
@@ -31,8 +53,11 @@ void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     ApplyTextStyle(&format, &style);
     // Plain text only: a line holding markup shows its characters.
     cursor.insertText(platform::CodePage::User().ToUnicode(text), format);
-    // Drops any selection of the user's and scrolls to the end, without taking the focus.
-    m_pLogView->setTextCursor(cursor);
+    if (m_pAppendBatch) {
+        m_pAppendBatch->Appended();
+    } else {
+        ShowEnd(m_pLogView);
+    }
 }
 
 void CQuorvelDlg::ApplyTextStyle(QTextCharFormat* pFormat, const TEXTSTYLE* pStyle) {

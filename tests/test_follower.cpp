@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTimer>
 #include <cstring>
 #include <memory>
@@ -89,6 +90,7 @@ class TestFollower : public QObject {
     void notARegularFile();
     void writerProcess();
     void ticksWhileModalDialogOpen();
+    void tickShowsTheEndOnlyWhenLinesArrive();
 
   private:
     // Opens the log at path with the given tail, then drives ticks by hand.
@@ -412,6 +414,33 @@ void TestFollower::ticksWhileModalDialogOpen() {
     QTimer::singleShot(60000, &modal, &QDialog::reject);
     QCOMPARE(modal.exec(), int(QDialog::Accepted));
     QCOMPARE(View(), Shown("line", 1, 3, 1));
+}
+
+void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
+    m_dlg->resize(400, 300);
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    Rewrite(m_path, Lines("line", 1, 100));
+    Open(100);
+    Ticks(10);
+    QCOMPARE(View().size(), 100);
+    QPlainTextEdit* view = m_dlg->m_pLogView;
+    QTextCursor selection(view->document());
+    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view->setTextCursor(selection);
+    view->verticalScrollBar()->setValue(0);
+
+    // Nothing new: the user's selection and scroll position stay.
+    Ticks(1);
+    QCOMPARE(view->textCursor().selectedText(), QStringLiteral("[00001] line 1"));
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+    Append(m_path, Lines("line", 101, 105));
+    Ticks(1);
+    QVERIFY(!view->textCursor().hasSelection());
+    QVERIFY(view->textCursor().atEnd());
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
 }
 
 QUORVEL_TEST_MAIN(TestFollower)

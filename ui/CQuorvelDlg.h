@@ -12,6 +12,7 @@
 #include "settings/SettingsData.h"
 #include "tail/TEXTSTYLE.h"
 
+class AppendBatch;
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
@@ -47,7 +48,7 @@ class CQuorvelDlg : public QDialog {
 
     // --- Log view (tail/LogView.cpp) ---
     // Appends text (bytes of the user's code page) at the end of the view in the run's style
-    // and shows the end.
+    // and shows the end (within an AppendBatch, when the batch ends).
     void AppendText(std::string text, TEXTSTYLE style);
     // Sets on format every attribute whose bit is set in pStyle->dwMask.
     static void ApplyTextStyle(QTextCharFormat* pFormat, const TEXTSTYLE* pStyle);
@@ -97,6 +98,7 @@ class CQuorvelDlg : public QDialog {
     int m_nTimerId = 0;
     SETTINGS_DATA m_setting{};
     QPlainTextEdit* m_pLogView = nullptr;
+    AppendBatch* m_pAppendBatch = nullptr;  // the batch of appends under way, if any
     std::int32_t m_nLineNo = 0;
 
   protected:
