@@ -1,6 +1,6 @@
-// The follower's tick: 11 lines read, styled and appended to the view, into an empty view and
-// into one at its 100 000-line limit; an idle tick at the end of the file; and the memory the
-// view holds after a million lines.
+// The follower's tick: 11 lines read, styled and appended to the view, into an empty view, a
+// view of some 10 000 lines and one at its 100 000-line limit; an idle tick at the end of the
+// file; and the memory the program holds after a million lines were shown.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "app/CQuorvelApp.h"
 #include "settings/CSettings.h"
+#include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -90,11 +92,19 @@ std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines) {
     return dlg;
 }
 
-void FillView(CQuorvelDlg& dlg, int lines) {
-    for (int i = 1; i <= lines; ++i) {
-        dlg.m_strLine = LogLine(i);
-        dlg.m_nLineNo = i;
-        dlg.AppendLine();
+// Appends count lines as ticks do, 11 in one batch, and runs the event loop now and then as
+// the program does between ticks, which frees what the view has queued.
+void AppendLines(CQuorvelDlg& dlg, int count) {
+    for (int tick = 0; count > 0; ++tick, count -= kLinesPerTick) {
+        const AppendBatch batch(dlg);
+        for (int i = 0; i < std::min(count, kLinesPerTick); ++i) {
+            dlg.m_strLine = LogLine(dlg.m_nLineNo);
+            dlg.AppendLine();
+            ++dlg.m_nLineNo;
+        }
+        if (tick % 10 == 0) {
+            QCoreApplication::processEvents();
+        }
     }
 }
 
@@ -102,7 +112,7 @@ void BM_Tick(benchmark::State& state) {
     const bool filter = state.range(0) != 0;
     const int viewLines = static_cast<int>(state.range(1));
     std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(filter, kFileLines);
-    FillView(*dlg, viewLines);
+    AppendLines(*dlg, viewLines);
     QCoreApplication::processEvents();
     int ticksLeft = kFileLines / kLinesPerTick;
     for (auto _ : state) {
@@ -141,15 +151,7 @@ void BM_MillionLines(benchmark::State& state) {
     std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, 0);
     const long before = ResidentBytes();
     for (auto _ : state) {
-        for (int i = 1; i <= 1000000; ++i) {
-            dlg->m_strLine = LogLine(i);
-            dlg->m_nLineNo = i;
-            dlg->AppendLine();
-            // Between ticks the program runs its event loop, which frees what the view queued.
-            if (i % kLinesPerTick == 0) {
-                QCoreApplication::processEvents();
-            }
-        }
+        AppendLines(*dlg, 1000000);
     }
     state.counters["rss_before_MiB"] = double(before) / (1 << 20);
     state.counters["rss_after_MiB"] = double(ResidentBytes()) / (1 << 20);
