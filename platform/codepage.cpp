@@ -205,13 +205,13 @@ std::size_t CodePage::CharLength(std::string_view bytes, std::size_t offset) con
 std::size_t CodePage::Find(std::string_view haystack, std::string_view needle) const {
     const bool anyOffsetStartsACharacter = m_kind == Kind::SingleByte;
     // In UTF-8 a byte that is no continuation byte always begins a character.
-    const bool matchesStartCharacters =
+    const bool everyMatchStartsACharacter =
         m_kind == Kind::Utf8 && !needle.empty() &&
         !IsUtf8Continuation(static_cast<unsigned char>(needle.front()));
-    if (anyOffsetStartsACharacter || matchesStartCharacters) {
+    if (anyOffsetStartsACharacter || everyMatchStartsACharacter) {
         return haystack.find(needle);
     }
-    std::size_t boundary = 0;  // the start of a character, never beyond the next candidate
+    std::size_t boundary = 0;  // where a character starts; characters are walked up to here
     std::size_t from = 0;
     while (true) {
         const std::size_t at = haystack.find(needle, from);
@@ -292,19 +292,14 @@ QByteArray CodePage::FromUnicode(const QString& text) const {
     std::size_t written = 0;
     char* in = const_cast<char*>(reinterpret_cast<const char*>(text.constData()));
     std::size_t inLeft = static_cast<std::size_t>(text.size()) * sizeof(char16_t);
-    while (true) {
+    while (inLeft > 0) {
         char* out = bytes.data() + written;
         std::size_t outLeft = static_cast<std::size_t>(bytes.size()) - written;
-        // With no input left, this writes what returns a stateful code set to its initial state.
-        const std::size_t result = inLeft > 0 ? iconv(cd, &in, &inLeft, &out, &outLeft)
-                                              : iconv(cd, nullptr, nullptr, &out, &outLeft);
+        const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
         const int error = errno;
         written = static_cast<std::size_t>(bytes.size()) - outLeft;
         if (result != static_cast<std::size_t>(-1)) {
-            if (inLeft == 0) {
-                break;
-            }
-            continue;
+            break;
         }
         if (error == E2BIG || written == static_cast<std::size_t>(bytes.size())) {
             bytes.resize(2 * bytes.size());

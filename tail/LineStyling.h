@@ -15,7 +15,7 @@ struct LineRun {
     TEXTSTYLE style;
 };
 
-// The runs that show line (its bytes up to the first NUL) under number: the number run
+// The runs that show line, the bytes of one line read (without NULs), under number: the number run
 // "[%.5d] " in crLineNo, then with the filter on the text before the first occurrence of the
 // lowest-numbered keyword slot that occurs, that keyword in crKeyword and the rest, or with
 // the filter off the whole line, in crText. Every run has size nFontSize, background crBack
