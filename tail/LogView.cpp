@@ -11,10 +11,6 @@
 
 namespace {
 
-// The view keeps this many display lines and drops the oldest beyond them, so that a log
-// followed for days does not fill the memory.
-constexpr int kViewLineLimit = 100000;
-
 // Drops any selection and scrolls to the end, without taking the focus.
 void ShowEnd(QPlainTextEdit* view) {
     QTextCursor end(view->document());
@@ -42,12 +38,7 @@ void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     if (text.empty()) {
         return;
     }
-    QTextDocument* document = m_pLogView->document();
-    // Also switches off the undo history, which would keep every line ever shown.
-    if (document->maximumBlockCount() != kViewLineLimit) {
-        document->setMaximumBlockCount(kViewLineLimit);
-    }
-    QTextCursor cursor(document);
+    QTextCursor cursor(m_pLogView->document());
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format = cursor.charFormat();
     ApplyTextStyle(&format, &style);

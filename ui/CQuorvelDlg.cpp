@@ -22,6 +22,8 @@ namespace {
 constexpr int kMinWidth = 360;
 constexpr int kMinHeight = 270;
 
+constexpr int kViewLineLimit = 100000;
+
 const char kNoMenuMessage[] = "メニューリソース読み込みエラー";
 
 struct Command {
@@ -78,6 +80,9 @@ bool CQuorvelDlg::Create() {
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
+    // The oldest display lines drop off beyond this many, so that a log followed for days
+    // does not fill the memory; this also switches off the view's undo history.
+    view->setMaximumBlockCount(kViewLineLimit);
     layout->addWidget(view);
     m_pLogView = view;
 
