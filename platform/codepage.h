@@ -10,7 +10,7 @@ namespace platform {
 
 // The user's code page: how log bytes and keywords are split into characters and shown.
 class CodePage {
-public:
+  public:
     // The code set named in LC_ALL, LC_CTYPE or LANG (the first that is set, as the C library
     // chooses), whether or not that locale is installed; the C library's when none names one.
     static const CodePage& User();
@@ -28,7 +28,7 @@ public:
 
     const std::string& Name() const { return m_name; }
 
-private:
+  private:
     enum class Kind { SingleByte, Utf8, ShiftJis, EucJp, DoubleByte };
     std::size_t CharLength(std::string_view bytes, std::size_t offset) const;
 

@@ -6,7 +6,7 @@
 // Construction captures the current directory and loads Quorvel.ini from it (or writes the
 // defaults there); destruction of a ready store writes the record back.
 class CSettings {
-public:
+  public:
     CSettings();
     ~CSettings();
     CSettings(const CSettings&) = delete;

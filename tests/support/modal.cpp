@@ -24,7 +24,7 @@ BoxCatcher::BoxCatcher()
           if (!box) {
               return;
           }
-          boxes.append({box->text(), box->windowTitle(), box->icon(),
-                        box->parentWidget() != nullptr});
+          boxes.append(
+              {box->text(), box->windowTitle(), box->icon(), box->parentWidget() != nullptr});
           box->button(QMessageBox::Ok)->click();
       }) {}

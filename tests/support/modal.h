@@ -18,12 +18,12 @@ struct SeenBox {
 // While alive, hands every modal widget that appears to a handler, which must close it.
 // Polls from the nested event loop the modal widget runs, so tests never wait on a real box.
 class ModalWatcher : public QObject {
-public:
+  public:
     using Handler = std::function<void(QWidget*)>;
     explicit ModalWatcher(Handler handler);
     ~ModalWatcher() override;
 
-private:
+  private:
     void Poll();
     Handler m_handler;
     QTimer m_timer;
@@ -31,10 +31,10 @@ private:
 
 // Closes every message box that appears while alive with OK, recording it.
 class BoxCatcher {
-public:
+  public:
     BoxCatcher();
     QList<SeenBox> boxes;
 
-private:
+  private:
     ModalWatcher m_watcher;
 };
