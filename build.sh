@@ -5,6 +5,7 @@
 #   ./build.sh sanitize   the same tests, built with AddressSanitizer and UBSan
 #   ./build.sh fuzz [s]   build the libFuzzer targets and run each for s seconds (default 30)
 #   ./build.sh bench      build and run the benchmarks
+#   ./build.sh format     check that every source follows .clang-format
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -69,8 +70,12 @@ bench)
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
     bash bench/open_vs_wc.sh build
     ;;
+format)
+    install_missing clang-format
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+    ;;
 *)
-    echo "usage: $0 run|test|sanitize|fuzz [seconds]|bench" >&2
+    echo "usage: $0 run|test|sanitize|fuzz [seconds]|bench|format" >&2
     exit 2
     ;;
 esac
