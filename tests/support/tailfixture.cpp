@@ -18,6 +18,8 @@ StoreInTempDir::~StoreInTempDir() {
     QDir::setCurrent(m_previousDir);
 }
 
+QString StoreInTempDir::FolderPath() const { return m_dir.path(); }
+
 QString StoreInTempDir::FilePath(const QString& name) const { return m_dir.filePath(name); }
 
 QStringList DisplayLines(const QPlainTextEdit* view) {

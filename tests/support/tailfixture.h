@@ -15,7 +15,8 @@ class StoreInTempDir {
     StoreInTempDir(const StoreInTempDir&) = delete;
     StoreInTempDir& operator=(const StoreInTempDir&) = delete;
 
-    // A path inside the folder.
+    // The folder, and a path inside it.
+    QString FolderPath() const;
     QString FilePath(const QString& name) const;
 
   private:

@@ -12,24 +12,17 @@
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
 
-WindowFixture::WindowFixture() : m_previousDir(QDir::currentPath()) {
-    QDir::setCurrent(m_dir.path());
-    auto* store = new CSettings;
+WindowFixture::WindowFixture() {
+    CSettings* store = Store();
     store->SetDefault();
     SETTINGS_DATA record = store->GetData();
-    const QByteArray start = QFile::encodeName(m_dir.path());
+    const QByteArray start = QFile::encodeName(m_store.FolderPath());
     std::memset(record.szStartDir, 0, sizeof record.szStartDir);
     std::memcpy(record.szStartDir, start.constData(), start.size());
     store->SetData(record);
-    CQuorvelApp::Instance()->m_pSettings = store;
 }
 
-WindowFixture::~WindowFixture() {
-    delete window;
-    delete CQuorvelApp::Instance()->m_pSettings;
-    CQuorvelApp::Instance()->m_pSettings = nullptr;
-    QDir::setCurrent(m_previousDir);
-}
+WindowFixture::~WindowFixture() { delete window; }
 
 CSettings* WindowFixture::Store() const { return CQuorvelApp::Instance()->m_pSettings; }
 
@@ -47,7 +40,7 @@ CQuorvelDlg* WindowFixture::Open() {
     return window;
 }
 
-QString WindowFixture::Path(const QString& name) const { return m_dir.filePath(name); }
+QString WindowFixture::Path(const QString& name) const { return m_store.FilePath(name); }
 
 QString WindowFixture::WriteFile(const QString& name, const QByteArray& bytes) const {
     const QString path = Path(name);

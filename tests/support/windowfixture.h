@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QPointer>
 #include <QString>
-#include <QTemporaryDir>
 
 #include "settings/SettingsData.h"
+#include "support/tailfixture.h"
 
 class CQuorvelDlg;
 class CSettings;
@@ -34,8 +34,7 @@ class WindowFixture {
     QPointer<CQuorvelDlg> window;
 
   private:
-    QTemporaryDir m_dir;
-    QString m_previousDir;
+    StoreInTempDir m_store;
 };
 
 // The main window's menu command with that number.
