@@ -11,6 +11,8 @@
 #include <optional>
 #include <random>
 
+#include "platform/regularfile.h"
+
 namespace platform {
 
 namespace {
@@ -180,11 +182,10 @@ class Descriptor {
 };
 
 // The bytes of a regular file; nullopt when it is missing, unreadable or not a regular file.
-// O_NONBLOCK keeps a FIFO in the file's place from blocking the open.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Descriptor fd(OpenRegularFileForReading(path, info));
+    if (fd.get() < 0) {
         return std::nullopt;
     }
     std::string data;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/regularfile.h"
 #include "platform/tailscan.h"
 
 namespace platform {
@@ -73,14 +74,9 @@ TextStream::TextStream(int descriptor) : m_state(std::make_unique<State>()) {
 TextStream::~TextStream() { ::close(m_state->descriptor); }
 
 std::unique_ptr<TextStream> TextStream::Open(const std::string& path) {
-    // Non-blocking, so that a FIFO or a device cannot hold the caller up before it is refused.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return nullptr;
     struct stat status;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return nullptr;
-    }
+    const int descriptor = OpenRegularFileForReading(path, status);
+    if (descriptor < 0) return nullptr;
     std::unique_ptr<TextStream> stream(new TextStream(descriptor));
     stream->m_state->device = status.st_dev;
     stream->m_state->inode = status.st_ino;
