@@ -75,12 +75,20 @@ void CompareTail(const std::string& path, const std::string& data, std::uint32_t
     while (!counter.ReadLine(limitCount).empty()) ++lineCount;
     const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
     Model model(data);
-    for (std::uint64_t skipped = 0; skipped < skippedCount; ++skipped) model.ReadLine(limitCount);
+    std::uint64_t lineFeedCount = 0;
+    std::uint64_t lineByteCount = 0;
+    for (std::uint64_t skipped = 0; skipped < skippedCount; ++skipped) {
+        const std::string line = model.ReadLine(limitCount);
+        const bool ended = line.back() == '\n';
+        lineFeedCount += ended;
+        lineByteCount = ended ? 0 : lineByteCount + line.size();
+    }
 
     const auto stream = platform::TextStream::Open(path);
     Require(stream != nullptr);
     const platform::TailPosition tail = stream->SkipToTail(tailLines, count);
     Require(tail.lineCount == lineCount && tail.skippedCount == skippedCount);
+    Require(tail.lineFeedCount == lineFeedCount && tail.lineByteCount == lineByteCount);
     CompareAll(*stream, model, count);
 }
 

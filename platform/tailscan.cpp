@@ -34,6 +34,7 @@ struct Chunk {
 // bytes after the last line feed so far) starts at lineStartOffset.
 struct Cursor {
     std::uint64_t lineCount = 0;
+    std::uint64_t lineFeedCount = 0;  // physical lines ended before it
     std::uint64_t lineStartOffset = 0;
     bool lastByteIsCr = false;
 };
@@ -88,7 +89,8 @@ class ChunkReader {
 // Moves cursor over the lines that end in chunk (which holds no Ctrl-Z), under the stream's
 // rules: a physical line of n bytes delivers n bytes, one fewer when it ends in CR LF, in
 // lines of at most lineByteLimit bytes. When one of these lines has the index targetIndex,
-// stops there and returns where it starts.
+// stops there and returns where it starts, cursor then standing at the start of its physical
+// line.
 std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
                                           std::size_t lineByteLimit,
                                           std::optional<std::uint64_t> targetIndex) {
@@ -105,6 +107,7 @@ std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
             return cursor.lineStartOffset + (*targetIndex - cursor.lineCount) * lineByteLimit;
         }
         cursor.lineCount += lineCount;
+        ++cursor.lineFeedCount;
         cursor.lineStartOffset = nextStartOffset;
         index = lineFeedIndex + 1;
     }
@@ -228,6 +231,7 @@ class Advancer {
         const auto* lastLineFeed =
             static_cast<const unsigned char*>(::memrchr(chunk.bytes, '\n', chunk.byteCount));
         cursor.lineCount += census.lineFeedCount;
+        cursor.lineFeedCount += census.lineFeedCount;
         cursor.lineStartOffset =
             chunk.offset + static_cast<std::size_t>(lastLineFeed - chunk.bytes) + 1;
         cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
@@ -257,19 +261,18 @@ struct ChunkMark {
     Cursor before;
 };
 
-// Where line targetIndex starts, found by a second pass; endOffset when the file no longer
-// has that line.
-std::uint64_t FindLineStart(ChunkReader& reader, const Advancer& advancer,
-                            std::uint64_t targetIndex, std::uint64_t endOffset) {
+// Where line targetIndex starts, found by a second pass, and the cursor at the start of its
+// physical line; nullopt when the file no longer has that line.
+std::optional<std::uint64_t> FindLineStart(ChunkReader& reader, const Advancer& advancer,
+                                           std::uint64_t targetIndex, Cursor& lineCursor) {
     reader.Restart();
     Cursor cursor;
     for (;;) {
-        Cursor before = cursor;
+        lineCursor = cursor;
         Chunk chunk;
-        if (!Step(reader, advancer, cursor, chunk)) return endOffset;
+        if (!Step(reader, advancer, cursor, chunk)) return std::nullopt;
         if (cursor.lineCount > targetIndex) {
-            return AdvanceExact(chunk, before, advancer.LineByteLimit(), targetIndex)
-                .value_or(endOffset);
+            return AdvanceExact(chunk, lineCursor, advancer.LineByteLimit(), targetIndex);
         }
     }
 }
@@ -304,26 +307,35 @@ TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteL
     const std::uint64_t lineCount = cursor.lineCount + CeilDiv(deliveredCount, lineByteLimit);
     const std::uint64_t endOffset = cursor.lineStartOffset + deliveredCount;
 
-    TailScan scan{lineCount, 0, 0};
+    TailScan scan{lineCount, 0, 0, 0, 0};
     if (lineCount <= tailLines) return scan;
     const std::uint64_t skippedCount = lineCount - tailLines;
     scan.skippedCount = skippedCount;
+    // The cursor at the start of the physical line in which the tail starts.
+    Cursor lineCursor = cursor;
+    std::optional<std::uint64_t> tailOffset;
     if (skippedCount == lineCount) {
-        scan.tailOffset = endOffset;
+        tailOffset = endOffset;
     } else if (skippedCount >= cursor.lineCount) {
-        scan.tailOffset =
-            cursor.lineStartOffset + (skippedCount - cursor.lineCount) * lineByteLimit;
+        tailOffset = cursor.lineStartOffset + (skippedCount - cursor.lineCount) * lineByteLimit;
     } else if (marksHoldTail) {
         // The last mark that starts no later than the tail's first line; usually the last.
         auto mark = marks.rbegin();
         while (mark->before.lineCount > skippedCount && std::next(mark) != marks.rend()) ++mark;
-        Cursor markCursor = mark->before;
-        scan.tailOffset = AdvanceExact(reader.Read(mark->offset, mark->byteCount), markCursor,
-                                       lineByteLimit, skippedCount)
-                              .value_or(endOffset);
+        lineCursor = mark->before;
+        tailOffset = AdvanceExact(reader.Read(mark->offset, mark->byteCount), lineCursor,
+                                  lineByteLimit, skippedCount);
     } else {
-        scan.tailOffset = FindLineStart(reader, advancer, skippedCount, endOffset);
+        tailOffset = FindLineStart(reader, advancer, skippedCount, lineCursor);
     }
+    if (!tailOffset) {
+        // The file changed under the scan: show from its present end.
+        tailOffset = endOffset;
+        lineCursor = cursor;
+    }
+    scan.tailOffset = *tailOffset;
+    scan.tailLineFeedCount = lineCursor.lineFeedCount;
+    scan.tailLineByteCount = *tailOffset - lineCursor.lineStartOffset;
     return scan;
 }
 

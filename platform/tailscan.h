@@ -11,6 +11,11 @@ struct TailScan {
     std::uint64_t lineCount;
     std::uint64_t skippedCount;  // lines before the tail
     std::uint64_t tailOffset;    // byte offset at which line skippedCount + 1 starts
+    // Line feeds before tailOffset: the tail's first line belongs to physical line
+    // tailLineFeedCount + 1 of the file.
+    std::uint64_t tailLineFeedCount;
+    // Bytes of that physical line before tailOffset; 0 when the tail starts a physical line.
+    std::uint64_t tailLineByteCount;
 };
 
 // Reads the regular file behind descriptor from offset 0 to its present end (or to its first

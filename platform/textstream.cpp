@@ -126,11 +126,11 @@ std::size_t TextStream::ReadLine(char* buf, int count) {
 
 TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
     Rewind();
-    if (count < 2) return {0, 0};
+    if (count < 2) return {0, 0, 0, 0};
     const TailScan scan =
         ScanTail(m_state->descriptor, tailLines, static_cast<std::size_t>(count - 1));
     m_state->readOffset = scan.tailOffset;
-    return {scan.lineCount, scan.skippedCount};
+    return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
 }
 
 void TextStream::Rewind() {

@@ -54,10 +54,16 @@ TailPosition NaiveTail(TextStream& stream, std::uint32_t tailLines, int count) {
     while (stream.ReadLine(buffer.data(), count) > 0) ++lineCount;
     stream.Rewind();
     const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
+    std::uint64_t lineFeedCount = 0;
+    std::uint64_t lineByteCount = 0;
     for (std::uint64_t skipped = 0; skipped < skippedCount; ++skipped) {
-        stream.ReadLine(buffer.data(), count);
+        const std::size_t storedCount = stream.ReadLine(buffer.data(), count);
+        const bool ended =
+            storedCount > 0 && buffer[static_cast<qsizetype>(storedCount) - 1] == '\n';
+        lineFeedCount += ended;
+        lineByteCount = ended ? 0 : lineByteCount + storedCount;
     }
-    return {lineCount, skippedCount};
+    return {lineCount, skippedCount, lineFeedCount, lineByteCount};
 }
 
 // Deterministic file contents built from a few kinds of pieces.
@@ -260,6 +266,8 @@ void TestTailScan::matchesTheNaiveMethod() {
         const TailPosition tail = scanned->SkipToTail(tailLines, count);
         QCOMPARE(tail.lineCount, expected.lineCount);
         QCOMPARE(tail.skippedCount, expected.skippedCount);
+        QCOMPARE(tail.lineFeedCount, expected.lineFeedCount);
+        QCOMPARE(tail.lineByteCount, expected.lineByteCount);
         QCOMPARE(ReadAll(*scanned, count), ReadAll(*naive, count));
     }
     // Both streams wait in the same state (a held CR, a Ctrl-Z met) for what comes next.
