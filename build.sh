@@ -9,10 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk)
+run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
 build_packages=(build-essential cmake ninja-build pkg-config)
 test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream
-    libbenchmark-dev clang libclang-rt-14-dev)
+    libbenchmark-dev clang libclang-rt-14-dev locales)
 
 install_missing() {
     local missing=()
