@@ -5,6 +5,7 @@
 #include <QSessionManager>
 
 #include "platform/messagebox.h"
+#include "platform/qttranslations.h"
 #include "platform/termination.h"
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
@@ -35,6 +36,7 @@ bool IsHelpKey(const QKeyEvent* key) {
 CQuorvelApp::CQuorvelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The resources live in a static library: nothing would pull them in otherwise.
     Q_INIT_RESOURCE(resources);
+    platform::InstallQtTranslations(*this);
     setWindowIcon(ProgramIcon());
     // One face for Latin and Japanese text in every window, so that spaces and lines keep
     // one width and height whatever script follows them.
