@@ -97,7 +97,12 @@ wait_for 10 has_x_window || fail "the program has no window on the X display $x_
 stop xwayland
 
 # Without an X display, the program runs natively and says once why it cannot be placed.
-start native
+# Under the leak checker: Qt's Wayland plugin leaves its Wayland objects and a graphics
+# driver's allocations, which it unloads before the check, so no suppression can name them;
+# the program's own leaks are checked in every other run.
+native=()
+[ -z "${ASAN_OPTIONS:-}" ] || native=(ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0")
+start native "${native[@]}"
 ! has_x_window || fail "the program without DISPLAY opened an X11 window"
 stop native
 [ "$(grep -c 'not available' "$work/native/stderr")" -eq 1 ] ||
