@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "support/selfrun.h"
 
 using platform::CodePage;
 
@@ -279,26 +280,12 @@ void TestCodePage::userFromEnvironment() {
     QFETCH(bool, withJapaneseLocale);
     QFETCH(QString, name);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const std::pair<const char*, QString> values[] = {
-        {"LC_ALL", lcAll}, {"LC_CTYPE", lcCtype}, {"LANG", lang}};
-    for (const auto& [variable, value] : values) {
-        environment.remove(variable);
-        if (!value.isNull()) {
-            environment.insert(variable, value);
-        }
-    }
-    environment.remove(QStringLiteral("LOCPATH"));
-    if (withJapaneseLocale) {
-        environment.insert(QStringLiteral("LOCPATH"), JapaneseLocaleFolder());
-    }
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kPrintUserCodePage.data(), kPrintUserCodePage.size())});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()), name);
+    const QString locales = withJapaneseLocale ? JapaneseLocaleFolder() : QString();
+    const selfrun::Output child =
+        selfrun::Run(QString::fromLatin1(kPrintUserCodePage.data(), kPrintUserCodePage.size()),
+                     {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}, {lcAll, lcCtype, lang, locales});
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(QString::fromLatin1(child.out), name);
 }
 
 QString TestCodePage::JapaneseLocaleFolder() {

@@ -1,7 +1,6 @@
 // The window system the program asks Qt for, chosen from the environment before the
 // application object exists, and the one note on standard error when placement is lost.
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/displayplatform.h"
+#include "support/selfrun.h"
 
 namespace {
 
@@ -17,8 +17,10 @@ namespace {
 // prints QT_QPA_PLATFORM as it is then (nothing when unset) and ends.
 constexpr std::string_view kSelect = "--select-display-platform";
 
-const char* const kVariables[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
-                                  "XDG_SESSION_TYPE"};
+// The variables the choice reads, in the order of each row's values.
+QStringList Variables() {
+    return {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+}
 
 int SelectAndPrint() {
     platform::SelectDisplayPlatform();
@@ -71,10 +73,12 @@ void TestDisplayPlatform::choice() {
     QFETCH(QString, qtPlatform);
     QFETCH(bool, note);
 
+    const QStringList variables = Variables();
     const platform::DisplayPlatform chosen =
-        platform::ChooseDisplayPlatform([&values](std::string_view name) {
+        platform::ChooseDisplayPlatform([&](std::string_view name) {
             for (qsizetype i = 0; i < values.size(); ++i) {
-                if (name == kVariables[i] && !values.at(i).isNull()) {
+                if (variables.at(i) == QLatin1String(name.data(), name.size()) &&
+                    !values.at(i).isNull()) {
                     return std::optional<std::string>(values.at(i).toStdString());
                 }
             }
@@ -93,22 +97,11 @@ void TestDisplayPlatform::selection() {
     QFETCH(QString, qtPlatform);
     QFETCH(bool, note);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QString variable = QString::fromLatin1(kVariables[i]);
-        environment.remove(variable);
-        if (!values.at(i).isNull()) {
-            environment.insert(variable, values.at(i));
-        }
-    }
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kSelect.data(), kSelect.size())});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), qtPlatform);
-    const QString errors = QString::fromUtf8(child.readAllStandardError());
+    const selfrun::Output child =
+        selfrun::Run(QString::fromLatin1(kSelect.data(), kSelect.size()), Variables(), values);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(child.out), qtPlatform);
+    const QString errors = QString::fromUtf8(child.err);
     if (note) {
         QCOMPARE(errors.count(u'\n'), 1);
         QVERIFY2(errors.contains(QStringLiteral("not available")), qPrintable(errors));

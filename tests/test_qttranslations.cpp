@@ -1,24 +1,21 @@
 // Qt's own dialog texts follow the user's language, as the environment of the process says.
 #include <QColorDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
 #include <string_view>
 
 #include "app/CQuorvelApp.h"
+#include "support/selfrun.h"
 
 namespace {
 
 // Run as a child with this argument, the program makes the application object, prints the
 // texts Qt gives its standard dialogs, one a line, and ends.
 constexpr std::string_view kPrintDialogTexts = "--print-dialog-texts";
-
-const char* const kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
 
 void PrintLine(const QString& text) { std::printf("%s\n", text.toUtf8().constData()); }
 
@@ -74,23 +71,11 @@ void TestQtTranslations::dialogTexts() {
     QFETCH(QStringList, values);
     QFETCH(QStringList, texts);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QString variable = QString::fromLatin1(kLocaleVariables[i]);
-        environment.remove(variable);
-        if (!values.at(i).isNull()) {
-            environment.insert(variable, values.at(i));
-        }
-    }
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kPrintDialogTexts.data(), kPrintDialogTexts.size())});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitCode(), 0);
-    const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    QCOMPARE(output.split(u'\n', Qt::SkipEmptyParts), texts);
+    const selfrun::Output child =
+        selfrun::Run(QString::fromLatin1(kPrintDialogTexts.data(), kPrintDialogTexts.size()),
+                     {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}, values);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(child.out).split(u'\n', Qt::SkipEmptyParts), texts);
 }
 
 int main(int argc, char** argv) {
