@@ -1,4 +1,3 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/messagebox.h"
 #include "settings/CSettings.h"
 #include "support/filebytes.h"
+#include "support/filesizelimit.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/unprivileged.h"
@@ -129,27 +129,6 @@ void CheckWarning(const SeenBox& box) {
     QCOMPARE(box.icon, QMessageBox::Warning);
     QVERIFY(!box.hasOwner);
 }
-
-// While alive, writes of more than limit bytes to any file fail (EFBIG), as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit cut{limit, m_before.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &cut);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        ::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_before{};
-    sighandler_t m_oldHandler;
-};
 
 // Folder names for a start-up directory longer than the record can hold.
 constexpr int kDeepLevels = 20;
