@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,6 +151,7 @@ class TestApp : public QObject {
     void sessionEndClosesInOrder();
     void failedSaveAtEnd_data();
     void failedSaveAtEnd();
+    void signalWhileFinalWarningShows();
 };
 
 void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
@@ -413,6 +415,33 @@ void TestApp::failedSaveAtEnd() {
     QCOMPARE(QDir(QFileInfo(folder.Settings()).path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Quorvel.ini"});
+}
+
+void TestApp::signalWhileFinalWarningShows() {
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    QTimer::singleShot(0, app->m_pMainWnd, &QWidget::close);
+    QVERIFY(RunUntilEnd());
+    bool raised = false;
+    int pollsAfter = 0;
+    constexpr int kPatience = 400;  // polls of 5 ms
+    // Leaves the warning open and sends SIGTERM; closes it only when it waits on regardless.
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (!raised) {
+            raised = true;
+            raise(SIGTERM);
+        } else if (++pollsAfter > kPatience) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        }
+    });
+    {
+        FileSizeLimit full(0);
+        QCOMPARE(app->ExitInstance(), 0);
+    }
+    QVERIFY(raised);
+    QVERIFY2(pollsAfter <= kPatience, "the warning waited on after SIGTERM");
+    QVERIFY(!app->m_pSettings);
 }
 
 QUORVEL_TEST_MAIN(TestApp)
