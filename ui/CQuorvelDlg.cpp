@@ -10,6 +10,7 @@
 
 #include "app/CQuorvelApp.h"
 #include "platform/messagebox.h"
+#include "platform/screenarea.h"
 #include "platform/topmost.h"
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
@@ -136,9 +137,11 @@ void CQuorvelDlg::OnTopmost() {
 }
 
 void CQuorvelDlg::PlaceWindow() {
-    m_rcPlaced =
+    // A rectangle stored for a larger or a vanished screen must not open the window out of reach.
+    m_rcPlaced = platform::KeptOnScreen(
         QRect(m_setting.nLeft, m_setting.nTop, Extent(m_setting.nLeft, m_setting.nRight, kMinWidth),
-              Extent(m_setting.nTop, m_setting.nBottom, kMinHeight));
+              Extent(m_setting.nTop, m_setting.nBottom, kMinHeight)),
+        QSize(kMinWidth, kMinHeight));
     FitClient();
     RecordWindowRect();
 }

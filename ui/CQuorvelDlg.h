@@ -114,7 +114,7 @@ class CQuorvelDlg : public QDialog {
 
   private:
     // Moves and sizes the window so that its outer frame is the stored rectangle, no smaller
-    // than the minimum, and records it.
+    // than the minimum and kept within reach on a screen, and records it.
     void PlaceWindow();
     // How much wider and higher the outer frame is than the client; nothing until the
     // window manager has framed the window.
