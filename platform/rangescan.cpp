@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -121,7 +122,13 @@ TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t l
     };
     std::vector<std::thread> threads;
     const std::size_t threadCount = std::min<std::size_t>(plan.threadCount, ranges.size());
-    for (std::size_t thread = 1; thread < threadCount; ++thread) threads.emplace_back(work);
+    for (std::size_t thread = 1; thread < threadCount; ++thread) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads there are share the ranges
+        }
+    }
     work();
     for (std::thread& thread : threads) thread.join();
 

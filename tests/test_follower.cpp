@@ -120,8 +120,8 @@ void TestFollower::Open(std::uint32_t tailLines) {
     m_dlg->m_setting.nTailLines = tailLines;
     m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
     QCOMPARE(m_dlg->OpenLog(), 1);
-    QVERIFY(m_dlg->m_nTimerId != 0);
     QCOMPARE(m_dlg->windowTitle(), m_path);
+    QVERIFY(WaitForTail(m_dlg.get()));
     // The ticks of these tests are driven one by one.
     m_dlg->StopTimer();
 }

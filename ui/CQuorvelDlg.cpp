@@ -15,6 +15,7 @@
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
+#include "ui/ScanProgress.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ bool CQuorvelDlg::Create() {
     view->setMaximumBlockCount(kViewLineLimit);
     layout->addWidget(view);
     m_pLogView = view;
+    m_pScanProgress = new ScanProgress(this);
+    layout->addWidget(m_pScanProgress);
 
     OnInitDialog();
     // Made after the placement, so that the window manager takes the stored corner as the

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace platform {
+class BackgroundTailScan;
+}
+
+// A bar under the log view that shows how far through the file the opening scan is, once
+// the scan has taken longer than about half a second. It shows no text of its own.
+class ScanProgress : public QProgressBar {
+    Q_OBJECT
+
+  public:
+    explicit ScanProgress(QWidget* parent);
+
+    // Watches scan until Stop; scan must stay alive until then.
+    void Watch(const platform::BackgroundTailScan& scan);
+    // Hides the bar and watches no more.
+    void Stop();
+
+  private:
+    void Update();
+
+    const platform::BackgroundTailScan* m_pScan = nullptr;
+    QElapsedTimer m_elapsed;
+    QTimer m_poll;
+};
