@@ -6,14 +6,14 @@
 
 namespace {
 
-// A scan quicker than this shows no bar, so that a small log opens without a flicker.
-constexpr qint64 kQuietMs = 500;
 constexpr int kPollMs = 100;
 constexpr int kSteps = 1000;
 
 }  // namespace
 
-ScanProgress::ScanProgress(QWidget* parent) : QProgressBar(parent) {
+// A scan quicker than quietMs shows no bar, so that a small log opens without a flicker.
+ScanProgress::ScanProgress(QWidget* parent, int quietMs)
+    : QProgressBar(parent), m_quietMs(quietMs) {
     setObjectName(QStringLiteral("scanProgress"));
     setRange(0, kSteps);
     setTextVisible(false);
@@ -37,7 +37,7 @@ void ScanProgress::Stop() {
 }
 
 void ScanProgress::Update() {
-    if (!m_pScan || m_elapsed.elapsed() < kQuietMs) return;
+    if (!m_pScan || m_elapsed.elapsed() < m_quietMs) return;
     const std::uint64_t total = std::max<std::uint64_t>(1, m_pScan->FileByteCount());
     const std::uint64_t done = std::min(total, m_pScan->ScannedByteCount());
     setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kSteps));

@@ -9,12 +9,13 @@ class BackgroundTailScan;
 }
 
 // A bar under the log view that shows how far through the file the opening scan is, once
-// the scan has taken longer than about half a second. It shows no text of its own.
+// the scan has taken longer than quietMs (about half a second in the window). It shows no
+// text of its own.
 class ScanProgress : public QProgressBar {
     Q_OBJECT
 
   public:
-    explicit ScanProgress(QWidget* parent);
+    explicit ScanProgress(QWidget* parent, int quietMs = 500);
 
     // Watches scan until Stop; scan must stay alive until then.
     void Watch(const platform::BackgroundTailScan& scan);
@@ -25,6 +26,7 @@ class ScanProgress : public QProgressBar {
     void Update();
 
     const platform::BackgroundTailScan* m_pScan = nullptr;
+    int m_quietMs;
     QElapsedTimer m_elapsed;
     QTimer m_poll;
 };
