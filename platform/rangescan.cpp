@@ -2,10 +2,12 @@
 // came before them, and the ranges are then joined in order.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -36,12 +38,31 @@ struct RangeCount {
     Cursor after;
 };
 
-RangeCount CountRange(int descriptor, const Advancer& advancer, Range range, ScanControl* control) {
-    if (range.endOffset != kNoEndOffset) {
-        ::posix_fadvise(descriptor, static_cast<off_t>(range.beginOffset),
-                        static_cast<off_t>(range.endOffset - range.beginOffset),
-                        POSIX_FADV_WILLNEED);
+// The same open file through a descriptor of its own, whose read-ahead follows this thread's
+// reads alone, so that on a cold disk each range is read ahead as a sequential file is; the
+// shared descriptor when no other can be had.
+class ThreadDescriptor {
+  public:
+    explicit ThreadDescriptor(int shared)
+        : m_shared(shared),
+          m_own(::open(("/proc/self/fd/" + std::to_string(shared)).c_str(),
+                       O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (m_own >= 0) ::posix_fadvise(m_own, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
+    ~ThreadDescriptor() {
+        if (m_own >= 0) ::close(m_own);
+    }
+    ThreadDescriptor(const ThreadDescriptor&) = delete;
+    ThreadDescriptor& operator=(const ThreadDescriptor&) = delete;
+
+    int Get() const { return m_own >= 0 ? m_own : m_shared; }
+
+  private:
+    int m_shared;
+    int m_own;
+};
+
+RangeCount CountRange(int descriptor, const Advancer& advancer, Range range, ScanControl* control) {
     ChunkReader reader(descriptor, control, range.beginOffset, range.endOffset);
     RangeCount count;
     count.dataEndOffset = range.beginOffset;
@@ -116,8 +137,9 @@ TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t l
     std::vector<RangeCount> counts(ranges.size());
     std::atomic<std::size_t> nextRange{0};
     auto work = [&] {
+        const ThreadDescriptor own(descriptor);
         for (std::size_t index; (index = nextRange.fetch_add(1)) < ranges.size();) {
-            counts[index] = CountRange(descriptor, advancer, ranges[index], control);
+            counts[index] = CountRange(own.Get(), advancer, ranges[index], control);
         }
     };
     std::vector<std::thread> threads;
