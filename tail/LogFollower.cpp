@@ -46,6 +46,8 @@ void CQuorvelDlg::OnTailFound(const platform::TailScan& scan) {
     const platform::TailPosition tail = m_pLogFile->PlaceAtTail(scan);
     m_nLineNo = AfterLine(tail.skippedCount);
     StartTimer();
+    // The counting took the time of a tick already; the first lines need not wait another.
+    OnTimer();
 }
 
 void CQuorvelDlg::CancelTailScan() {

@@ -166,8 +166,8 @@ void TestFollower::tailSelection() {
 
     Rewrite(m_path, Lines("line", 1, fileLines));
     Open(tailLines);
-    QCOMPARE(m_dlg->m_nLineNo, firstShown);
-    QVERIFY(View().isEmpty());
+    // The first tick comes with the tail.
+    QCOMPARE(View(), Shown("line", firstShown, std::min(fileLines, firstShown + 10), firstShown));
     Ticks(4);
     QCOMPARE(View(), Shown("line", firstShown, fileLines, firstShown));
 

@@ -166,9 +166,6 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QVERIFY(window->m_pLogFile);
         QCOMPARE(window->windowTitle(), path);
         QVERIFY(WaitForTail(window));
-        QCOMPARE(window->m_nLineNo, 1);
-        QVERIFY(window->m_pLogView->toPlainText().isEmpty());
-        window->OnTimer();
         QCOMPARE(window->m_pLogView->toPlainText(),
                  QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
