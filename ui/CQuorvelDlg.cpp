@@ -118,6 +118,7 @@ QMenuBar* CQuorvelDlg::GetMenu() const { return m_pMenu.data(); }
 void CQuorvelDlg::OnOK() {}
 
 void CQuorvelDlg::OnCancel() {
+    CancelTailScan();
     StopTimer();
     CQuorvelApp::Instance()->m_pSettings->SetData(m_setting);
     hide();
