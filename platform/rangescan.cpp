@@ -1,13 +1,10 @@
 // The tail scan on several threads: each counts whole ranges of the file without knowing what
 // came before them, and the ranges are then joined in order.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -36,30 +33,6 @@ struct RangeCount {
     // From just after the first line feed: lines and line feeds counted from 0, the start of
     // the last physical line and whether the last byte read is a CR, as in the file.
     Cursor after;
-};
-
-// The same open file through a descriptor of its own, whose read-ahead follows this thread's
-// reads alone, so that on a cold disk each range is read ahead as a sequential file is; the
-// shared descriptor when no other can be had.
-class ThreadDescriptor {
-  public:
-    explicit ThreadDescriptor(int shared)
-        : m_shared(shared),
-          m_own(::open(("/proc/self/fd/" + std::to_string(shared)).c_str(),
-                       O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-        if (m_own >= 0) ::posix_fadvise(m_own, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    ~ThreadDescriptor() {
-        if (m_own >= 0) ::close(m_own);
-    }
-    ThreadDescriptor(const ThreadDescriptor&) = delete;
-    ThreadDescriptor& operator=(const ThreadDescriptor&) = delete;
-
-    int Get() const { return m_own >= 0 ? m_own : m_shared; }
-
-  private:
-    int m_shared;
-    int m_own;
 };
 
 RangeCount CountRange(int descriptor, const Advancer& advancer, Range range, ScanControl* control) {
@@ -136,10 +109,12 @@ TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t l
     const Advancer advancer(lineByteLimit);
     std::vector<RangeCount> counts(ranges.size());
     std::atomic<std::size_t> nextRange{0};
+    // All threads read through the one descriptor: a descriptor of its own for each (through
+    // /proc/self/fd, with read-ahead of its own) reads a cold disk about a fifth faster, but
+    // costs a third more CPU time when the file is in the page cache.
     auto work = [&] {
-        const ThreadDescriptor own(descriptor);
         for (std::size_t index; (index = nextRange.fetch_add(1)) < ranges.size();) {
-            counts[index] = CountRange(own.Get(), advancer, ranges[index], control);
+            counts[index] = CountRange(descriptor, advancer, ranges[index], control);
         }
     };
     std::vector<std::thread> threads;
