@@ -108,22 +108,25 @@ TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t l
 
     const Advancer advancer(lineByteLimit);
     std::vector<RangeCount> counts(ranges.size());
-    std::atomic<std::size_t> nextRange{0};
-    // All threads read through the one descriptor: a descriptor of its own for each (through
-    // /proc/self/fd, with read-ahead of its own) reads a cold disk about a fifth faster, but
-    // costs a third more CPU time when the file is in the page cache.
+    // Each thread reads one stretch of neighbouring ranges, so that its reads go straight
+    // through the file; a thread that is done takes a stretch nobody has started.
+    const std::size_t threadCount = std::min<std::size_t>(plan.threadCount, ranges.size());
+    const std::size_t stretchRangeCount = (ranges.size() + threadCount - 1) / threadCount;
+    std::atomic<std::size_t> nextStretch{0};
     auto work = [&] {
-        for (std::size_t index; (index = nextRange.fetch_add(1)) < ranges.size();) {
-            counts[index] = CountRange(descriptor, advancer, ranges[index], control);
+        for (std::size_t stretch; (stretch = nextStretch.fetch_add(1)) < threadCount;) {
+            const std::size_t end = std::min(ranges.size(), (stretch + 1) * stretchRangeCount);
+            for (std::size_t index = stretch * stretchRangeCount; index < end; ++index) {
+                counts[index] = CountRange(descriptor, advancer, ranges[index], control);
+            }
         }
     };
     std::vector<std::thread> threads;
-    const std::size_t threadCount = std::min<std::size_t>(plan.threadCount, ranges.size());
     for (std::size_t thread = 1; thread < threadCount; ++thread) {
         try {
             threads.emplace_back(work);
         } catch (const std::system_error&) {
-            break;  // the threads there are share the ranges
+            break;  // the threads there are take the stretches
         }
     }
     work();
