@@ -148,7 +148,7 @@ TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t l
     const DataEnd end = EndOfData(cursor, dataEndOffset, ctrlZ, lineByteLimit);
     return FindTail(
         cursor, end, tailLines, lineByteLimit, [&](std::uint64_t lineIndex, Cursor& lineCursor) {
-            // The last range that starts before the line; read it once more.
+            // The range in which the line ends: the last before which at most lineIndex end.
             std::size_t index = befores.size() - 1;
             while (befores[index].lineCount > lineIndex) --index;
             ChunkReader reader(descriptor, control, ranges[index].beginOffset,

@@ -50,8 +50,8 @@ TailScan ScanTailInOnePass(int descriptor, std::uint32_t tailLines, std::size_t 
 
 // The same result, the file split into ranges of plan.rangeByteCount bytes that
 // plan.threadCount threads count at once; the ranges are then joined, and the tail is found
-// by reading the one range it starts in once more. Reads on past the size the file had at the
-// start, to its present end, like the one-pass scan.
+// by reading once more the one range in which its first line ends. Reads on past the size
+// the file had at the start, to its present end, like the one-pass scan.
 TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
                           RangePlan plan, ScanControl* control = nullptr);
 
