@@ -71,7 +71,9 @@ bench)
     install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
-    bash bench/open_vs_wc.sh build
+    bash bench/open_vs_wc.sh build 4 7 warm
+    if [ -w /proc/sys/vm/drop_caches ]; then bash bench/open_vs_wc.sh build 1 7 cold; fi
+    if command -v xvfb-run >/dev/null; then bash bench/open_vs_wc.sh build 1 7 window; fi
     ;;
 package)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}"

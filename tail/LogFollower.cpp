@@ -6,6 +6,7 @@
 #include "platform/messagebox.h"
 #include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ScanProgress.h"
 
 namespace {
 
@@ -32,10 +33,26 @@ int CQuorvelDlg::OpenLog() {
         return 0;
     }
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(m_strLogPath)));
-    const platform::TailPosition tail = m_pLogFile->SkipToTail(m_setting.nTailLines, kReadCount);
+    // Counting a large log takes as long as its disk needs; the window goes on answering.
+    m_pTailScan = std::make_unique<platform::BackgroundTailScan>(
+        *m_pLogFile, m_setting.nTailLines, kReadCount - 1, this,
+        [this](const platform::TailScan& scan) { OnTailFound(scan); });
+    m_pScanProgress->Watch(*m_pTailScan);
+    return 1;
+}
+
+void CQuorvelDlg::OnTailFound(const platform::TailScan& scan) {
+    CancelTailScan();
+    const platform::TailPosition tail = m_pLogFile->PlaceAtTail(scan);
     m_nLineNo = AfterLine(tail.skippedCount);
     StartTimer();
-    return 1;
+    // The counting took the time of a tick already; the first lines need not wait another.
+    OnTimer();
+}
+
+void CQuorvelDlg::CancelTailScan() {
+    m_pScanProgress->Stop();
+    m_pTailScan.reset();
 }
 
 void CQuorvelDlg::StartTimer() {

@@ -303,6 +303,7 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     QVERIFY(window);
     window->m_strLogPath = log.toStdString();
     QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(WaitForTail(window));
     window->move(70, 80);
     QTRY_COMPARE(StoredRect(window->m_setting), QRect(70, 80, 640, 480));
     window->m_setting.nTailLines = 77;
@@ -327,6 +328,7 @@ void TestMainWindow::clearKeepsNumbering() {
     QVERIFY(window);
     window->m_strLogPath = log.toStdString();
     QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(WaitForTail(window));
     window->OnTimer();
     QCOMPARE(window->m_pLogView->toPlainText(),
              QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));

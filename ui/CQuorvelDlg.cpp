@@ -16,6 +16,7 @@
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
+#include "ui/ScanProgress.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ bool CQuorvelDlg::Create() {
     view->setMaximumBlockCount(kViewLineLimit);
     layout->addWidget(view);
     m_pLogView = view;
+    m_pScanProgress = new ScanProgress(this);
+    layout->addWidget(m_pScanProgress);
 
     OnInitDialog();
     // Made after the placement, so that the window manager takes the stored corner as the
@@ -116,6 +119,7 @@ QMenuBar* CQuorvelDlg::GetMenu() const { return m_pMenu.data(); }
 void CQuorvelDlg::OnOK() {}
 
 void CQuorvelDlg::OnCancel() {
+    CancelTailScan();
     StopTimer();
     CQuorvelApp::Instance()->m_pSettings->SetData(m_setting);
     hide();
