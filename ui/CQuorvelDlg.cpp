@@ -15,6 +15,7 @@
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
+#include "ui/SteadyScrollBar.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ bool CQuorvelDlg::Create() {
     // The oldest display lines drop off beyond this many, so that a log followed for days
     // does not fill the memory; this also switches off the view's undo history.
     view->setMaximumBlockCount(kViewLineLimit);
+    // Every tick changes the bars' ranges: only what changes in them is repainted.
+    SteadyScrollBar::Install(view);
     layout->addWidget(view);
     m_pLogView = view;
 
