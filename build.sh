@@ -65,10 +65,12 @@ fuzz)
     done
     ;;
 bench)
-    install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev
+    install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev \
+        xvfb xauth openbox xdotool wmctrl
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
     bash bench/open_vs_wc.sh build
+    bash bench/follow_cpu.sh build
     ;;
 format)
     install_missing clang-format
