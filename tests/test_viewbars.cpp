@@ -6,7 +6,7 @@
 
 #include "support/testmain.h"
 #include "ui/BandedScrollBarStyle.h"
-#include "ui/SteadyScrollBar.h"
+#include "ui/SteadyScrollBars.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::unique_ptr<QPlainTextEdit> View(bool steady) {
     view->setReadOnly(true);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     if (steady) {
-        SteadyScrollBar::Install(view.get());
+        MakeScrollBarsSteady(view.get());
     }
     view->resize(500, 700);
     view->show();

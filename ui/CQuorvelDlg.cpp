@@ -15,7 +15,7 @@
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
-#include "ui/SteadyScrollBar.h"
+#include "ui/SteadyScrollBars.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ bool CQuorvelDlg::Create() {
     // does not fill the memory; this also switches off the view's undo history.
     view->setMaximumBlockCount(kViewLineLimit);
     // Every tick changes the bars' ranges: only what changes in them is repainted.
-    SteadyScrollBar::Install(view);
+    MakeScrollBarsSteady(view);
     layout->addWidget(view);
     m_pLogView = view;
 
