@@ -1,6 +1,7 @@
 // The follower's tick: 11 lines read, styled and appended to the view, into an empty view, a
-// view of some 10 000 lines and one at its 100 000-line limit; an idle tick at the end of the
-// file; and the memory the program holds after a million lines were shown.
+// view of some 10 000 lines and one at its 100 000-line limit; a tick of 11 lines of 9000
+// bytes with its painting; an idle tick at the end of the file; and the memory the program
+// holds after a million lines were shown.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ namespace {
 constexpr int kLinesPerTick = 11;
 constexpr int kViewLineLimit = 100000;
 constexpr int kFileLines = 11 * 10000;
+constexpr int kLongLineBytes = 9000;
+constexpr int kLongFileLines = 11 * 200;
 
 QTemporaryDir* g_dir = nullptr;
 
@@ -36,18 +39,37 @@ std::string LogLine(int number) {
     return line;
 }
 
-// The log the ticks read: written once, then read again from its start whenever a tick has
-// reached its end.
+// A line of 9000 bytes, line feed included, each a little different.
+std::string LongLogLine(int number) {
+    std::string line = LogLine(number);
+    line.pop_back();
+    while (line.size() + 1 < kLongLineBytes) {
+        line += " key" + std::to_string(line.size()) + "=value";
+    }
+    line.resize(kLongLineBytes - 1);
+    return line + '\n';
+}
+
+// Writes lines 1 to count, made by makeLine, into a log of the temporary folder.
+QString WriteLog(const char* name, int count, std::string (*makeLine)(int)) {
+    const QString log = g_dir->filePath(name);
+    QFile file(log);
+    file.open(QIODevice::WriteOnly);
+    for (int i = 1; i <= count; ++i) {
+        file.write(makeLine(i).c_str());
+    }
+    return log;
+}
+
+// The logs the ticks read: written once, then read again from their start whenever a tick has
+// reached the end.
 const QString& LogPath() {
-    static const QString path = [] {
-        const QString log = g_dir->filePath("bench.log");
-        QFile file(log);
-        file.open(QIODevice::WriteOnly);
-        for (int i = 1; i <= kFileLines; ++i) {
-            file.write(LogLine(i).c_str());
-        }
-        return log;
-    }();
+    static const QString path = WriteLog("bench.log", kFileLines, LogLine);
+    return path;
+}
+
+const QString& LongLogPath() {
+    static const QString path = WriteLog("long.log", kLongFileLines, LongLogLine);
     return path;
 }
 
@@ -65,7 +87,8 @@ long ResidentBytes() {
 
 // The main window as the program shows it, following the benchmark log from its last
 // tailLines lines.
-std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines) {
+std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines,
+                                        const QString& log = LogPath()) {
     auto dlg = std::make_unique<CQuorvelDlg>();
     dlg->Create();
     dlg->resize(640, 480);
@@ -86,7 +109,7 @@ std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines) {
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         std::strcpy(setting.szKeyword[slot], keywords[slot]);
     }
-    dlg->m_strLogPath = QFile::encodeName(LogPath()).toStdString();
+    dlg->m_strLogPath = QFile::encodeName(log).toStdString();
     dlg->OpenLog();
     dlg->StopTimer();  // ticks are driven by the benchmark
     return dlg;
@@ -137,6 +160,30 @@ BENCHMARK(BM_Tick)
     ->ArgNames({"filter", "view_lines"})
     ->ArgsProduct({{0, 1}, {0, 10000, kViewLineLimit}})
     ->Unit(benchmark::kMicrosecond);
+
+// A tick of 11 long lines into a view full of them, painting included, as the window shows it.
+void BM_LongLineTick(benchmark::State& state) {
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, kLongFileLines, LongLogPath());
+    for (int tick = 0; tick < 10; ++tick) {
+        dlg->OnTimer();
+        QCoreApplication::processEvents();
+    }
+    int ticksLeft = kLongFileLines / kLinesPerTick - 10;
+    for (auto _ : state) {
+        if (ticksLeft-- == 0) {
+            state.PauseTiming();
+            dlg->m_pLogFile->Rewind();
+            ticksLeft = kLongFileLines / kLinesPerTick - 1;
+            state.ResumeTiming();
+        }
+        dlg->OnTimer();
+        QCoreApplication::processEvents();
+    }
+    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+    state.counters["rss_MiB"] = double(ResidentBytes()) / (1 << 20);
+    state.SetItemsProcessed(state.iterations() * kLinesPerTick);
+}
+BENCHMARK(BM_LongLineTick)->Unit(benchmark::kMillisecond);
 
 void BM_IdleTick(benchmark::State& state) {
     std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, 0);

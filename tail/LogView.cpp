@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/colorref.h"
 #include "tail/AppendBatch.h"
+#include "tail/ShapedTail.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -27,6 +28,9 @@ AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg), m_edit(dlg.m_pLogView->
 
 AppendBatch::~AppendBatch() {
     m_dlg.m_pAppendBatch = nullptr;
+    if (m_bAppended) {
+        KeepTailShaped(m_dlg.m_pLogView->document());
+    }
     m_edit.endEditBlock();
     // Only now does the view know the batch's new size, so only now can it scroll to the end.
     if (m_bAppended) {

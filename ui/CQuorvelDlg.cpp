@@ -17,6 +17,7 @@
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
+#include "ui/SteadyScrollBars.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ bool CQuorvelDlg::Create() {
     // The oldest display lines drop off beyond this many, so that a log followed for days
     // does not fill the memory; this also switches off the view's undo history.
     view->setMaximumBlockCount(kViewLineLimit);
+    // Every tick changes the bars' ranges: only what changes in them is repainted.
+    MakeScrollBarsSteady(view);
     layout->addWidget(view);
     m_pLogView = view;
     m_pScanProgress = new ScanProgress(this);

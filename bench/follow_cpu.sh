@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# What following a log costs the whole program: the real program under Xvfb with openbox opens
+# a log through its open dialog by keys, a separate writer appends 110 lines a second of 100
+# bytes, and over a quiet window of some seconds the script reads from /proc the CPU time of
+# the process (utime + stime of /proc/PID/stat) and its wakeups (voluntary and non-voluntary
+# context switches summed over /proc/PID/task/*/status). With a second program given, the two
+# are run in turn, round after round, and the medians of both are printed.
+#   bash bench/follow_cpu.sh [BUILD_DIR [ROUNDS [OTHER_QUORVEL]]]   (defaults: build, 5)
+set -euo pipefail
+
+build_dir=$(realpath "${1:-build}")
+rounds=${2:-5}
+programs=("$build_dir/quorvel")
+[ -n "${3:-}" ] && programs+=("$(realpath "$3")")
+writer=$build_dir/bench/log_writer
+for file in "${programs[@]}" "$writer"; do
+    [ -x "$file" ] || { echo "no $file: build it first" >&2; exit 1; }
+done
+for tool in xvfb-run openbox xdotool wmctrl; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+if [ -z "${QUORVEL_BENCH_DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+        env QUORVEL_BENCH_DISPLAY=1 bash "$0" "$build_dir" "$rounds" "${programs[@]:1}"
+fi
+
+rate=110
+settle_s=3
+measure_s=10
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-follow-cpu.XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_for() {  # seconds, command...
+    local limit=$(($1 * 10))
+    shift
+    for ((i = 0; i < limit; i++)); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 10 wmctrl -m || { echo "the window manager did not start" >&2; exit 1; }
+
+# CPU ticks of the process and the context switches of all its threads, as "ticks switches".
+sample() {  # pid
+    local stat
+    stat=$(<"/proc/$1/stat")
+    stat=${stat##*) }
+    read -r -a fields <<<"$stat"
+    # utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    local ticks=$((fields[11] + fields[12]))
+    local switches
+    switches=$(cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s }')
+    echo "$ticks $switches"
+}
+
+# One run of a program: prints "cpu_percent wakeups_per_second threads".
+measure() {  # program
+    local run=$work/run
+    rm -rf "$run"
+    mkdir -p "$run"
+    local log=$run/follow.log
+    "$writer" "$log" 100000 0.002 >/dev/null  # some 200 lines to start with
+    (cd "$run" && exec "$1") >>"$work/quorvel.log" 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    wait_for 20 xdotool search --all --pid "$pid" --name '^Quorvel$' ||
+        { echo "no window appeared" >&2; exit 1; }
+    local wid
+    wid=$(xdotool search --all --pid "$pid" --name '^Quorvel$' | head -n 1)
+    sleep 0.5
+    xdotool windowactivate --sync "$wid"
+    xdotool key --clearmodifiers alt+f
+    sleep 0.3
+    xdotool key o
+    wait_for 10 xdotool search --all --pid "$pid" --name 'tail' ||
+        { echo "the open dialog did not appear" >&2; exit 1; }
+    sleep 0.5
+    xdotool type --delay 5 "$log"
+    xdotool key Return
+    wait_for 10 bash -c "[ \"\$(xdotool getwindowname $wid)\" = '$log' ]" ||
+        { echo "the log was not opened" >&2; exit 1; }
+    "$writer" "$log" "$rate" $((settle_s + measure_s + 5)) &
+    local writer_pid=$!
+    pids+=("$writer_pid")
+    sleep "$settle_s"
+    local before after start end
+    start=$(date +%s%N)
+    before=$(sample "$pid")
+    sleep "$measure_s"
+    after=$(sample "$pid")
+    end=$(date +%s%N)
+    local threads
+    threads=$(ls /proc/"$pid"/task | wc -l)
+    kill "$writer_pid"
+    wait "$writer_pid" 2>/dev/null || true
+    kill -TERM "$pid"
+    wait "$pid" || true
+    awk -v b="$before" -v a="$after" -v ns=$((end - start)) -v hz="$(getconf CLK_TCK)" \
+        -v threads="$threads" 'BEGIN {
+        split(b, x, " "); split(a, y, " "); s = ns / 1e9
+        printf "%.2f %.0f %d\n", 100 * (y[1] - x[1]) / hz / s, (y[2] - x[2]) / s, threads }'
+}
+
+median() {
+    sort -g | awk '{ r[NR] = $1 } END {
+        print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }'
+}
+
+declare -A cpu wake
+for ((round = 1; round <= rounds; round++)); do
+    order=("${!programs[@]}")
+    # Alternate which program goes first.
+    ((round % 2)) || order=($(printf '%s\n' "${order[@]}" | tac))
+    for index in "${order[@]}"; do
+        read -r c w t < <(measure "${programs[$index]}")
+        cpu[$index]+="$c "
+        wake[$index]+="$w "
+        printf 'round %d, %s: %s %% of a core, %s wakeups/s, %s threads\n' "$round" \
+            "${programs[$index]}" "$c" "$w" "$t"
+    done
+done
+for index in "${!programs[@]}"; do
+    printf 'median %s: %s %% of a core, %s wakeups/s\n' "${programs[$index]}" \
+        "$(tr ' ' '\n' <<<"${cpu[$index]}" | grep . | median)" \
+        "$(tr ' ' '\n' <<<"${wake[$index]}" | grep . | median)"
+done
