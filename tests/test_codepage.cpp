@@ -120,9 +120,15 @@ void TestCodePage::prefixLength_data() {
     QTest::newRow("cp932: limit inside SO") << QByteArray("CP932") << "a" + so << 2 << 1;
     QTest::newRow("cp932: limit behind SO") << QByteArray("CP932") << "a" + so + "b" << 3 << 3;
     QTest::newRow("latin-1: any byte") << QByteArray("ISO-8859-1") << "a" + so << 2 << 2;
-    QTest::newRow("utf-8: inside a three-byte character")
-        << QByteArray("UTF-8") << QByteArray("a\xE2\x80\xA6b") << 3 << 1;
-    QTest::newRow("utf-8: behind it") << QByteArray("UTF-8") << QByteArray("a\xE2\x80\xA6b")
+    QTest::newRow("utf-8: inside a three-byte character") << QByteArray("UTF-8")
+                                                          << QByteArray(
+                                                                 "a\xE2\x80\xA6"
+                                                                 "b")
+                                                          << 3 << 1;
+    QTest::newRow("utf-8: behind it") << QByteArray("UTF-8")
+                                      << QByteArray(
+                                             "a\xE2\x80\xA6"
+                                             "b")
                                       << 4 << 4;
     QTest::newRow("euc-jp: inside a three-byte character")
         << QByteArray("EUC-JP") << QByteArray("\x8F\xA2\xAFx") << 2 << 0;
