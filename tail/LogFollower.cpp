@@ -1,7 +1,6 @@
 #include <QFile>
 #include <QTimerEvent>
 #include <array>
-#include <cstring>
 
 #include "platform/messagebox.h"
 #include "tail/AppendBatch.h"
@@ -119,8 +118,8 @@ void CQuorvelDlg::OnTimer() {
 bool CQuorvelDlg::ShowPiece(std::string_view bytes) {
     const Piece piece = m_line.Take(bytes, platform::CodePage::User());
     if (!piece.bSkipped) {
-        // The shown text ends at its first NUL, but a line feed still ends the display line.
-        m_strLine.assign(piece.text.data(), strnlen(piece.text.data(), piece.text.size()));
+        m_strLine.assign(piece.text);
+        // A line feed ends the display line also when a NUL ended the shown text before it.
         if (piece.bEndsLine && !piece.bCut) {
             m_strLine += '\n';
         }

@@ -225,6 +225,15 @@ void TestFollower::lineShapes_data() {
     QTest::newRow("NUL cuts the shown text, not the line break")
         << QByteArrayList{QByteArray("ab\0cd\nnext\n", 11)} << none
         << QStringList{"[00001] ab", "[00002] next"};
+    QTest::newRow("NUL in the first part of a line written in two")
+        << QByteArrayList{QByteArray("ab\0c", 4), "d\nnext\n"} << none
+        << QStringList{"[00001] ab", "[00002] next"};
+    QTest::newRow("NUL in the first piece of a 20000-byte line")
+        << QByteArrayList{"a" + QByteArray(1, '\0') + QByteArray(19998, 'a') + "\nnext\n"} << none
+        << QStringList{"[00001] a", "[00002] next"};
+    QTest::newRow("filter: keyword behind a NUL is not shown")
+        << QByteArrayList{QByteArray("a\0KEY\nKEY\n", 10)} << QByteArray("KEY")
+        << QStringList{"[00002] KEY"};
     QTest::newRow("CR LF and a lone CR")
         << QByteArrayList{"a\r\nb\rc\n"} << none << QStringList{"[00001] a", "[00002] b", "c"};
     QTest::newRow("filter: keyword only in the second piece")
