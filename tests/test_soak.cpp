@@ -3,7 +3,8 @@
 // the follower runs on its real timer meanwhile. Whenever the writer is about to disturb the
 // log, it waits until the test has compared every display line and number with what the bytes
 // it wrote must show. QUORVEL_SOAK_SECONDS sets how long the writer writes (15 s unless set),
-// QUORVEL_SOAK_SEED its random seed.
+// QUORVEL_SOAK_SEED its random seed; a run of more than a few minutes needs a larger
+// QTEST_FUNCTION_TIMEOUT (milliseconds) too.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -122,13 +123,15 @@ void TestSoak::followsAWriterThroughRotations() {
         }
         ++syncs;
         const QStringList expected = model.NewLines();
+        // Every line written is complete, so the follower must also have ended its display
+        // line (the line feed behind a CR that was the last byte read comes a tick later).
         QDeadlineTimer deadline(30000);
         QStringList shown = DisplayLines(dlg.m_pLogView);
-        while (shown != expected && !deadline.hasExpired()) {
+        while ((shown != expected || dlg.DisplayLineOpen()) && !deadline.hasExpired()) {
             QTest::qWait(20);
             shown = DisplayLines(dlg.m_pLogView);
         }
-        if (shown != expected) {
+        if (shown != expected || dlg.DisplayLineOpen()) {
             mismatches += Differing(shown, expected);
             if (firstMismatch.isEmpty()) {
                 for (qsizetype i = 0;; ++i) {
