@@ -6,13 +6,16 @@
 #   ./build.sh fuzz [s]   build the libFuzzer targets and run each for s seconds (default 30)
 #   ./build.sh bench      build and run the benchmarks
 #   ./build.sh format     check that every source follows .clang-format
+#   ./build.sh package    build the Debian package build-package/quorvel_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
-run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk)
+run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
 build_packages=(build-essential cmake ninja-build pkg-config)
+package_packages=(dpkg-dev file)
 test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream
-    libbenchmark-dev clang libclang-rt-14-dev)
+    libbenchmark-dev clang libclang-rt-14-dev locales lintian weston xwayland qt6-wayland
+    "${package_packages[@]}")
 
 install_missing() {
     local missing=()
@@ -29,7 +32,7 @@ install_missing() {
 configure_and_build() {  # dir, extra cmake arguments...
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON "$@"
     cmake --build "$dir" --parallel
 }
 
@@ -68,14 +71,21 @@ bench)
     install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
-    bash bench/open_vs_wc.sh build
+    bash bench/open_vs_wc.sh build 4 7 warm
+    if [ -w /proc/sys/vm/drop_caches ]; then bash bench/open_vs_wc.sh build 1 7 cold; fi
+    if command -v xvfb-run >/dev/null; then bash bench/open_vs_wc.sh build 1 7 window; fi
+    ;;
+package)
+    install_missing "${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}"
+    configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    (cd build-package && cpack -G DEB)
     ;;
 format)
     install_missing clang-format
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
     ;;
 *)
-    echo "usage: $0 run|test|sanitize|fuzz [seconds]|bench|format" >&2
+    echo "usage: $0 run|test|sanitize|fuzz [seconds]|bench|format|package" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 #include <QSessionManager>
 
 #include "platform/messagebox.h"
+#include "platform/qttranslations.h"
 #include "platform/termination.h"
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
@@ -35,6 +36,7 @@ bool IsHelpKey(const QKeyEvent* key) {
 CQuorvelApp::CQuorvelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The resources live in a static library: nothing would pull them in otherwise.
     Q_INIT_RESOURCE(resources);
+    platform::InstallQtTranslations(*this);
     setWindowIcon(ProgramIcon());
     // One face for Latin and Japanese text in every window, so that spaces and lines keep
     // one width and height whatever script follows them.
@@ -66,21 +68,25 @@ bool CQuorvelApp::InitInstance() {
     connect(m_pMainWnd, &QObject::destroyed, this, &QCoreApplication::quit);
     m_pTermination = std::make_unique<platform::TerminationRequests>();
     connect(m_pTermination.get(), &platform::TerminationRequests::requested, this,
-            &QCoreApplication::quit);
+            &CQuorvelApp::EndUnwatched);
     m_sessionEnd =
-        connect(this, &QGuiApplication::commitDataRequest, this, &QCoreApplication::quit);
+        connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::EndUnwatched);
     m_leaving = connect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseMainWindow);
     m_pMainWnd->show();
     return true;
 }
 
 int CQuorvelApp::ExitInstance() {
-    m_pTermination.reset();
     disconnect(m_sessionEnd);
     disconnect(m_leaving);
     delete m_pMainWnd;
+    // The termination signals stay caught during the save, so that they cannot cut it short.
+    m_bFinalSave = true;
     delete m_pSettings;
     m_pSettings = nullptr;
+    m_bFinalSave = false;
+    m_pTermination.reset();
+    platform::SetNobodyWatching(false);
     return 0;
 }
 
@@ -90,10 +96,24 @@ void CQuorvelApp::OnHelp() {
 }
 
 void CQuorvelApp::CloseMainWindow() {
-    // A hidden main window has been through OnCancel already.
+    // A hidden main window has been through OnCancel already. One still shown means that the
+    // end was not asked for in it, so nobody may be there to answer a box.
     if (m_pMainWnd && m_pMainWnd->isVisible()) {
+        platform::SetNobodyWatching(true);
         m_pMainWnd->close();
     }
+}
+
+void CQuorvelApp::EndUnwatched() {
+    platform::SetNobodyWatching(true);
+    // The event loop has ended already; a warning of the final save waits for nobody now.
+    if (m_bFinalSave) {
+        if (QWidget* modal = activeModalWidget()) {
+            modal->close();
+        }
+        return;
+    }
+    exit(0);
 }
 
 bool CQuorvelApp::event(QEvent* event) {

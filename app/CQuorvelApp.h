@@ -26,10 +26,12 @@ class CQuorvelApp : public QApplication {
     // Creates the store, then the main window, and shows the window. False, after telling
     // the user, when the store is not ready or the window cannot be made: the program must
     // end at once. From a true result on, the destruction of the main window ends the event
-    // loop, and SIGTERM, SIGINT and the end of the desktop session close it in order.
+    // loop, and SIGTERM, SIGINT, SIGHUP and the end of the desktop session close it in order;
+    // after such an end, which nobody watches, messages go to standard error, not to boxes.
     bool InitInstance();
     // Deletes the main window if it is still there, then the store (a ready store writes the
-    // settings file). The process's exit code.
+    // settings file; the termination signals are caught until it is done). The process's exit
+    // code.
     int ExitInstance();
 
     // The help command, raised by F1 without Shift, Ctrl or Alt in any of our windows.
@@ -46,9 +48,13 @@ class CQuorvelApp : public QApplication {
   private:
     // Closes the main window as its title bar does, unless it has been closed already.
     void CloseMainWindow();
+    // A signal or the session's end: ends the event loop, or, during the final save, closes
+    // the warning box nobody will answer.
+    void EndUnwatched();
 
     // What ends a run once the main window is up; undone by ExitInstance.
     std::unique_ptr<platform::TerminationRequests> m_pTermination;
     QMetaObject::Connection m_sessionEnd;
     QMetaObject::Connection m_leaving;
+    bool m_bFinalSave = false;
 };

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings file reader and writer: reads must stay inside the
-// file and the caller's buffer, and a section written must read back as written while every
-// other section reads as before.
+// file and the caller's buffer, a section written must read back as written while every other
+// section reads as before, and entries holding a line break or a NUL are refused unwritten.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -146,6 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             entries.emplace_back(key, value);
         }
     }
+    // An entry with a line break or a NUL somewhere in it, which the writer must refuse.
+    const bool broken = input.ConsumeIntegralInRange(0, 7) == 7;
+    std::string brokenEntry = input.ConsumeRandomLengthString(kMaxValue);
+    constexpr char kBreaks[] = {'\r', '\n', '\0'};
+    brokenEntry.insert(brokenEntry.size() / 2, 1, kBreaks[input.ConsumeIntegralInRange(0, 2)]);
     // Spent input gives the lowest value, so the rare case sits at the top of the range.
     const bool huge = input.ConsumeIntegralInRange(0, 15) == 15;
     const char hugeByte = input.ConsumeIntegral<char>();
@@ -163,6 +168,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> lines{"n = " + std::to_string(number)};
     for (const auto& [key, value] : entries) {
         lines.push_back(key + " = " + value);
+    }
+    if (broken) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), brokenEntry);
+        Check(!platform::WriteProfileSection(path, section, lines));
+        Check(EntriesIn(Folder()) == 1);
+        Check(ReadString(path, readSection, readKey, bufferSize) == before);
+        ::unlink(path.c_str());
+        return 0;
     }
     Check(platform::WriteProfileSection(path, section, lines));
     Check(EntriesIn(Folder()) == 1);

@@ -1,5 +1,6 @@
 // Writes a log in random pieces and reads it with the text stream between the pieces, comparing
-// every line, and every tail, with a small model of the text-mode rules that goes byte by byte.
+// every line, and every tail, with a small model of the text-mode rules that goes byte by byte;
+// every tail is also found in small ranges on several threads, which must give the same.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tailscan.h"
 #include "platform/textstream.h"
 
 namespace {
@@ -68,7 +70,7 @@ void CompareAll(platform::TextStream& stream, Model& model, int count) {
 
 // A fresh stream's tail against counting the model's lines and skipping all but the last.
 void CompareTail(const std::string& path, const std::string& data, std::uint32_t tailLines,
-                 int count) {
+                 int count, std::uint64_t rangeByteCount) {
     const auto limitCount = static_cast<std::size_t>(count - 1);
     Model counter(data);
     std::uint64_t lineCount = 0;
@@ -89,12 +91,21 @@ void CompareTail(const std::string& path, const std::string& data, std::uint32_t
     const platform::TailPosition tail = stream->SkipToTail(tailLines, count);
     Require(tail.lineCount == lineCount && tail.skippedCount == skippedCount);
     Require(tail.lineFeedCount == lineFeedCount && tail.lineByteCount == lineByteCount);
+    const platform::TailScan onePass =
+        platform::ScanTailInOnePass(stream->Descriptor(), tailLines, limitCount);
+    const platform::TailScan ranged = platform::ScanTailInRanges(stream->Descriptor(), tailLines,
+                                                                 limitCount, {rangeByteCount, 3});
+    Require(ranged.lineCount == lineCount && ranged.skippedCount == skippedCount);
+    Require(ranged.tailOffset == onePass.tailOffset);
+    Require(ranged.tailLineFeedCount == lineFeedCount);
+    Require(ranged.tailLineByteCount == lineByteCount);
     CompareAll(*stream, model, count);
 }
 
 // Short lines make the limit bite often; 128 and up let whole blocks be counted at once.
 constexpr int kCounts[] = {2, 3, 4, 5, 9, 17, 128, 129, 200, 300, 9191};
 constexpr std::uint32_t kTailLines[] = {0, 1, 2, 3, 5, 10, 100, 0xFFFFFFFFu};
+constexpr std::uint64_t kRangeByteCounts[] = {1, 2, 3, 5, 8, 13, 64, 100, 4096};
 
 // Mostly the bytes the rules care about.
 char Symbol(std::uint8_t byte) {
@@ -124,8 +135,8 @@ class TempFile {
 
 }  // namespace
 
-// Input: a count selector, a tail length selector, then pieces. A piece starts with a byte h:
-// h >= 0x80 writes up to about one and a half lines' worth of 'a' (h & 0x3F units of
+// Input: a count selector, a tail length and range size selector, then pieces. A piece starts with
+// a byte h: h >= 0x80 writes up to about one and a half lines' worth of 'a' (h & 0x3F units of
 // count / 60 + 1 bytes); otherwise h & 0x3F symbols follow, and h & 0x40 asks for a tail
 // comparison after the piece is written.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
@@ -134,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (size < 2) return 0;
     const int count = kCounts[input[0] % std::size(kCounts)];
     const std::uint32_t tailLines = kTailLines[input[1] % std::size(kTailLines)];
+    const std::uint64_t rangeByteCount =
+        kRangeByteCounts[input[1] / std::size(kTailLines) % std::size(kRangeByteCounts)];
 
     const int writer = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     Require(writer >= 0);
@@ -155,9 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         data += piece;
         CompareAll(*stream, model, count);
         Require(stream->Check(path) == platform::FileChange::Unchanged);
-        if ((header & 0xC0) == 0x40) CompareTail(path, data, tailLines, count);
+        if ((header & 0xC0) == 0x40) CompareTail(path, data, tailLines, count, rangeByteCount);
     }
-    CompareTail(path, data, tailLines, count);
+    CompareTail(path, data, tailLines, count, rangeByteCount);
     ::close(writer);
     return 0;
 }

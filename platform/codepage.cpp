@@ -18,6 +18,7 @@ namespace {
 
 const char* const kUtf16 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
 const char* const kFallbackName = "ISO-8859-1";
+const char* const kUtf8Name = "UTF-8";
 constexpr char16_t kReplacement = 0xFFFD;
 
 // One open iconv descriptor, closed with its owner.
@@ -108,7 +109,7 @@ CodePage::CodePage(std::string_view codeset) : m_name(codeset), m_kind(Kind::Sin
     };
     // Shift-JIS logs come from Windows, whose code page 932 extends it: CP932 reads both.
     static const Known known[] = {
-        {"UTF8", Kind::Utf8, "UTF-8"},
+        {"UTF8", Kind::Utf8, kUtf8Name},
         {"SJIS", Kind::ShiftJis, "CP932"},
         {"SHIFTJIS", Kind::ShiftJis, "CP932"},
         {"CSSHIFTJIS", Kind::ShiftJis, "CP932"},
@@ -168,11 +169,15 @@ const CodePage& CodePage::User() {
             }
             break;
         }
+        // The C and POSIX locales, named or fallen back to because the named one is missing,
+        // hold no code set of their own; like Qt, the program then reads text as UTF-8.
         locale_t current = newlocale(LC_CTYPE_MASK, "", locale_t{});
         if (current == locale_t{}) {
-            current = newlocale(LC_CTYPE_MASK, "C", locale_t{});
+            return std::string(kUtf8Name);
         }
-        std::string codeset = nl_langinfo_l(CODESET, current);
+        const std::string_view name = nl_langinfo_l(NL_LOCALE_NAME(LC_CTYPE), current);
+        std::string codeset =
+            name == "C" || name == "POSIX" ? kUtf8Name : nl_langinfo_l(CODESET, current);
         freelocale(current);
         return codeset;
     }());

@@ -12,7 +12,8 @@ namespace platform {
 class CodePage {
   public:
     // The code set named in LC_ALL, LC_CTYPE or LANG (the first that is set, as the C library
-    // chooses), whether or not that locale is installed; the C library's when none names one.
+    // chooses), whether or not that locale is installed; else the C library's for that locale.
+    // UTF-8 for the C and POSIX locales, and when none is set or the one named is missing.
     static const CodePage& User();
     // A code page by its code set name ("UTF-8", "SJIS", "CP932", "EUC-JP", "ISO-8859-1", ...).
     explicit CodePage(std::string_view codeset);

@@ -20,6 +20,12 @@ DialogUnits::DialogUnits(const QFont& font) {
     m_charHeight = metrics.height();
 }
 
+void DialogUnits::Widen(int units, int pixels) {
+    while (units > 0 && Horizontal(units) < pixels) {
+        ++m_charWidth;
+    }
+}
+
 QSize DialogUnits::Size(int width, int height) const {
     return {Horizontal(width), Vertical(height)};
 }

@@ -16,4 +16,8 @@ void ShowAppMessage(QWidget* owner, const QString& text);
 // Modal box without owner, with the warning icon, one OK button and the given caption.
 void ShowPlainMessage(const QString& text, const QString& caption);
 
+// While nobody watches the program (it ends on a signal or with the desktop session), every box
+// is written to standard error as "caption: text" instead and returns at once.
+void SetNobodyWatching(bool nobodyWatching);
+
 }  // namespace platform

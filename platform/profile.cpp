@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,33 +296,93 @@ std::string RandomTag() {
     return std::to_string(generator());
 }
 
-// Writes data to a new file next to target and renames it over target. mode, when given,
-// replaces the permission bits the new file got from the umask.
-bool ReplaceFile(const std::string& target, std::string_view data, std::optional<mode_t> mode) {
+// The start of the names of our new files next to target: ".<name>.", then decimal digits.
+std::string TempPrefix(const std::string& target) {
     const std::size_t slash = target.rfind('/');
-    const std::string stem = FolderPrefix(target) + "." +
-                             (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+    return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+}
+
+bool IsTempName(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
+        return false;
+    }
+    const std::string_view tag = name.substr(prefix.size());
+    return std::all_of(tag.begin(), tag.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the new files that writers killed half way left next to target. A writer that still
+// runs holds a lock on its file, so only abandoned files go.
+void RemoveAbandonedFiles(const std::string& target) {
+    const std::string folder = FolderPrefix(target);
+    const std::string prefix = TempPrefix(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTempName(entry->d_name, prefix)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        Descriptor fd(
+            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
+enum class Replacement { Done, NoNewFile, Failed };
+
+// Writes data to a new file next to target and renames it over target. mode, when given,
+// replaces the permission bits the new file got from the umask. NoNewFile when the folder
+// refuses to take the new file.
+Replacement ReplaceFile(const std::string& target, std::string_view data,
+                        std::optional<mode_t> mode) {
+    const std::string stem = FolderPrefix(target) + TempPrefix(target);
     std::string temp;
     int raw = -1;
     for (int attempt = 0; attempt < kTempNameAttempts && raw < 0; ++attempt) {
         temp = stem + RandomTag();
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (raw < 0 && (errno == EACCES || errno == EPERM)) {
+            return Replacement::NoNewFile;
+        }
         if (raw < 0 && errno != EEXIST) {
-            return false;
+            return Replacement::Failed;
         }
     }
     if (raw < 0) {
-        return false;
+        return Replacement::Failed;
     }
     Descriptor fd(raw);
-    bool written = WriteAll(fd.get(), data) && (!mode || ::fchmod(fd.get(), *mode) == 0) &&
-                   ::fsync(fd.get()) == 0;
-    written = fd.Close() && written;
+    // Held until the file is renamed or gone: tells a later writer that it is not abandoned.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    const bool written = WriteAll(fd.get(), data) && (!mode || ::fchmod(fd.get(), *mode) == 0) &&
+                         ::fsync(fd.get()) == 0;
+    // Synced already, so the rename makes the new bytes the file's for good.
     if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
-        return true;
+        return Replacement::Done;
     }
     ::unlink(temp.c_str());
-    return false;
+    return Replacement::Failed;
+}
+
+// Writes data over the file's old bytes and cuts the file to its length: the one way to store
+// it in a folder that takes no new file. A failure part way may leave the file cut.
+bool RewriteInPlace(int fd, std::string_view data) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data) &&
+           ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+}
+
+bool HoldsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 }  // namespace
@@ -353,13 +415,19 @@ std::size_t ReadProfileString(const std::string& path, std::string_view section,
     return count;
 }
 
-bool WriteProfileSection(const std::string& path, std::string_view section,
-                         const std::vector<std::string>& entries) {
+bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections) {
+    for (const ProfileSection& section : sections) {
+        if (HoldsLineBreakOrNul(section.name) ||
+            std::any_of(section.entries.begin(), section.entries.end(),
+                        [](const std::string& entry) { return HoldsLineBreakOrNul(entry); })) {
+            return false;
+        }
+    }
     const std::optional<std::string> target = FollowLinks(path);
     if (!target) {
         return false;
     }
-    std::string old;
+    std::string data;
     std::optional<mode_t> mode;
     // Opening for writing asks the file's own permissions, which a rename would bypass.
     Descriptor probe(::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -369,15 +437,32 @@ bool WriteProfileSection(const std::string& path, std::string_view section,
             return false;
         }
         mode = info.st_mode & 07777;
-        std::optional<std::string> data = ReadWholeFile(*target);
-        if (!data) {
+        std::optional<std::string> old = ReadWholeFile(*target);
+        if (!old) {
             return false;
         }
-        old = std::move(*data);
+        data = std::move(*old);
     } else if (errno != ENOENT) {
         return false;
     }
-    return ReplaceFile(*target, WithSection(old, section, entries), mode);
+    for (const ProfileSection& section : sections) {
+        data = WithSection(data, section.name, section.entries);
+    }
+    RemoveAbandonedFiles(*target);
+    switch (ReplaceFile(*target, data, mode)) {
+        case Replacement::Done:
+            return true;
+        case Replacement::NoNewFile:
+            return probe.get() >= 0 && RewriteInPlace(probe.get(), data) && probe.Close();
+        case Replacement::Failed:
+            break;
+    }
+    return false;
+}
+
+bool WriteProfileSection(const std::string& path, std::string_view section,
+                         const std::vector<std::string>& entries) {
+    return WriteProfileSections(path, {ProfileSection{std::string(section), entries}});
 }
 
 }  // namespace platform

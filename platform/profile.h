@@ -29,14 +29,26 @@ std::size_t ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view fallback, char* buffer,
                               std::size_t size);
 
-// Replaces every line of section (a name without ']' or line breaks) by entries, one line each
-// in the given order, each ending in CR LF. The section keeps its place and its section line;
-// a section not in the file is added at its end, and a missing file is created. Every other
-// line keeps its bytes. The file is replaced as a whole (a new file in the same folder, synced
-// and renamed over it), so a failed write leaves the old file whole; a symbolic link is written
-// through to the file it names and stays a link; the file's permission bits are kept. Refuses
-// (false, nothing changed) when the file exists but cannot be opened for writing or is not a
-// regular file. False when the write failed.
+// One section as the writer takes it: its name (without ']') and its entries, one line each.
+struct ProfileSection {
+    std::string name;
+    std::vector<std::string> entries;
+};
+
+// Replaces every line of each listed section by its entries, one line each in the given order,
+// each ending in CR LF. A section keeps its place and its section line; a section not in the
+// file is added at its end, and a missing file is created. Every other line keeps its bytes.
+// The file is replaced once, as a whole (a new file in the same folder, synced and renamed over
+// it), so a failed or killed write leaves the old file whole; such a new file that a killed
+// writer left behind is removed by the next write. When the folder takes no new file but the
+// file itself may be written, the file is rewritten in place instead. A symbolic link is
+// written through to the file it names and stays a link; the file's permission bits are kept.
+// Refuses (false, nothing changed) a name or entry holding CR, LF or NUL, and a file that
+// exists but cannot be opened for writing or is not a regular file. False when the write
+// failed.
+bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections);
+
+// WriteProfileSections with this one section.
 bool WriteProfileSection(const std::string& path, std::string_view section,
                          const std::vector<std::string>& entries);
 

@@ -1,258 +1,26 @@
 #include "platform/tailscan.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <deque>
 #include <iterator>
-#include <optional>
-#include <vector>
+#include <thread>
+
+#include "platform/linecounter.h"
 
 namespace platform {
 
+using namespace linecount;
+
 namespace {
 
-constexpr std::size_t kChunkByteCount = std::size_t{64} << 10;  // stays in the CPU's cache
-constexpr std::size_t kBlockByteCount = 64;
-constexpr unsigned char kCtrlZ = 0x1A;
-
-std::uint64_t CeilDiv(std::uint64_t dividend, std::uint64_t divisor) {
-    return dividend / divisor + (dividend % divisor != 0);
-}
-
-// A stretch of the file as read, followed in memory by a block of zeros.
-struct Chunk {
-    const unsigned char* bytes;
-    std::size_t byteCount;
-    std::uint64_t offset;
-};
-
-// Where the pass stands: lineCount lines end before it, and the physical line it is in (the
-// bytes after the last line feed so far) starts at lineStartOffset.
-struct Cursor {
-    std::uint64_t lineCount = 0;
-    std::uint64_t lineFeedCount = 0;  // physical lines ended before it
-    std::uint64_t lineStartOffset = 0;
-    bool lastByteIsCr = false;
-};
-
-// Reads the file in chunks from offset 0 until it ends or the data is declared ended.
-class ChunkReader {
-  public:
-    explicit ChunkReader(int descriptor)
-        : m_descriptor(descriptor), m_buffer(kChunkByteCount + kBlockByteCount) {}
-
-    // The next chunk; an empty one at the end.
-    Chunk Next() {
-        const Chunk chunk = Read(m_offset, m_dataEndOffset ? 0 : kChunkByteCount);
-        m_offset += chunk.byteCount;
-        return chunk;
-    }
-
-    // The data ends at a Ctrl-Z found dataCount bytes into the chunk that Next gave last.
-    void EndData(const Chunk& chunk, std::size_t dataCount) {
-        m_offset = chunk.offset + dataCount;
-        m_dataEndOffset = m_offset;
-    }
-
-    // Up to byteCount bytes at offset; a read that fails reads nothing.
-    Chunk Read(std::uint64_t offset, std::size_t byteCount) {
-        std::size_t gotCount = 0;
-        while (byteCount > 0) {
-            const ssize_t got =
-                ::pread(m_descriptor, m_buffer.data(), byteCount, static_cast<off_t>(offset));
-            if (got >= 0) gotCount = static_cast<std::size_t>(got);
-            if (got >= 0 || errno != EINTR) break;
-        }
-        std::memset(m_buffer.data() + gotCount, 0, kBlockByteCount);
-        return {m_buffer.data(), gotCount, offset};
-    }
-
-    void Restart() {
-        m_offset = 0;
-        m_dataEndOffset.reset();
-    }
-
-    std::uint64_t Offset() const { return m_offset; }
-    std::optional<std::uint64_t> DataEndOffset() const { return m_dataEndOffset; }
-
-  private:
-    int m_descriptor;
-    std::vector<unsigned char> m_buffer;
-    std::uint64_t m_offset = 0;
-    std::optional<std::uint64_t> m_dataEndOffset;
-};
-
-// Moves cursor over the lines that end in chunk (which holds no Ctrl-Z), under the stream's
-// rules: a physical line of n bytes delivers n bytes, one fewer when it ends in CR LF, in
-// lines of at most lineByteLimit bytes. When one of these lines has the index targetIndex,
-// stops there and returns where it starts, cursor then standing at the start of its physical
-// line.
-std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
-                                          std::size_t lineByteLimit,
-                                          std::optional<std::uint64_t> targetIndex) {
-    std::size_t index = 0;
-    while (const void* lineFeed = std::memchr(chunk.bytes + index, '\n', chunk.byteCount - index)) {
-        const auto lineFeedIndex =
-            static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - chunk.bytes);
-        const bool crLf =
-            lineFeedIndex > 0 ? chunk.bytes[lineFeedIndex - 1] == '\r' : cursor.lastByteIsCr;
-        const std::uint64_t nextStartOffset = chunk.offset + lineFeedIndex + 1;
-        const std::uint64_t lineCount =
-            CeilDiv(nextStartOffset - cursor.lineStartOffset - crLf, lineByteLimit);
-        if (targetIndex && *targetIndex - cursor.lineCount < lineCount) {
-            return cursor.lineStartOffset + (*targetIndex - cursor.lineCount) * lineByteLimit;
-        }
-        cursor.lineCount += lineCount;
-        ++cursor.lineFeedCount;
-        cursor.lineStartOffset = nextStartOffset;
-        index = lineFeedIndex + 1;
-    }
-    if (chunk.byteCount > 0) cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
-    return std::nullopt;
-}
-
-struct Census {
-    std::uint64_t lineFeedCount;
-    bool hasQuietGroup;  // some group of blocks holds no line feed
-    bool hasCtrlZ;
-};
-
-// Sum of the sixteen bytes of vector.
-template <class Vector>
-std::uint64_t ByteSum(const Vector& vector) {
-    constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
-    std::uint64_t words[2];
-    std::memcpy(words, &vector, sizeof words);
-    std::uint64_t sum = 0;
-    for (const std::uint64_t word : words) {
-        const std::uint64_t pairs = (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
-        sum += (pairs * 0x0001000100010001ull) >> 48;
-    }
-    return sum;
-}
-
-template <class Vector>
-bool AnyBitSet(const Vector& vector) {
-    std::uint64_t words[2];
-    std::memcpy(words, &vector, sizeof words);
-    return (words[0] | words[1]) != 0;
-}
-
-// Looks at blockCount blocks at bytes in groups of groupBlockCount (at most 255) blocks, with
-// the compiler's portable 16-byte vectors: per 16 bytes, two compares, one subtraction into
-// byte-wide line feed counters and two ORs. Four named lanes of each keep them in registers.
-Census TakeCensus(const unsigned char* bytes, std::size_t blockCount, std::size_t groupBlockCount) {
-    using Vector = unsigned char __attribute__((vector_size(16)));
-    static_assert(4 * sizeof(Vector) == kBlockByteCount);
-    Vector lineFeeds;
-    std::memset(&lineFeeds, '\n', sizeof lineFeeds);
-    Vector ctrlZs;
-    std::memset(&ctrlZs, kCtrlZ, sizeof ctrlZs);
-    Vector ctrlZFound{};
-    auto look = [&](const unsigned char* at, Vector& counter, Vector& lineFeedFound) {
-        Vector vector;
-        std::memcpy(&vector, at, sizeof vector);
-        const auto isLineFeed = reinterpret_cast<Vector>(vector == lineFeeds);
-        counter -= isLineFeed;
-        lineFeedFound |= isLineFeed;
-        ctrlZFound |= reinterpret_cast<Vector>(vector == ctrlZs);
-    };
-
-    Census census{0, false, false};
-    for (std::size_t firstBlock = 0; firstBlock < blockCount; firstBlock += groupBlockCount) {
-        const std::size_t endBlock = std::min(blockCount, firstBlock + groupBlockCount);
-        Vector counter0{}, counter1{}, counter2{}, counter3{};
-        Vector found0{}, found1{}, found2{}, found3{};
-        for (const unsigned char* at = bytes + firstBlock * kBlockByteCount;
-             at < bytes + endBlock * kBlockByteCount; at += kBlockByteCount) {
-            look(at, counter0, found0);
-            look(at + sizeof(Vector), counter1, found1);
-            look(at + 2 * sizeof(Vector), counter2, found2);
-            look(at + 3 * sizeof(Vector), counter3, found3);
-        }
-        for (const Vector& counter : {counter0, counter1, counter2, counter3}) {
-            census.lineFeedCount += ByteSum(counter);
-        }
-        census.hasQuietGroup |= !AnyBitSet(found0 | found1 | found2 | found3);
-    }
-    census.hasCtrlZ = AnyBitSet(ctrlZFound);
-    return census;
-}
-
-// Groups of blocks such that a line of more than lineByteLimit bytes holds a whole group: it
-// holds at least (lineByteLimit - 63) / 64 whole blocks, and any run of 2g - 1 blocks holds
-// a whole group of g. Zero when lines are too short for this.
-std::size_t GroupBlockCount(std::size_t lineByteLimit) {
-    if (lineByteLimit < 2 * kBlockByteCount - 1) return 0;
-    const std::size_t wholeBlockCount = (lineByteLimit - (kBlockByteCount - 1)) / kBlockByteCount;
-    return std::min<std::size_t>(255, (wholeBlockCount + 1) / 2);
-}
-
-// Moves a cursor over chunks. Most chunks take the fast way: when every line that ends in a
-// chunk is at most lineByteLimit bytes long (CRs or not), each line feed ends exactly one
-// line. The line that ends first is measured; a longer one after it holds a whole group of
-// blocks without a line feed, so a chunk without such a group (and without a Ctrl-Z) needs
-// no closer look.
-class Advancer {
-  public:
-    explicit Advancer(std::size_t lineByteLimit)
-        : m_lineByteLimit(lineByteLimit), m_groupBlockCount(GroupBlockCount(lineByteLimit)) {}
-
-    // Moves cursor over chunk, or over the part of it before a Ctrl-Z, and returns how many
-    // bytes of data it holds.
-    std::size_t Advance(const Chunk& chunk, Cursor& cursor) const {
-        if (m_groupBlockCount > 0 && AdvanceFast(chunk, cursor)) return chunk.byteCount;
-        Chunk data = chunk;
-        if (const void* ctrlZ = std::memchr(chunk.bytes, kCtrlZ, chunk.byteCount)) {
-            data.byteCount =
-                static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - chunk.bytes);
-        }
-        AdvanceExact(data, cursor, m_lineByteLimit, std::nullopt);
-        return data.byteCount;
-    }
-
-    std::size_t LineByteLimit() const { return m_lineByteLimit; }
-
-  private:
-    // False, cursor untouched, when the chunk needs the closer look.
-    bool AdvanceFast(const Chunk& chunk, Cursor& cursor) const {
-        const void* firstLineFeed = std::memchr(chunk.bytes, '\n', chunk.byteCount);
-        if (!firstLineFeed) return false;
-        const auto firstIndex = static_cast<std::size_t>(
-            static_cast<const unsigned char*>(firstLineFeed) - chunk.bytes);
-        if (chunk.offset + firstIndex + 1 - cursor.lineStartOffset > m_lineByteLimit) return false;
-        const Census census =
-            TakeCensus(chunk.bytes, CeilDiv(chunk.byteCount, kBlockByteCount), m_groupBlockCount);
-        if (census.hasQuietGroup || census.hasCtrlZ) return false;
-        const auto* lastLineFeed =
-            static_cast<const unsigned char*>(::memrchr(chunk.bytes, '\n', chunk.byteCount));
-        cursor.lineCount += census.lineFeedCount;
-        cursor.lineFeedCount += census.lineFeedCount;
-        cursor.lineStartOffset =
-            chunk.offset + static_cast<std::size_t>(lastLineFeed - chunk.bytes) + 1;
-        cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
-        return true;
-    }
-
-    std::size_t m_lineByteLimit;
-    std::size_t m_groupBlockCount;
-};
-
-// Moves cursor over the next chunk of reader; false at the end of the data.
-bool Step(ChunkReader& reader, const Advancer& advancer, Cursor& cursor, Chunk& chunk) {
-    chunk = reader.Next();
-    if (chunk.byteCount == 0) return false;
-    const std::size_t dataCount = advancer.Advance(chunk, cursor);
-    if (dataCount < chunk.byteCount) {
-        reader.EndData(chunk, dataCount);
-        chunk.byteCount = dataCount;
-    }
-    return true;
-}
+// Below this a file is counted faster on one thread than threads are started.
+constexpr std::uint64_t kRangeScanMinimum = std::uint64_t{64} << 20;
+// Large enough that reads stay long, small enough that the threads end together and that the
+// range read again to find the tail costs little.
+constexpr std::uint64_t kRangeByteCount = std::uint64_t{8} << 20;
 
 // A chunk in which lines end, with the cursor before it.
 struct ChunkMark {
@@ -261,27 +29,25 @@ struct ChunkMark {
     Cursor before;
 };
 
-// Where line targetIndex starts, found by a second pass, and the cursor at the start of its
-// physical line; nullopt when the file no longer has that line.
-std::optional<std::uint64_t> FindLineStart(ChunkReader& reader, const Advancer& advancer,
-                                           std::uint64_t targetIndex, Cursor& lineCursor) {
-    reader.Restart();
-    Cursor cursor;
-    for (;;) {
-        lineCursor = cursor;
-        Chunk chunk;
-        if (!Step(reader, advancer, cursor, chunk)) return std::nullopt;
-        if (cursor.lineCount > targetIndex) {
-            return AdvanceExact(chunk, lineCursor, advancer.LineByteLimit(), targetIndex);
-        }
-    }
-}
-
 }  // namespace
 
-TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit) {
+TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
+                  ScanControl* control) {
+    struct stat status;
+    const bool large = ::fstat(descriptor, &status) == 0 &&
+                       static_cast<std::uint64_t>(status.st_size) >= kRangeScanMinimum;
+    const unsigned threadCount = std::max(1u, std::thread::hardware_concurrency());
+    if (!large || threadCount == 1) {
+        return ScanTailInOnePass(descriptor, tailLines, lineByteLimit, control);
+    }
+    return ScanTailInRanges(descriptor, tailLines, lineByteLimit, {kRangeByteCount, threadCount},
+                            control);
+}
+
+TailScan ScanTailInOnePass(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
+                           ScanControl* control) {
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    ChunkReader reader(descriptor);
+    ChunkReader reader(descriptor, control);
     const Advancer advancer(lineByteLimit);
     // The chunks that may hold the start of the tail: those after the first mark end fewer
     // than tailLines lines.
@@ -298,45 +64,23 @@ TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteL
             marks.pop_front();
         }
     }
-
-    // The last physical line, not ended yet. Its final CR waits for the next byte, unless
-    // the Ctrl-Z that ends the data follows it.
-    const std::uint64_t rawCount = reader.Offset() - cursor.lineStartOffset;
-    const bool heldCr = rawCount > 0 && cursor.lastByteIsCr && !reader.DataEndOffset();
-    const std::uint64_t deliveredCount = rawCount - heldCr;
-    const std::uint64_t lineCount = cursor.lineCount + CeilDiv(deliveredCount, lineByteLimit);
-    const std::uint64_t endOffset = cursor.lineStartOffset + deliveredCount;
-
-    TailScan scan{lineCount, 0, 0, 0, 0};
-    if (lineCount <= tailLines) return scan;
-    const std::uint64_t skippedCount = lineCount - tailLines;
-    scan.skippedCount = skippedCount;
-    // The cursor at the start of the physical line in which the tail starts.
-    Cursor lineCursor = cursor;
-    std::optional<std::uint64_t> tailOffset;
-    if (skippedCount == lineCount) {
-        tailOffset = endOffset;
-    } else if (skippedCount >= cursor.lineCount) {
-        tailOffset = cursor.lineStartOffset + (skippedCount - cursor.lineCount) * lineByteLimit;
-    } else if (marksHoldTail) {
-        // The last mark that starts no later than the tail's first line; usually the last.
-        auto mark = marks.rbegin();
-        while (mark->before.lineCount > skippedCount && std::next(mark) != marks.rend()) ++mark;
-        lineCursor = mark->before;
-        tailOffset = AdvanceExact(reader.Read(mark->offset, mark->byteCount), lineCursor,
-                                  lineByteLimit, skippedCount);
-    } else {
-        tailOffset = FindLineStart(reader, advancer, skippedCount, lineCursor);
-    }
-    if (!tailOffset) {
-        // The file changed under the scan: show from its present end.
-        tailOffset = endOffset;
-        lineCursor = cursor;
-    }
-    scan.tailOffset = *tailOffset;
-    scan.tailLineFeedCount = lineCursor.lineFeedCount;
-    scan.tailLineByteCount = *tailOffset - lineCursor.lineStartOffset;
-    return scan;
+    const DataEnd end =
+        EndOfData(cursor, reader.Offset(), reader.DataEndOffset().has_value(), lineByteLimit);
+    return FindTail(
+        cursor, end, tailLines, lineByteLimit, [&](std::uint64_t lineIndex, Cursor& lineCursor) {
+            if (!marksHoldTail) {
+                ChunkReader again(descriptor, control);
+                return FindLineStart(again, advancer, Cursor{}, lineIndex, lineCursor);
+            }
+            // The last mark that starts no later than the line; usually the last.
+            auto mark = marks.rbegin();
+            while (mark->before.lineCount > lineIndex && std::next(mark) != marks.rend()) {
+                ++mark;
+            }
+            lineCursor = mark->before;
+            return AdvanceExact(reader.Read(mark->offset, mark->byteCount), lineCursor,
+                                lineByteLimit, lineIndex);
+        });
 }
 
 }  // namespace platform

@@ -40,6 +40,7 @@ TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, &m_oldTerm);
     sigaction(SIGINT, &action, &m_oldInt);
+    sigaction(SIGHUP, &action, &m_oldHup);
 }
 
 TerminationRequests::~TerminationRequests() {
@@ -48,6 +49,7 @@ TerminationRequests::~TerminationRequests() {
     }
     sigaction(SIGTERM, &m_oldTerm, nullptr);
     sigaction(SIGINT, &m_oldInt, nullptr);
+    sigaction(SIGHUP, &m_oldHup, nullptr);
     g_signalFd = -1;
     delete m_pNotifier;
     close(m_readFd);

@@ -7,9 +7,10 @@ class QSocketNotifier;
 
 namespace platform {
 
-// Turns SIGTERM and SIGINT into the signal requested(), delivered by the event loop like any
-// other event, so that the program can end in order instead of dying in the middle of its
-// work. One instance at a time; the handlers that were there before come back when it goes.
+// Turns SIGTERM, SIGINT and SIGHUP (the terminal that started the program went away) into the
+// signal requested(), delivered by the event loop like any other event, so that the program can end
+// in order instead of dying in the middle of its work. One instance at a time; the handlers that
+// were there before come back when it goes.
 class TerminationRequests : public QObject {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ class TerminationRequests : public QObject {
     QSocketNotifier* m_pNotifier = nullptr;
     struct sigaction m_oldTerm {};
     struct sigaction m_oldInt {};
+    struct sigaction m_oldHup {};
 };
 
 }  // namespace platform

@@ -163,8 +163,12 @@ std::size_t TextStream::ReadLine(char* buf, int count) {
 TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
     Rewind();
     if (count < 2) return {0, 0, 0, 0};
-    const TailScan scan =
-        ScanTail(m_state->descriptor, tailLines, static_cast<std::size_t>(count - 1));
+    return PlaceAtTail(
+        ScanTail(m_state->descriptor, tailLines, static_cast<std::size_t>(count - 1)));
+}
+
+TailPosition TextStream::PlaceAtTail(const TailScan& scan) {
+    Rewind();
     State& state = *m_state;
     state.readOffset = scan.tailOffset;
     // What lies before the tail is what a later look compares with the file.
@@ -177,6 +181,8 @@ TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
     }
     return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
 }
+
+int TextStream::Descriptor() const { return m_state->descriptor; }
 
 void TextStream::Rewind() {
     m_state->beginIndex = 0;

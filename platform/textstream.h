@@ -7,6 +7,8 @@
 
 namespace platform {
 
+struct TailScan;
+
 // What became of a followed file since it was opened.
 enum class FileChange {
     Unchanged,  // the same file, at least as long as what was read (it may have grown)
@@ -47,11 +49,19 @@ class TextStream {
     // read now, and always when count < 2.
     std::size_t ReadLine(char* buf, int count);
 
-    // Counts the lines that ReadLine with count would return from the start of the file, in
-    // one pass, and places the stream at the start of the last tailLines of them (at the
-    // start of the file when there are no more than tailLines; after the last line when
-    // tailLines is 0). Starts a new reading of the file, like Rewind.
+    // Counts the lines that ReadLine with count would return from the start of the file (with
+    // ScanTail, on the calling thread), and places the stream at the start of the last tailLines of
+    // them (at the start of the file when there are no more than tailLines; after the last line
+    // when tailLines is 0). Starts a new reading of the file, like Rewind.
     TailPosition SkipToTail(std::uint32_t tailLines, int count);
+
+    // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
+    // count - 1 bytes a line), and says where that is.
+    TailPosition PlaceAtTail(const TailScan& scan);
+
+    // The open file, for reading it beside the stream (by offset only, never moving it); the
+    // stream keeps owning it.
+    int Descriptor() const;
 
     // Starts a new reading of the file from its first byte; a Ctrl-Z met before counts no more.
     void Rewind();

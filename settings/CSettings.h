@@ -22,7 +22,8 @@ class CSettings {
     // Fills the record from the file; false when the file is missing or has no complete
     // window rectangle (the record may then hold part of what was read).
     bool LoadFile();
-    // Writes the five sections; false (after a warning) when the file cannot be created.
+    // Replaces the five sections in one write of the file; false, after the warning
+    // "設定ファイルが作成できませんでした", when the file cannot be created or written.
     bool SaveFile();
 
     bool m_bReady;

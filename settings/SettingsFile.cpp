@@ -1,13 +1,16 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QString>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/messagebox.h"
 #include "platform/profile.h"
+#include "platform/regularfile.h"
 #include "settings/CSettings.h"
 
 namespace {
@@ -29,6 +32,11 @@ std::string SettingsPath(const char (&startDir)[PATH_MAX]) {
     return path + "Quorvel.ini";
 }
 
+void WarnNotWritten() {
+    platform::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
+                               QStringLiteral("警告"));
+}
+
 std::string KeywordKey(int slot) { return "key" + std::to_string(slot + 1); }
 
 std::string Entry(const char* key, std::int32_t value) {
@@ -43,11 +51,13 @@ std::string KeywordEntry(int slot, const char* keyword) {
 
 bool CSettings::LoadFile() {
     const std::string path = SettingsPath(m_data.szStartDir);
-    std::FILE* check = std::fopen(path.c_str(), "r");
-    if (!check) {
+    // Opened without blocking: a FIFO or a folder in the file's place counts as unreadable.
+    struct stat info {};
+    const int check = platform::OpenRegularFileForReading(path, info);
+    if (check < 0) {
         return false;
     }
-    std::fclose(check);
+    ::close(check);
 
     const auto readInt = [&path](const char* section, const char* key, std::int32_t fallback) {
         return platform::ReadProfileInt(path, section, key, fallback);
@@ -77,28 +87,37 @@ bool CSettings::LoadFile() {
 
 bool CSettings::SaveFile() {
     const std::string path = SettingsPath(m_data.szStartDir);
-    std::FILE* check = std::fopen(path.c_str(), "a");
-    if (!check) {
-        platform::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
-                                   QStringLiteral("警告"));
+    bool created = false;
+    const int check = platform::OpenRegularFileForWriting(path, created);
+    if (check < 0) {
+        WarnNotWritten();
         return false;
     }
-    std::fclose(check);
+    ::close(check);
 
     const auto asInt = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
-    platform::WriteProfileSection(
-        path, "COLOR",
-        {Entry("fgcolor", asInt(m_data.crText)), Entry("bgcolor", asInt(m_data.crBack)),
-         Entry("linecolor", asInt(m_data.crLineNo)), Entry("keycolor", asInt(m_data.crKeyword))});
-    platform::WriteProfileSection(path, "TAIL", {Entry("line", asInt(m_data.nTailLines))});
-    platform::WriteProfileSection(path, "SCREEN",
-                                  {Entry("left", m_data.nLeft), Entry("right", m_data.nRight),
-                                   Entry("top", m_data.nTop), Entry("bottom", m_data.nBottom)});
     std::vector<std::string> keyword{Entry("flag", m_data.bFilter)};
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         keyword.push_back(KeywordEntry(slot, m_data.szKeyword[slot]));
     }
-    platform::WriteProfileSection(path, "KEYWORD", keyword);
-    platform::WriteProfileSection(path, "FONT", {Entry("size", m_data.nFontSize)});
+    const bool written = platform::WriteProfileSections(
+        path,
+        {{"COLOR",
+          {Entry("fgcolor", asInt(m_data.crText)), Entry("bgcolor", asInt(m_data.crBack)),
+           Entry("linecolor", asInt(m_data.crLineNo)), Entry("keycolor", asInt(m_data.crKeyword))}},
+         {"TAIL", {Entry("line", asInt(m_data.nTailLines))}},
+         {"SCREEN",
+          {Entry("left", m_data.nLeft), Entry("right", m_data.nRight), Entry("top", m_data.nTop),
+           Entry("bottom", m_data.nBottom)}},
+         {"KEYWORD", keyword},
+         {"FONT", {Entry("size", m_data.nFontSize)}}});
+    if (!written) {
+        // The empty file of the creation test would be read as a file without settings.
+        if (created) {
+            platform::RemoveEmptyFile(path);
+        }
+        WarnNotWritten();
+        return false;
+    }
     return true;
 }

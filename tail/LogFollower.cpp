@@ -5,6 +5,7 @@
 #include "platform/messagebox.h"
 #include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ScanProgress.h"
 
 namespace {
 
@@ -37,9 +38,25 @@ int CQuorvelDlg::OpenLog() {
         return 0;
     }
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(m_strLogPath)));
-    StartNumbering(m_pLogFile->SkipToTail(m_setting.nTailLines, kReadCount));
-    StartTimer();
+    // Counting a large log takes as long as its disk needs; the window goes on answering.
+    m_pTailScan = std::make_unique<platform::BackgroundTailScan>(
+        *m_pLogFile, m_setting.nTailLines, kReadCount - 1, this,
+        [this](const platform::TailScan& scan) { OnTailFound(scan); });
+    m_pScanProgress->Watch(*m_pTailScan);
     return 1;
+}
+
+void CQuorvelDlg::OnTailFound(const platform::TailScan& scan) {
+    CancelTailScan();
+    StartNumbering(m_pLogFile->PlaceAtTail(scan));
+    StartTimer();
+    // The counting took the time of a tick already; the first lines need not wait another.
+    OnTimer();
+}
+
+void CQuorvelDlg::CancelTailScan() {
+    m_pScanProgress->Stop();
+    m_pTailScan.reset();
 }
 
 void CQuorvelDlg::StartNumbering(const platform::TailPosition& tail) {

@@ -1,19 +1,24 @@
 // Start-up and shutdown of the application object: the order of InitInstance, the failures
 // that end the program, the help key and the orderly ends on signals and session end.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 
 #include "app/CQuorvelApp.h"
 #include "platform/messagebox.h"
 #include "settings/CSettings.h"
+#include "support/filesizelimit.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "ui/CColorDlg.h"
@@ -57,6 +62,40 @@ bool RunUntilEnd() {
     QCoreApplication::exec();
     return !stopped;
 }
+
+// While alive, what the process writes to standard error goes into a pipe (no file, so that
+// a file size limit cannot stop it) and is kept.
+class StandardErrorCapture {
+  public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        QVERIFY(::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) == 0);
+        ::dup2(m_pipe[1], STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { Stop(); }
+    QByteArray Stop() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            ::close(m_pipe[1]);
+            m_saved = -1;
+            char chunk[4096];
+            ssize_t count = 0;
+            while ((count = ::read(m_pipe[0], chunk, sizeof chunk)) > 0) {
+                m_text.append(chunk, count);
+            }
+            ::close(m_pipe[0]);
+        }
+        return m_text;
+    }
+
+  private:
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+    QByteArray m_text;
+};
 
 // Records whether the settings file was there when the main window was first shown.
 class ShowWatcher : public QObject {
@@ -110,6 +149,9 @@ class TestApp : public QObject {
     void terminationSignalWhileModalIsOpen();
     void sessionEndClosesInOrder_data();
     void sessionEndClosesInOrder();
+    void failedSaveAtEnd_data();
+    void failedSaveAtEnd();
+    void signalWhileFinalWarningShows();
 };
 
 void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
@@ -239,6 +281,7 @@ void TestApp::terminationSignalClosesInOrder_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
 }
 
 void TestApp::terminationSignalClosesInOrder() {
@@ -322,6 +365,83 @@ void TestApp::sessionEndClosesInOrder() {
     app->ExitInstance();
     QVERIFY(!app->m_pMainWnd);
     QVERIFY(SavedMovedWindow(folder.Settings()));
+}
+
+void TestApp::failedSaveAtEnd_data() {
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("watched");  // the end was asked for in the window
+    QTest::newRow("closed from the title bar") << "close" << true;
+    QTest::newRow("SIGTERM") << "SIGTERM" << false;
+    QTest::newRow("SIGHUP") << "SIGHUP" << false;
+    QTest::newRow("end of the session") << "session" << false;
+}
+
+void TestApp::failedSaveAtEnd() {
+    QFETCH(QString, end);
+    QFETCH(bool, watched);
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    const QByteArray defaults = ReadAll(folder.Settings());
+    MoveMainWindow();
+    QTimer::singleShot(0, app, [app, end] {
+        if (end == "close") {
+            app->m_pMainWnd->close();
+        } else if (end == "session") {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(app, &quit);
+        } else {
+            raise(end == "SIGTERM" ? SIGTERM : SIGHUP);
+        }
+    });
+    QVERIFY(RunUntilEnd());
+    BoxCatcher catcher;
+    StandardErrorCapture capture;
+    {
+        // No file may grow: the save fails as on a full disk.
+        FileSizeLimit full(0);
+        QCOMPARE(app->ExitInstance(), 0);
+    }
+    const QByteArray reported = capture.Stop();
+    const QString warning = QStringLiteral("設定ファイルが作成できませんでした");
+    QCOMPARE(catcher.boxes.size(), watched ? 1 : 0);
+    if (watched) {
+        QCOMPARE(catcher.boxes[0].text, warning);
+        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("警告"));
+    }
+    QCOMPARE(QString::fromUtf8(reported),
+             watched ? QString() : QStringLiteral("警告: ") + warning + u'\n');
+    QCOMPARE(ReadAll(folder.Settings()), defaults);
+    QCOMPARE(QDir(QFileInfo(folder.Settings()).path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Quorvel.ini"});
+}
+
+void TestApp::signalWhileFinalWarningShows() {
+    StartFolder folder;
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    QTimer::singleShot(0, app->m_pMainWnd, &QWidget::close);
+    QVERIFY(RunUntilEnd());
+    bool raised = false;
+    int pollsAfter = 0;
+    constexpr int kPatience = 400;  // polls of 5 ms
+    // Leaves the warning open and sends SIGTERM; closes it only when it waits on regardless.
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (!raised) {
+            raised = true;
+            raise(SIGTERM);
+        } else if (++pollsAfter > kPatience) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        }
+    });
+    {
+        FileSizeLimit full(0);
+        QCOMPARE(app->ExitInstance(), 0);
+    }
+    QVERIFY(raised);
+    QVERIFY2(pollsAfter <= kPatience, "the warning waited on after SIGTERM");
+    QVERIFY(!app->m_pSettings);
 }
 
 QUORVEL_TEST_MAIN(TestApp)

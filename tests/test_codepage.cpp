@@ -1,10 +1,13 @@
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "support/selfrun.h"
 
 using platform::CodePage;
 
@@ -40,6 +43,12 @@ class TestCodePage : public QObject {
     void fromUnicode();
     void userFromEnvironment_data();
     void userFromEnvironment();
+
+  private:
+    // A folder for LOCPATH holding ja_JP with the EUC-JP code set, made on first use.
+    QString JapaneseLocaleFolder();
+
+    std::optional<QTemporaryDir> m_localeFolder;
 };
 
 void TestCodePage::find_data() {
@@ -276,51 +285,62 @@ void TestCodePage::userFromEnvironment_data() {
     QTest::addColumn<QString>("lcAll");
     QTest::addColumn<QString>("lcCtype");
     QTest::addColumn<QString>("lang");
+    // Whether the child finds a ja_JP locale with the EUC-JP code set, made for the test.
+    QTest::addColumn<bool>("withJapaneseLocale");
     QTest::addColumn<QString>("name");
 
     const QString unset;
     QTest::newRow("LC_ALL, not installed here") << "ja_JP.SJIS"
                                                 << "en_US.UTF-8"
-                                                << "en_US.UTF-8"
-                                                << "CP932";
+                                                << "en_US.UTF-8" << false << "CP932";
     QTest::newRow("empty LC_ALL passes to LC_CTYPE") << ""
                                                      << "ja_JP.eucJP"
-                                                     << "C.UTF-8"
-                                                     << "EUC-JP";
-    QTest::newRow("LANG alone") << unset << unset << "ja_JP.SJIS"
-                                << "CP932";
-    QTest::newRow("first set wins") << "C.UTF-8" << unset << "ja_JP.SJIS"
-                                    << "UTF-8";
-    QTest::newRow("modifier dropped") << unset << "ja_JP.SJIS@cjknarrow" << unset << "CP932";
-    QTest::newRow("no code set named: the C library's")
-        << "C"
-        << "ja_JP.SJIS" << unset << "ANSI_X3.4-1968";
-    QTest::newRow("locale missing, no code set") << "ja_JP" << unset << unset << "ANSI_X3.4-1968";
-    QTest::newRow("nothing set") << unset << unset << unset << "ANSI_X3.4-1968";
+                                                     << "C.UTF-8" << false << "EUC-JP";
+    QTest::newRow("LANG alone") << unset << unset << "ja_JP.SJIS" << false << "CP932";
+    QTest::newRow("first set wins") << "C.UTF-8" << unset << "ja_JP.SJIS" << false << "UTF-8";
+    QTest::newRow("modifier dropped")
+        << unset << "ja_JP.SJIS@cjknarrow" << unset << false << "CP932";
+    QTest::newRow("C locale") << "C"
+                              << "ja_JP.SJIS" << unset << false << "UTF-8";
+    QTest::newRow("POSIX locale") << unset << "POSIX" << unset << false << "UTF-8";
+    QTest::newRow("locale missing, no code set") << "ja_JP" << unset << unset << false << "UTF-8";
+    QTest::newRow("nothing set") << unset << unset << unset << false << "UTF-8";
+    QTest::newRow("installed locale without code set: the C library's")
+        << unset << unset << "ja_JP" << true << "EUC-JP";
+    QTest::newRow("C locale with a Japanese locale installed") << unset << "C"
+                                                               << "ja_JP" << true << "UTF-8";
 }
 
 void TestCodePage::userFromEnvironment() {
     QFETCH(QString, lcAll);
     QFETCH(QString, lcCtype);
     QFETCH(QString, lang);
+    QFETCH(bool, withJapaneseLocale);
     QFETCH(QString, name);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const std::pair<const char*, QString> values[] = {
-        {"LC_ALL", lcAll}, {"LC_CTYPE", lcCtype}, {"LANG", lang}};
-    for (const auto& [variable, value] : values) {
-        environment.remove(variable);
-        if (!value.isNull()) {
-            environment.insert(variable, value);
+    const QString locales = withJapaneseLocale ? JapaneseLocaleFolder() : QString();
+    const selfrun::Output child =
+        selfrun::Run(QString::fromLatin1(kPrintUserCodePage.data(), kPrintUserCodePage.size()),
+                     {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}, {lcAll, lcCtype, lang, locales});
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(QString::fromLatin1(child.out), name);
+}
+
+QString TestCodePage::JapaneseLocaleFolder() {
+    // Only the locales C, C.UTF-8 and POSIX can be counted on, so the test compiles its own.
+    if (!m_localeFolder) {
+        m_localeFolder.emplace();
+        QProcess localedef;
+        localedef.setProcessChannelMode(QProcess::ForwardedChannels);
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("ja_JP"), QStringLiteral("-f"),
+                         QStringLiteral("EUC-JP"), m_localeFolder->filePath("ja_JP")});
+        if (!localedef.waitForFinished(60000) || localedef.exitStatus() != QProcess::NormalExit ||
+            localedef.exitCode() != 0) {
+            qWarning("localedef could not make the ja_JP locale");
         }
     }
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kPrintUserCodePage.data(), kPrintUserCodePage.size())});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()), name);
+    return m_localeFolder->path();
 }
 
 int main(int argc, char** argv) {

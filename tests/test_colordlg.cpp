@@ -1,7 +1,9 @@
 // The settings dialog: its controls, keywords, number limits, colours, OK and cancel, and the
 // main window's settings command.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -10,7 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -22,6 +27,7 @@
 #include <memory>
 
 #include "settings/CSettings.h"
+#include "support/filebytes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -31,16 +37,22 @@
 
 namespace {
 
-// The width of one dialog character: the mean of the 52 Latin letters, rounded up from a half.
+// The width of one dialog character at least: the mean of the 52 Latin letters, rounded up
+// from a half.
 double LetterWidth(const QFontMetrics& metrics) {
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     return std::round(letters / 52.0);
 }
 
+// The width of one dialog character as the dialog took it: 268 units across.
+double CharWidth(const QWidget* dialog) { return std::round(dialog->width() * 4 / 268.0); }
+
 const QString kLineMessage = QStringLiteral("最大設定ライン数は 10,000 です");
 const QString kFontMessage = QStringLiteral("最大設定フォントサイズは、24pt です");
 const QString kLongKeywordMessage = QStringLiteral("キーワードは 1023 バイトまでです");
+const QString kUnconvertibleMessage =
+    QStringLiteral("キーワードはこの文字コードで表せる文字だけです");
 
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
@@ -226,6 +238,15 @@ class ColorPicker {
     ModalWatcher m_watcher;
 };
 
+// Gives target the keyboard focus inside its active dialog, with the focus events a user's
+// move brings.
+void FocusOn(QWidget* dialog, QWidget* target) {
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+}
+
 // Runs drive on the settings dialog once it runs modally, from that dialog's own event loop, so
 // that the boxes and colour dialogs it opens are answered by the watchers.
 void WhileModal(std::function<void(CColorDlg*)> drive) {
@@ -246,6 +267,7 @@ class TestColorDlg : public QObject {
     void controls_data();
     void controls();
     void tabOrderAndFocus();
+    void textsFitOnOneLine();
     void keywordsFromScatteredSlotsStoredPacked();
     void tenKeywordsDisableAdd();
     void filterOffKeepsAndStoresList();
@@ -253,14 +275,22 @@ class TestColorDlg : public QObject {
     void filterFlag();
     void filterCheckTogglesAnywhereOnIt_data();
     void filterCheckTogglesAnywhereOnIt();
+    void filterCheckThroughAccessibility_data();
+    void filterCheckThroughAccessibility();
     void add_data();
     void add();
     void addLength_data();
     void addLength();
+    void addUnconvertible_data();
+    void addUnconvertible();
+    void pastedLineBreaks_data();
+    void pastedLineBreaks();
     void selectionCopiesIntoEntry();
     void deleteSelected();
     void enterMeansOk_data();
     void enterMeansOk();
+    void enterOnFocusedButton_data();
+    void enterOnFocusedButton();
     void numberLimits_data();
     void numberLimits();
     void numberEditsTakeDigitsOnly();
@@ -283,7 +313,8 @@ void TestColorDlg::frame() {
     QCOMPARE(dialog->objectName(), QStringLiteral("136"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
     const QFontMetrics metrics(dialog->font());
-    const QSize size(qRound(268 * LetterWidth(metrics) / 4.0),
+    QVERIFY(CharWidth(dialog.get()) >= LetterWidth(metrics));
+    const QSize size(qRound(268 * CharWidth(dialog.get()) / 4.0),
                      qRound(207 * metrics.height() / 8.0));
     QCOMPARE(dialog->size(), size);
     QCOMPARE(dialog->minimumSize(), size);
@@ -294,11 +325,10 @@ void TestColorDlg::frame() {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
 
-    // OK is the one default button; no other button takes Enter when it has the focus.
+    // OK is the default button while no other button has the focus.
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kTailLinesEdit));
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        const bool isOk = button->objectName() == QStringLiteral("1");
-        QCOMPARE(button->isDefault(), isOk);
-        QVERIFY2(isOk || !button->autoDefault(), qPrintable(button->objectName()));
+        QCOMPARE(button->isDefault(), button->objectName() == QStringLiteral("1"));
     }
 }
 
@@ -362,7 +392,7 @@ void TestColorDlg::controls() {
         QCOMPARE(edit->text(), text);
     }
     const QFontMetrics metrics(dialog->font());
-    const auto across = [&](int value) { return qRound(value * LetterWidth(metrics) / 4.0); };
+    const auto across = [&](int value) { return qRound(value * CharWidth(dialog.get()) / 4.0); };
     const auto down = [&](int value) { return qRound(value * metrics.height() / 8.0); };
     QCOMPARE(control->geometry(), QRect(across(units.x()), down(units.y()), across(units.width()),
                                         down(units.height())));
@@ -484,8 +514,8 @@ void TestColorDlg::filterCheckTogglesAnywhereOnIt_data() {
     QTest::addColumn<double>("across");
     QTest::addColumn<double>("down");
     QTest::newRow("box") << 0.05 << 0.5;
-    QTest::newRow("end of the first line") << 0.95 << 0.2;
-    QTest::newRow("end of the second line") << 0.95 << 0.8;
+    QTest::newRow("right end, top") << 0.98 << 0.1;
+    QTest::newRow("right end, bottom") << 0.98 << 0.9;
 }
 
 void TestColorDlg::filterCheckTogglesAnywhereOnIt() {
@@ -633,8 +663,8 @@ void TestColorDlg::enterMeansOk_data() {
     QTest::addColumn<int>("focus");
     QTest::addColumn<int>("key");
 
-    for (int id :
-         {ids::kKeywordEntry, ids::kTailLinesEdit, ids::kFontSizeEdit, ids::kKeywordList}) {
+    for (int id : {ids::kKeywordEntry, ids::kTailLinesEdit, ids::kFontSizeEdit, ids::kKeywordList,
+                   ids::kFilterCheck}) {
         QTest::addRow("Return in %d", id) << id << int(Qt::Key_Return);
         QTest::addRow("Enter in %d", id) << id << int(Qt::Key_Enter);
     }
@@ -651,9 +681,12 @@ void TestColorDlg::enterMeansOk() {
     Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("left in the entry");
     Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("9");
     QWidget* target = Control<QWidget>(dialog.get(), focus);
-    target->setFocus();
+    FocusOn(dialog.get(), target);
+    // No button may take the key: a colour dialog would show up here.
+    ColorPicker picker(std::nullopt);
     QTest::keyClick(target, Qt::Key(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(picker.seen.isEmpty());
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -680,8 +713,26 @@ void TestColorDlg::numberLimits_data() {
                                              << "12" << QStringList{kLineMessage} << 10000u << 12;
     QTest::newRow("empty lines read as 0") << ""
                                            << "12" << QStringList{} << 0u << 12;
-    QTest::newRow("lines beyond 32 bits read as 0") << "4294967296"
-                                                    << "12" << QStringList{} << 0u << 12;
+    QTest::newRow("lines beyond 32 bits refused")
+        << "4294967296"
+        << "12" << QStringList{kLineMessage} << 10000u << 12;
+    QTest::newRow("lines beyond 32 bits, 99999999999")
+        << "99999999999"
+        << "12" << QStringList{kLineMessage} << 10000u << 12;
+    QTest::newRow("lines beyond 64 bits") << "99999999999999999999999"
+                                          << "12" << QStringList{kLineMessage} << 10000u << 12;
+    QTest::newRow("largest signed number of lines refused")
+        << "2147483647"
+        << "12" << QStringList{kLineMessage} << 10000u << 12;
+    QTest::newRow("font size 4294967297 refused")
+        << "100"
+        << "4294967297" << QStringList{kFontMessage} << 100u << 24;
+    QTest::newRow("font size below the 32-bit range refused")
+        << "100"
+        << "-2147483649" << QStringList{kFontMessage} << 100u << 24;
+    QTest::newRow("smallest signed font size stored")
+        << "100"
+        << "-2147483648" << QStringList{} << 100u << int(-2147483647 - 1);
     QTest::newRow("unreadable lines read as 0") << "12x"
                                                 << "12" << QStringList{} << 0u << 12;
     QTest::newRow("blanks around a number") << " 300 "
@@ -1002,6 +1053,245 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     QCOMPARE(catcher.boxes[0].text, kLineMessage);
     QVERIFY(SameRecord(fixture.Store()->GetData(), storedBefore));
     QVERIFY(SameRecord(window->m_setting, windowBefore));
+}
+
+void TestColorDlg::textsFitOnOneLine() {
+    WindowFixture fixture;
+    auto dialog = OpenDialog(fixture, Record(fixture));
+    int checked = 0;
+    for (QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QFontMetrics metrics(control->font());
+        const QStyle* style = control->style();
+        QRect room;
+        QString text;
+        if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = text = group->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            room = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                         group);
+            QVERIFY2(group->rect().contains(room), qPrintable(text));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text = button->text();
+            room = style->subElementRect(qobject_cast<QCheckBox*>(button)
+                                             ? QStyle::SE_CheckBoxContents
+                                             : QStyle::SE_PushButtonContents,
+                                         &option, button);
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            text = label->text();
+            room = label->contentsRect();
+        } else {
+            continue;
+        }
+        QVERIFY2(metrics.horizontalAdvance(text) <= room.width(),
+                 qPrintable(text + QStringLiteral(" needs ") +
+                            QString::number(metrics.horizontalAdvance(text)) +
+                            QStringLiteral(", has ") + QString::number(room.width())));
+        QVERIFY2(metrics.height() <= room.height(), qPrintable(text));
+        ++checked;
+    }
+    // Eight buttons, the check box, five group boxes and three samples.
+    QCOMPARE(checked, 17);
+}
+
+void TestColorDlg::filterCheckThroughAccessibility_data() {
+    QTest::addColumn<bool>("spaceKey");  // otherwise the assistive tool's toggle action
+    QTest::newRow("toggle action") << false;
+    QTest::newRow("Space key") << true;
+}
+
+void TestColorDlg::filterCheckThroughAccessibility() {
+    QFETCH(bool, spaceKey);
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record(fixture);
+    record.bFilter = 1;
+    SetSlot(record, 0, "kept");
+    auto dialog = OpenDialog(fixture, record);
+    auto* check = Control<QCheckBox>(dialog.get(), ids::kFilterCheck);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(check);
+    QVERIFY(accessible && accessible->actionInterface());
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QVERIFY(accessible->actionInterface()->actionNames().contains(toggle));
+    if (spaceKey) {
+        FocusOn(dialog.get(), check);
+    }
+
+    for (const bool on : {false, true, false}) {
+        if (spaceKey) {
+            QTest::keyClick(check, Qt::Key_Space);
+        } else {
+            accessible->actionInterface()->doAction(toggle);
+        }
+        QTRY_COMPARE(check->isChecked(), on);
+        QCOMPARE(bool(accessible->state().checked), on);
+        for (int id :
+             {ids::kKeywordEntry, ids::kKeywordList, ids::kAddButton, ids::kDeleteButton}) {
+            QVERIFY2(Control<QWidget>(dialog.get(), id)->isEnabled() == on,
+                     qPrintable(QString::number(id)));
+        }
+    }
+    Click(dialog.get(), ids::kOk);
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    QCOMPARE(stored.bFilter, 0);
+    QCOMPARE(Slots(stored), Padded({"kept"}));
+}
+
+void TestColorDlg::addUnconvertible_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("Latin-1 letters") << QStringLiteral("café") << true;
+    QTest::newRow("katakana") << QStringLiteral("エラー") << false;
+    QTest::newRow("one unconvertible character at the end") << QStringLiteral("error€") << false;
+}
+
+void TestColorDlg::addUnconvertible() {
+    // The user's code page is fixed for the run, so the case runs in a copy of this test whose
+    // locale names a code set without Japanese characters.
+    constexpr char kLocale[] = "en_US.ISO-8859-1";
+    if (qEnvironmentVariable("LC_ALL") != QLatin1String(kLocale)) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QLatin1String(kLocale));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("addUnconvertible:") + QTest::currentDataTag()});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+        return;
+    }
+    QFETCH(QString, entry);
+    QFETCH(bool, added);
+    WindowFixture fixture;
+    auto dialog = OpenDialog(fixture, Record(fixture));
+    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    edit->setText(entry);
+    {
+        BoxCatcher catcher;
+        Click(dialog.get(), ids::kAddButton);
+        QCOMPARE(catcher.boxes.size(), added ? 0 : 1);
+        if (!added) {
+            QCOMPARE(catcher.boxes[0].text, kUnconvertibleMessage);
+            QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+            QVERIFY(catcher.boxes[0].hasOwner);
+        }
+    }
+    QCOMPARE(Items(dialog.get()), added ? QStringList{entry} : QStringList{});
+    QCOMPARE(edit->text(), added ? QString() : entry);
+    Click(dialog.get(), ids::kOk);
+    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    QCOMPARE(QByteArray(stored.szKeyword[0]), added ? entry.toLatin1() : QByteArray());
+}
+
+void TestColorDlg::pastedLineBreaks_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("entry");
+
+    QTest::newRow("LF ends the paste") << "" << 0 << "WARN\n[FONT]\nsize = 300\n"
+                                       << "WARN";
+    QTest::newRow("CR LF") << "" << 0 << "ERR\r\nnext"
+                           << "ERR";
+    QTest::newRow("lone CR") << "" << 0 << "a\rb"
+                             << "a";
+    QTest::newRow("NUL") << "" << 0 << QString::fromUtf16(u"ab\0cd", 5) << "ab";
+    QTest::newRow("line break first") << "" << 0 << "\nabc"
+                                      << "";
+    QTest::newRow("into the middle, the rest stays") << "abcd" << 2 << "X\nY"
+                                                     << "abXcd";
+    QTest::newRow("equal letters around the cursor") << "abb" << 2 << "b\nq"
+                                                     << "abbb";
+    QTest::newRow("no line break") << "ab" << 2 << " two words"
+                                   << "ab two words";
+}
+
+void TestColorDlg::pastedLineBreaks() {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, entry);
+
+    WindowFixture fixture;
+    auto dialog = OpenDialog(fixture, Record(fixture));
+    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    edit->setText(before);
+    edit->setCursorPosition(cursor);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(edit->text(), entry);
+    Click(dialog.get(), ids::kAddButton);
+    Click(dialog.get(), ids::kOk);
+    QCOMPARE(Slots(fixture.Store()->GetData()),
+             Padded(entry.isEmpty() ? QStringList{} : QStringList{entry}));
+
+    // What the file gets is one keyword line in its own section, nothing more.
+    QVERIFY(fixture.Store()->SaveFile());
+    const QByteArray file = ReadBytes(fixture.Path(QStringLiteral("Quorvel.ini")));
+    QCOMPARE(file.count("[FONT]"), 1);
+    QVERIFY(file.contains("\r\nkey1 = " + entry.toUtf8() + "\r\nkey2 = \r\n"));
+}
+
+void TestColorDlg::enterOnFocusedButton_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");  // -1: the dialog stays open
+    QTest::addColumn<QStringList>("items");
+
+    const int open = -1;
+    QTest::newRow("OK") << ids::kOk << int(Qt::Key_Return) << int(QDialog::Accepted)
+                        << QStringList{"kept"};
+    QTest::newRow("Cancel") << ids::kCancel << int(Qt::Key_Return) << int(QDialog::Rejected)
+                            << QStringList{"kept"};
+    QTest::newRow("Cancel, keypad Enter")
+        << ids::kCancel << int(Qt::Key_Enter) << int(QDialog::Rejected) << QStringList{"kept"};
+    QTest::newRow("Add") << ids::kAddButton << int(Qt::Key_Return) << open
+                         << QStringList{"kept", "typed"};
+    QTest::newRow("Add, keypad Enter")
+        << ids::kAddButton << int(Qt::Key_Enter) << open << QStringList{"kept", "typed"};
+    QTest::newRow("Delete") << ids::kDeleteButton << int(Qt::Key_Return) << open << QStringList{};
+    QTest::newRow("a colour button")
+        << ids::kTextColorButton << int(Qt::Key_Return) << open << QStringList{"kept"};
+}
+
+void TestColorDlg::enterOnFocusedButton() {
+    QFETCH(int, button);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    QFETCH(QStringList, items);
+
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record(fixture);
+    SetSlot(record, 0, "kept");
+    auto dialog = OpenDialog(fixture, record);
+    ClickItem(dialog.get(), 0);
+    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("typed");
+    Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("9");
+    auto* target = Control<QPushButton>(dialog.get(), button);
+    FocusOn(dialog.get(), target);
+    // The focused button is the default one now; OK is again once the focus leaves it.
+    QVERIFY(target->isDefault());
+    QCOMPARE(Control<QPushButton>(dialog.get(), ids::kOk)->isDefault(), button == ids::kOk);
+
+    ColorPicker picker(kMagenta);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(picker.seen.size(), button == ids::kTextColorButton ? 1 : 0);
+    QCOMPARE(dialog->isVisible(), result == -1);
+    if (result != -1) {
+        QCOMPARE(dialog->result(), result);
+        QCOMPARE(fixture.Store()->GetData().nFontSize, result == QDialog::Accepted ? 9 : 11);
+        return;
+    }
+    QCOMPARE(Items(dialog.get()), items);
+    QCOMPARE(dialog->m_setting.crText, button == ids::kTextColorButton ? kMagenta : kGreen);
+    QVERIFY(SameRecord(fixture.Store()->GetData(), record));
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kTailLinesEdit));
+    QVERIFY(Control<QPushButton>(dialog.get(), ids::kOk)->isDefault());
 }
 
 QUORVEL_TEST_MAIN(TestColorDlg)

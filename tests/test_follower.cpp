@@ -67,6 +67,16 @@ FileStamp Stamp(const QString& path) {
     return {file.readAll(), status.st_mtim};
 }
 
+// A log large enough to be counted in ranges on several threads, without taking the disk's
+// room: a hole of zeros, then lines.
+void WriteSparseLog(const QString& path, qint64 holeByteCount, const QByteArray& lines) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(holeByteCount));
+    QVERIFY(file.seek(holeByteCount));
+    QCOMPARE(file.write(lines), lines.size());
+}
+
 }  // namespace
 
 class TestFollower : public QObject {
@@ -95,6 +105,9 @@ class TestFollower : public QObject {
     void writerProcess();
     void ticksWhileModalDialogOpen();
     void tickShowsTheEndOnlyWhenLinesArrive();
+    void linesWaitForTheTail();
+    void scanOfALogLeftBehindIsDropped_data();
+    void scanOfALogLeftBehindIsDropped();
 
   private:
     // Opens the log at path with the given tail, then drives ticks by hand.
@@ -124,8 +137,8 @@ void TestFollower::Open(std::uint32_t tailLines) {
     m_dlg->m_setting.nTailLines = tailLines;
     m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
     QCOMPARE(m_dlg->OpenLog(), 1);
-    QVERIFY(m_dlg->m_nTimerId != 0);
     QCOMPARE(m_dlg->windowTitle(), m_path);
+    QVERIFY(WaitForTail(m_dlg.get()));
     // The ticks of these tests are driven one by one.
     m_dlg->StopTimer();
 }
@@ -157,8 +170,8 @@ void TestFollower::tailSelection() {
 
     Rewrite(m_path, Lines("line", 1, fileLines));
     Open(tailLines);
-    QCOMPARE(m_dlg->m_nLineNo, firstShown);
-    QVERIFY(View().isEmpty());
+    // The first tick comes with the tail.
+    QCOMPARE(View(), Shown("line", firstShown, std::min(fileLines, firstShown + 10), firstShown));
     Ticks(4);
     QCOMPARE(View(), Shown("line", firstShown, fileLines, firstShown));
 
@@ -570,6 +583,61 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
     QVERIFY(view->textCursor().atEnd());
     QVERIFY(view->verticalScrollBar()->value() > 0);
     QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
+}
+
+// The title shows the path at once; the timer and the lines wait until the tail is found.
+void TestFollower::linesWaitForTheTail() {
+    WriteSparseLog(m_path, qint64{256} << 20, "\n" + Lines("line", 1, 5));
+    m_dlg->m_setting.nTailLines = 3;
+    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
+    QCOMPARE(m_dlg->OpenLog(), 1);
+    QCOMPARE(m_dlg->windowTitle(), m_path);
+    QCOMPARE(m_dlg->m_nTimerId, 0);
+    QVERIFY(View().isEmpty());
+    QVERIFY(WaitForTail(m_dlg.get()));
+    // Past their numbers, which count the pieces of the long line of zeros.
+    QTRY_COMPARE(View().size(), 3);
+    for (int line = 0; line < 3; ++line) {
+        QCOMPARE(View()[line].section(QLatin1Char(' '), 1), QString::asprintf("line %d", line + 3));
+    }
+}
+
+void TestFollower::scanOfALogLeftBehindIsDropped_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closed") << "closed";
+    QTest::newRow("another dropped") << "dropped";
+    QTest::newRow("window gone") << "window gone";
+}
+
+// What the scan of a log finds is never applied once that log is closed or replaced, whether
+// the scan was still reading or its result already waited in the queue.
+void TestFollower::scanOfALogLeftBehindIsDropped() {
+    QFETCH(QString, how);
+    WriteSparseLog(m_path, qint64{256} << 20, Lines("old", 1, 500));
+    const QString other = m_store->FilePath("other.log");
+    Write(other, Lines("new", 1, 2), QIODevice::WriteOnly);
+    m_dlg->m_setting.nTailLines = 100;
+    for (const int wait : {0, 1, 2, 5, 20}) {
+        m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
+        QCOMPARE(m_dlg->OpenLog(), 1);
+        QTest::qWait(wait);
+        if (how == "closed") {
+            m_dlg->CloseLog();
+        } else if (how == "dropped") {
+            m_dlg->OnDropFiles({QFile::encodeName(other).toStdString()});
+            QVERIFY(WaitForTail(m_dlg.get()));
+            QTRY_COMPARE(View(), Shown("new", 1, 2, 1));
+            m_dlg->CloseLog();
+        } else {
+            m_dlg.reset();
+            m_dlg = std::make_unique<CQuorvelDlg>();
+            QVERIFY(m_dlg->Create());
+        }
+        QTest::qWait(50);
+        QCOMPARE(m_dlg->m_nTimerId, 0);
+        QVERIFY(View().isEmpty());
+        QVERIFY(!m_dlg->m_pLogFile);
+    }
 }
 
 QUORVEL_TEST_MAIN(TestFollower)

@@ -144,11 +144,27 @@ void TestMainWindow::opensOnStoredRectangle_data() {
     QTest::newRow("narrower only") << QRect(0, 0, 359, 500) << QRect(0, 0, 360, 500);
     QTest::newRow("edges crossed")
         << QRect(QPoint(300, 300), QPoint(99, 99)) << QRect(300, 300, 360, 270);
+    // The test screen's available area is 0, 0, 800 x 800.
+    QTest::newRow("right = 70000") << QRect(0, 0, 70000, 480) << QRect(0, 0, 800, 480);
+    QTest::newRow("wider than the screen, moved onto it")
+        << QRect(100, 30, 1000, 480) << QRect(0, 30, 800, 480);
+    QTest::newRow("taller than the screen") << QRect(10, 20, 640, 5000) << QRect(10, 0, 640, 800);
+    QTest::newRow("on a screen that is gone, to the right")
+        << QRect(5000, 100, 640, 480) << QRect(160, 100, 640, 480);
+    QTest::newRow("far to the left") << QRect(-2000, 50, 640, 480) << QRect(0, 50, 640, 480);
+    QTest::newRow("title bar above the screen")
+        << QRect(50, -300, 640, 480) << QRect(50, 0, 640, 480);
+    QTest::newRow("below the screen") << QRect(50, 790, 640, 480) << QRect(50, 320, 640, 480);
+    QTest::newRow("partly off to the right, title bar reachable")
+        << QRect(500, 50, 640, 480) << QRect(500, 50, 640, 480);
+    QTest::newRow("partly below, title bar reachable")
+        << QRect(100, 400, 640, 480) << QRect(100, 400, 640, 480);
 }
 
 void TestMainWindow::opensOnStoredRectangle() {
     QFETCH(QRect, stored);
     QFETCH(QRect, opened);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     WindowFixture fixture;
     fixture.SetRecord(WithRect(fixture.Store()->GetData(), stored));
     CQuorvelDlg* window = fixture.Open();
@@ -287,6 +303,7 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     QVERIFY(window);
     window->m_strLogPath = log.toStdString();
     QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(WaitForTail(window));
     window->move(70, 80);
     QTRY_COMPARE(StoredRect(window->m_setting), QRect(70, 80, 640, 480));
     window->m_setting.nTailLines = 77;
@@ -311,6 +328,7 @@ void TestMainWindow::clearKeepsNumbering() {
     QVERIFY(window);
     window->m_strLogPath = log.toStdString();
     QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(WaitForTail(window));
     window->OnTimer();
     QCOMPARE(window->m_pLogView->toPlainText(),
              QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));

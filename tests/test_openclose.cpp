@@ -37,10 +37,10 @@ void Drop(CQuorvelDlg* window, const QList<QUrl>& urls) {
     QCoreApplication::processEvents();
 }
 
-// Follows path in the window as a successful open does.
+// Follows path in the window as a successful open does, once its tail is found.
 bool Follow(CQuorvelDlg* window, const QString& path) {
     window->m_strLogPath = QFile::encodeName(path).toStdString();
-    return window->OpenLog() == 1;
+    return window->OpenLog() == 1 && WaitForTail(window);
 }
 
 void SetStartDir(CQuorvelDlg* window, const QString& path) {
@@ -165,9 +165,7 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QCOMPARE(QString::fromStdString(window->m_strLogPath), path);
         QVERIFY(window->m_pLogFile);
         QCOMPARE(window->windowTitle(), path);
-        QCOMPARE(window->m_nLineNo, 1);
-        QVERIFY(window->m_pLogView->toPlainText().isEmpty());
-        window->OnTimer();
+        QVERIFY(WaitForTail(window));
         QCOMPARE(window->m_pLogView->toPlainText(),
                  QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {

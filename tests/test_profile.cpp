@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -74,6 +76,10 @@ class TestProfile : public QObject {
     void notRegularFileKept_data();
     void notRegularFileKept();
     void failedWriteKeepsOldFile();
+    void lineBreaksAndNulRefused_data();
+    void lineBreaksAndNulRefused();
+    void sectionsWrittenInOneReplacement();
+    void abandonedNewFilesRemoved();
 };
 
 void TestProfile::readInt_data() {
@@ -449,6 +455,75 @@ void TestProfile::failedWriteKeepsOldFile() {
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the write did not report failure");
     QCOMPARE(ReadBytes(path), before);
     QCOMPARE(Listing(dir.path()), QStringList{kFileName});
+}
+
+void TestProfile::lineBreaksAndNulRefused_data() {
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("LF in a value") << QByteArray("KEYWORD") << QByteArray("key1 = WARN\n[FONT]");
+    QTest::newRow("CR in a value") << QByteArray("KEYWORD") << QByteArray("key1 = a\rb");
+    QTest::newRow("CR LF at the end") << QByteArray("KEYWORD") << QByteArray("key1 = a\r\n");
+    QTest::newRow("NUL in a value") << QByteArray("KEYWORD") << Raw("key1 = a\0b");
+    QTest::newRow("LF in a key") << QByteArray("KEYWORD") << QByteArray("ke\ny = 1");
+    QTest::newRow("LF in the section name") << QByteArray("KEY\nWORD") << QByteArray("a = 1");
+    QTest::newRow("NUL in the section name") << Raw("KEY\0WORD") << QByteArray("a = 1");
+}
+
+void TestProfile::lineBreaksAndNulRefused() {
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, entry);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kFileName);
+    const QByteArray before("[KEYWORD]\r\nkey1 = old\r\n[FONT]\r\nsize = 10\r\n");
+    WriteBytes(path, before);
+    // A good section in the same call goes unwritten too: the file changes whole or not at all.
+    QVERIFY(!platform::WriteProfileSections(
+        Std(path), {{"TAIL", {"line = 5"}}, {Std(section), {"flag = 1", Std(entry)}}}));
+    QCOMPARE(ReadBytes(path), before);
+    QCOMPARE(Listing(dir.path()), QStringList{kFileName});
+}
+
+void TestProfile::sectionsWrittenInOneReplacement() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kFileName);
+    WriteBytes(path, "; mine\r\n[B]\r\nold = 1\r\n[X]\r\nkept = 1\r\n");
+    const auto inodeOf = [&path] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t before = inodeOf();
+    QVERIFY(platform::WriteProfileSections(
+        Std(path), {{"A", {"a = 1"}}, {"B", {"b = 2", "c = 3"}}, {"C", {}}}));
+    QCOMPARE(ReadBytes(path), QByteArray("; mine\r\n[B]\r\nb = 2\r\nc = 3\r\n[X]\r\nkept = "
+                                         "1\r\n[A]\r\na = 1\r\n[C]\r\n"));
+    // A new file took the old one's place.
+    QVERIFY(inodeOf() != before);
+    QCOMPARE(Listing(dir.path()), QStringList{kFileName});
+}
+
+void TestProfile::abandonedNewFilesRemoved() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kFileName);
+    WriteBytes(path, "[A]\r\nx = 1\r\n");
+    const QStringList others{".test.ini.", ".test.ini.12x", ".test.ini.7.bak", "test.ini.5",
+                             ".other.ini.5"};
+    for (const QString& name : others) {
+        WriteBytes(dir.filePath(name), "not a new file of ours");
+    }
+    WriteBytes(dir.filePath(".test.ini.123"), "left by a killed writer");
+    WriteBytes(dir.filePath(".test.ini.18446744073709551615"), "left too");
+    // A writer that still runs holds a lock on its new file: that one stays.
+    WriteBytes(dir.filePath(".test.ini.77"), "being written");
+    const int busy = ::open(QFile::encodeName(dir.filePath(".test.ini.77")).constData(), O_RDONLY);
+    QVERIFY(busy >= 0);
+    QCOMPARE(::flock(busy, LOCK_EX), 0);
+
+    QVERIFY(platform::WriteProfileSection(Std(path), "A", {"x = 2"}));
+    ::close(busy);
+    QStringList expected = others + QStringList{kFileName, ".test.ini.77"};
+    expected.sort();
+    QCOMPARE(Listing(dir.path()), expected);
+    QCOMPARE(platform::ReadProfileInt(Std(path), "A", "x", 0), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

@@ -1,17 +1,21 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
 #include "platform/messagebox.h"
 #include "settings/CSettings.h"
 #include "support/filebytes.h"
+#include "support/filesizelimit.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/unprivileged.h"
@@ -153,6 +157,10 @@ class TestSettings : public QObject {
     void unusableStartDir();
     void readOnlyFile();
     void unwritableFolder();
+    void unwritableFolderWritableFile();
+    void fileFaults_data();
+    void fileFaults();
+    void killedSaveLeavesOldOrNewFile();
 
   private:
     QByteArray m_savedDir;
@@ -489,6 +497,162 @@ void TestSettings::unwritableFolder() {
     unprivileged::Run("unwritableFolder", dir.path(), body);
     SetMode(dir.path(), 0700);
     QVERIFY(Listing(dir.path()).isEmpty());
+}
+
+void TestSettings::unwritableFolderWritableFile() {
+    const auto body = [](const QString& folder) {
+        QVERIFY(Enter(folder));
+        BoxCatcher catcher;
+        {
+            CSettings store;
+            QCOMPARE(Summary(store.m_data), kOwnSummary);
+            SETTINGS_DATA data = store.GetData();
+            data.nTailLines = 77;
+            store.SetData(data);
+        }
+        QVERIFY(catcher.boxes.isEmpty());
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    QTemporaryDir dir;
+    const QString ini = IniIn(dir.path());
+    WriteBytes(ini, kOwnFile);
+    SetMode(ini, 0666);
+    // The folder takes no new file, so the file is rewritten where it is.
+    SetMode(dir.path(), 0555);
+    unprivileged::Run("unwritableFolderWritableFile", dir.path(), body);
+    SetMode(dir.path(), 0700);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(ReadBytes(ini), Own("line = 50", "line = 77"));
+    QCOMPARE(Listing(dir.path()), QStringList{"Quorvel.ini"});
+}
+
+void TestSettings::fileFaults_data() {
+    QTest::addColumn<QString>("setting");  // what stands at Quorvel.ini before the start
+    QTest::addColumn<int>("startLimit");   // bytes a file may take while the store is made; -1: any
+    QTest::addColumn<int>("exitLimit");    // the same while it saves at the end
+    QTest::addColumn<int>("startBoxes");   // warnings seen at start-up, then at the end
+    QTest::addColumn<int>("exitBoxes");
+    QTest::addColumn<QByteArray>("started");  // the file's bytes after start-up; null: none
+    QTest::addColumn<QByteArray>("ended");    // and after the end
+
+    const QByteArray none;
+    QTest::newRow("FIFO") << "fifo" << -1 << -1 << 1 << 1 << none << none;
+    QTest::newRow("folder") << "folder" << -1 << -1 << 1 << 1 << none << none;
+    QTest::newRow("full disk at the first start")
+        << "missing" << 100 << -1 << 1 << 0 << none << kDefaultFile;
+    QTest::newRow("full disk at the first start and at the end")
+        << "missing" << 100 << 100 << 1 << 1 << none << none;
+    QTest::newRow("no room at all at the first start")
+        << "missing" << 0 << -1 << 1 << 0 << none << kDefaultFile;
+    QTest::newRow("full disk at the end") << "own" << -1 << 100 << 0 << 1 << kOwnFile << kOwnFile;
+    QTest::newRow("full disk with the file half written at the end")
+        << "own" << -1 << int(kOwnFile.size()) - 10 << 0 << 1 << kOwnFile << kOwnFile;
+}
+
+void TestSettings::fileFaults() {
+    QFETCH(QString, setting);
+    QFETCH(int, startLimit);
+    QFETCH(int, exitLimit);
+    QFETCH(int, startBoxes);
+    QFETCH(int, exitBoxes);
+    QFETCH(QByteArray, started);
+    QFETCH(QByteArray, ended);
+
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    const QString ini = IniIn(dir.path());
+    const QByteArray name = QFile::encodeName(ini);
+    if (setting == "fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+    } else if (setting == "folder") {
+        QCOMPARE(::mkdir(name.constData(), 0777), 0);
+    } else if (setting == "own") {
+        WriteBytes(ini, kOwnFile);
+    }
+    // The file in its place, or what shows that there is none.
+    const auto state = [&ini] {
+        const QFileInfo info(ini);
+        return info.isFile() ? ReadBytes(ini) : QByteArray();
+    };
+    BoxCatcher catcher;
+    {
+        std::unique_ptr<CSettings> store;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (startLimit >= 0) {
+                limit = std::make_unique<FileSizeLimit>(rlim_t(startLimit));
+            }
+            store = std::make_unique<CSettings>();
+        }
+        QVERIFY(store->m_bReady);
+        QCOMPARE(Summary(store->m_data), setting == "own" ? kOwnSummary : kDefaultSummary);
+        QCOMPARE(catcher.boxes.size(), startBoxes);
+        QCOMPARE(state(), started);
+        QCOMPARE(QFileInfo(ini).isFile(), !started.isNull());
+        std::unique_ptr<FileSizeLimit> limit;
+        if (exitLimit >= 0) {
+            limit = std::make_unique<FileSizeLimit>(rlim_t(exitLimit));
+        }
+        store.reset();
+    }
+    QCOMPARE(catcher.boxes.size(), startBoxes + exitBoxes);
+    for (const SeenBox& box : catcher.boxes) {
+        CheckWarning(box);
+    }
+    QCOMPARE(state(), ended);
+    QCOMPARE(QFileInfo(ini).isFile(), !ended.isNull());
+    QCOMPARE(Listing(dir.path()),
+             ended.isNull() && setting == "missing" ? QStringList{} : QStringList{"Quorvel.ini"});
+    if (setting == "fifo" || setting == "folder") {
+        struct stat info {};
+        QCOMPARE(::lstat(name.constData(), &info), 0);
+        QVERIFY(setting == "fifo" ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+    }
+}
+
+void TestSettings::killedSaveLeavesOldOrNewFile() {
+    QTemporaryDir dir;
+    QVERIFY(Enter(dir.path()));
+    const QString ini = IniIn(dir.path());
+    const QByteArray newFile = Own("line = 50", "line = 51");
+    WriteBytes(ini, kOwnFile);
+    auto store = std::make_unique<CSettings>();
+    SETTINGS_DATA changed = store->GetData();
+    changed.nTailLines = 51;
+    QRandomGenerator random(9);
+    int killedHalfWay = 0;
+    for (int round = 0; round < 40; ++round) {
+        WriteBytes(ini, kOwnFile);
+        // The child only saves, again and again, until it is killed; no Qt runs in it.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            store->SetData(changed);
+            for (;;) {
+                store->SaveFile();
+            }
+        }
+        ::usleep(random.bounded(200u, 3000u));
+        QCOMPARE(::kill(child, SIGKILL), 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        const QByteArray bytes = ReadBytes(ini);
+        QVERIFY2(bytes == kOwnFile || bytes == newFile, bytes.constData());
+        killedHalfWay += Listing(dir.path()).size() > 1 ? 1 : 0;
+    }
+    // What a killed save left behind goes with the next save; nothing else is touched.
+    WriteBytes(dir.filePath(".Quorvel.ini.x1"), "not ours");
+    WriteBytes(dir.filePath("Quorvel.ini.1"), "not ours");
+    WriteBytes(dir.filePath(".Quorvel.ini.123"), "left by a killed save");
+    QVERIFY(store->SaveFile());
+    QCOMPARE(ReadBytes(ini), kOwnFile);
+    QCOMPARE(Listing(dir.path()), (QStringList{".Quorvel.ini.x1", "Quorvel.ini", "Quorvel.ini.1"}));
+    qInfo("%d of 40 kills left a new file behind", killedHalfWay);
 }
 
 QUORVEL_TEST_MAIN(TestSettings)

@@ -133,6 +133,30 @@ class Maker {
         return bytes;
     }
 
+    // Letters with a line feed every meanLineBytes bytes or so, and at the boundary of every
+    // range one of the cases in which a range's count hangs on what came before it: a CR LF
+    // split, a line feed as the first or last byte, a lone CR, a CR CR LF, NULs. The line
+    // lengths put the cuts of long lines on the boundaries now and then too.
+    QByteArray OnRangeBoundaries(qsizetype rangeByteCount, qsizetype byteCount,
+                                 unsigned meanLineBytes) {
+        QByteArray bytes(byteCount, 'a');
+        for (qsizetype index = 0; index < byteCount; ++index) {
+            bytes[index] = Below(meanLineBytes) == 0 ? '\n' : static_cast<char>('a' + Below(26));
+        }
+        static const char* const kCases[] = {"\r\n", "x\n", "\nx", "\rx", "\0\0", "\r\r\n"};
+        int caseIndex = 0;
+        for (qsizetype boundary = rangeByteCount; boundary < byteCount;
+             boundary += rangeByteCount) {
+            const QByteArray pattern = kCases[caseIndex++ % std::size(kCases)];
+            // The pattern's last byte, or its last two, start the next range.
+            const qsizetype at = boundary - (pattern.size() == 3 ? 1 + Below(2) : 1);
+            for (qsizetype index = 0; index < pattern.size(); ++index) {
+                if (at + index >= 0 && at + index < byteCount) bytes[at + index] = pattern[index];
+            }
+        }
+        return bytes;
+    }
+
   private:
     // Short lines up to exactly byteCount bytes.
     void FillTo(QByteArray& bytes, qsizetype byteCount) {
@@ -160,6 +184,8 @@ class TestTailScan : public QObject {
     void tailBeyondOnePass_data();
     void tailBeyondOnePass();
     void ctrlZMetByTheScanHoldsForGood();
+    void rangesMatchOnePass_data();
+    void rangesMatchOnePass();
 };
 
 void TestTailScan::selectsTheTail_data() {
@@ -384,6 +410,75 @@ void TestTailScan::ctrlZMetByTheScanHoldsForGood() {
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"b\n"});
     log.Write("d\n");
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{});
+}
+
+void TestTailScan::rangesMatchOnePass_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qsizetype>("rangeByteCount");
+    QTest::addColumn<int>("count");
+
+    Maker maker(1103);
+    for (const qsizetype rangeByteCount : {1, 2, 3, 7, 64, 1000, 9190, 9191, 70000}) {
+        const qsizetype byteCount = std::min<qsizetype>(rangeByteCount * 200, 1 << 20);
+        const QByteArray shortLines = maker.OnRangeBoundaries(rangeByteCount, byteCount, 20);
+        const QByteArray longLines = maker.OnRangeBoundaries(rangeByteCount, byteCount, 30000);
+        const qsizetype middle = byteCount / rangeByteCount / 2 * rangeByteCount;
+        struct Kind {
+            const char* name;
+            QByteArray content;
+        };
+        const Kind kinds[] = {
+            {"short lines", shortLines},
+            {"long lines", longLines},
+            {"Ctrl-Z starts a range", shortLines.left(middle) + '\x1A' + shortLines.mid(middle)},
+            {"Ctrl-Z ends a range",
+             longLines.left(middle - 1) + '\x1A' + longLines.mid(middle - 1)},
+            {"CR held at a range's end", shortLines.left(middle - 1) + '\r'},
+            {"CR, then Ctrl-Z, across ranges", longLines.left(middle - 1) + "\r\x1A\n"},
+            {"ends on a boundary", shortLines.left(middle)},
+            {"only line feeds", QByteArray(std::min<qsizetype>(byteCount, 20000), '\n')},
+            {"no line feed", QByteArray(byteCount, 'n')},
+            {"empty", ""},
+        };
+        for (const int count : {kCount, 17, 2}) {
+            for (const Kind& kind : kinds) {
+                if (count == 2 && kind.content.size() > 30000) continue;
+                QTest::addRow("%s, ranges of %lld, count %d", kind.name,
+                              static_cast<long long>(rangeByteCount), count)
+                    << kind.content << rangeByteCount << count;
+            }
+        }
+    }
+}
+
+// Counted in ranges on several threads, every file gives what one pass gives, for tails
+// that start anywhere.
+void TestTailScan::rangesMatchOnePass() {
+    QFETCH(QByteArray, content);
+    QFETCH(qsizetype, rangeByteCount);
+    QFETCH(int, count);
+    const Log log(content);
+    const auto stream = log.Open();
+    QVERIFY(stream);
+    const auto lineByteLimit = static_cast<std::size_t>(count - 1);
+    const std::uint64_t lineCount =
+        platform::ScanTailInOnePass(stream->Descriptor(), 0, lineByteLimit).lineCount;
+    QList<std::uint32_t> tailLineCounts = {0, 1, 2, 3, 100, 0xFFFFFFFFu};
+    for (const std::uint64_t near : {lineCount - 1, lineCount, lineCount / 2, lineCount / 7}) {
+        if (near <= 0xFFFFFFFFu) tailLineCounts.append(static_cast<std::uint32_t>(near));
+    }
+    const platform::RangePlan plan{static_cast<std::uint64_t>(rangeByteCount), 4};
+    for (const std::uint32_t tailLines : tailLineCounts) {
+        const platform::TailScan expected =
+            platform::ScanTailInOnePass(stream->Descriptor(), tailLines, lineByteLimit);
+        const platform::TailScan scan =
+            platform::ScanTailInRanges(stream->Descriptor(), tailLines, lineByteLimit, plan);
+        QCOMPARE(scan.lineCount, expected.lineCount);
+        QCOMPARE(scan.skippedCount, expected.skippedCount);
+        QCOMPARE(scan.tailOffset, expected.tailOffset);
+        QCOMPARE(scan.tailLineFeedCount, expected.tailLineFeedCount);
+        QCOMPARE(scan.tailLineByteCount, expected.tailLineByteCount);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTailScan)

@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <cstring>
+#include <optional>
 
 #include "app/CQuorvelApp.h"
 #include "platform/codepage.h"
@@ -17,8 +18,10 @@
 #include "platform/messagebox.h"
 #include "settings/CSettings.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/DialogCheckBox.h"
 #include "ui/ResourceIds.h"
-#include "ui/WrappingCheckBox.h"
+#include "ui/SingleLineValidator.h"
+#include "ui/TextFit.h"
 
 namespace {
 
@@ -85,12 +88,15 @@ QWidget* MakeControl(const Control& control, QWidget* parent) {
     switch (control.kind) {
         case Kind::Button: {
             auto* button = new QPushButton(text, parent);
-            // Enter anywhere in the dialog belongs to OK, not to the focused button.
-            button->setAutoDefault(false);
+            // A button with the focus takes Enter; elsewhere Enter means OK.
+            button->setAutoDefault(true);
             return button;
         }
-        case Kind::Entry:
-            return new QLineEdit(parent);
+        case Kind::Entry: {
+            auto* edit = new QLineEdit(parent);
+            edit->setValidator(new SingleLineValidator(edit));
+            return edit;
+        }
         case Kind::NumberEdit: {
             auto* edit = new QLineEdit(parent);
             edit->setValidator(new QRegularExpressionValidator(
@@ -103,7 +109,7 @@ QWidget* MakeControl(const Control& control, QWidget* parent) {
             return list;
         }
         case Kind::Check:
-            return new WrappingCheckBox(text, parent);
+            return new DialogCheckBox(text, parent);
         case Kind::CenteredSample:
         case Kind::Sample: {
             auto* label = new QLabel(text, parent);
@@ -124,11 +130,17 @@ QWidget* MakeControl(const Control& control, QWidget* parent) {
     return nullptr;
 }
 
-// The edit's text as a signed number; empty, unreadable or out-of-range text reads as 0.
-std::int32_t ReadNumber(const QLineEdit* edit) {
+// The edit's text as a signed number; empty or unreadable text reads as 0. A number beyond
+// the signed 32-bit range gives nothing, so that it can be refused rather than read as 0.
+std::optional<std::int32_t> ReadNumber(const QLineEdit* edit) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = edit->text().trimmed();
+    if (!number.match(text).hasMatch()) {
+        return 0;
+    }
     bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok, 10);
-    return ok ? value : 0;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<std::int32_t>(value) : std::nullopt;
 }
 
 }  // namespace
@@ -142,13 +154,14 @@ CColorDlg::CColorDlg(QWidget* pParent)
 }
 
 void CColorDlg::CreateControls() {
-    const platform::DialogUnits units(font());
-    setFixedSize(units.Size(268, 207));
+    platform::DialogUnits units(font());
+    QList<QWidget*> widgets;
     QWidget* previous = nullptr;
     for (const Control& control : kControls) {
         QWidget* widget = MakeControl(control, this);
         widget->setObjectName(ids::ObjectName(control.id));
         widget->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
+        widgets << widget;
         if (widget->focusPolicy() & Qt::TabFocus) {
             if (previous) {
                 setTabOrder(previous, widget);
@@ -156,6 +169,16 @@ void CColorDlg::CreateControls() {
             previous = widget;
         }
     }
+    // The template's texts were measured for another font: the unit grows until each text
+    // fits its place on one line.
+    for (int i = 0; i < widgets.size(); ++i) {
+        units.Widen(kControls[i].width, WidthForText(widgets[i]));
+    }
+    for (int i = 0; i < widgets.size(); ++i) {
+        const Control& control = kControls[i];
+        widgets[i]->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
+    }
+    setFixedSize(units.Size(268, 207));
     const auto find = [this]<typename T>(int id, T*& member) {
         member = findChild<T*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
     };
@@ -178,7 +201,8 @@ void CColorDlg::CreateControls() {
     }
     connect(m_pAdd, &QPushButton::clicked, this, &CColorDlg::OnAdd);
     connect(m_pDelete, &QPushButton::clicked, this, &CColorDlg::OnDelete);
-    connect(m_pFilter, &QCheckBox::clicked, this, &CColorDlg::UpdateKeywordControls);
+    // However the box changes (click, key, an assistive tool's toggle), the controls follow.
+    connect(m_pFilter, &QCheckBox::toggled, this, &CColorDlg::UpdateKeywordControls);
     connect(m_pList, &QListWidget::itemSelectionChanged, this, &CColorDlg::OnSelChange);
 }
 
@@ -217,14 +241,16 @@ void CColorDlg::OnOK() {
         const QByteArray bytes = m_pList->item(row)->data(Qt::UserRole).toByteArray();
         std::memcpy(m_setting.szKeyword[row], bytes.constData(), bytes.size());
     }
-    m_setting.nTailLines = static_cast<std::uint32_t>(ReadNumber(m_pTailLines));
-    if (m_setting.nTailLines > kMaxTailLines) {
+    const std::optional<std::int32_t> lines = ReadNumber(m_pTailLines);
+    m_setting.nTailLines = static_cast<std::uint32_t>(lines.value_or(0));
+    if (!lines || m_setting.nTailLines > kMaxTailLines) {
         platform::ShowAppMessage(this, QStringLiteral("最大設定ライン数は 10,000 です"));
         m_pTailLines->setText(QString::number(kMaxTailLines));
         return;
     }
-    m_setting.nFontSize = ReadNumber(m_pFontSize);
-    if (m_setting.nFontSize > kMaxFontSize) {
+    const std::optional<std::int32_t> fontSize = ReadNumber(m_pFontSize);
+    m_setting.nFontSize = fontSize.value_or(0);
+    if (!fontSize || m_setting.nFontSize > kMaxFontSize) {
         platform::ShowAppMessage(this, QStringLiteral("最大設定フォントサイズは、24pt です"));
         m_pFontSize->setText(QString::number(kMaxFontSize));
         return;
@@ -299,8 +325,13 @@ int CColorDlg::InsertKeyword(const QByteArray& bytes) {
 void CColorDlg::OnAdd() {
     const QString entry = m_pEntry->text();
     if (!entry.isEmpty()) {
-        const QByteArray bytes = platform::CodePage::User().FromUnicode(entry);
-        if (bytes.size() >= kKeywordSize) {
+        const platform::CodePage& codePage = platform::CodePage::User();
+        const QByteArray bytes = codePage.FromUnicode(entry);
+        // A character the code page lacks would become '?' and match what was never meant.
+        if (codePage.ToUnicode(std::string_view(bytes.constData(), bytes.size())) != entry) {
+            platform::ShowAppMessage(
+                this, QStringLiteral("キーワードはこの文字コードで表せる文字だけです"));
+        } else if (bytes.size() >= kKeywordSize) {
             platform::ShowAppMessage(this, QStringLiteral("キーワードは 1023 バイトまでです"));
         } else {
             const QString added = m_pList->item(InsertKeyword(bytes))->text();

@@ -27,8 +27,9 @@ class CColorDlg : public QDialog {
     // The OK button and Enter end here.
     void accept() override;
     // Reads the list and the two numbers into the copy. Within their limits the copy goes to
-    // the store and the dialog closes as accepted; otherwise the user is told, the refused
-    // number's edit is reset to its maximum and the dialog stays open with the store untouched.
+    // the store and the dialog closes as accepted; otherwise (above the limit, or beyond the
+    // signed 32-bit range) the user is told, the refused number's edit is reset to its maximum
+    // and the dialog stays open with the store untouched.
     void OnOK();
 
     SETTINGS_DATA m_setting{};
@@ -45,6 +46,8 @@ class CColorDlg : public QDialog {
     void DisableAddWhenFull();
     // Lets the user choose a new value of color and repaints the samples it shows in.
     void OnColorButton(COLORREF SETTINGS_DATA::*color);
+    // Adds the entry's text to the list, unless it is empty; refuses, with a message, a text
+    // the code page cannot hold exactly or one over 1023 bytes.
     void OnAdd();
     void OnDelete();
     void OnSelChange();

@@ -10,11 +10,13 @@
 
 #include "app/CQuorvelApp.h"
 #include "platform/messagebox.h"
+#include "platform/screenarea.h"
 #include "platform/topmost.h"
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
+#include "ui/ScanProgress.h"
 
 namespace {
 
@@ -85,6 +87,8 @@ bool CQuorvelDlg::Create() {
     view->setMaximumBlockCount(kViewLineLimit);
     layout->addWidget(view);
     m_pLogView = view;
+    m_pScanProgress = new ScanProgress(this);
+    layout->addWidget(m_pScanProgress);
 
     OnInitDialog();
     // Made after the placement, so that the window manager takes the stored corner as the
@@ -115,6 +119,7 @@ QMenuBar* CQuorvelDlg::GetMenu() const { return m_pMenu.data(); }
 void CQuorvelDlg::OnOK() {}
 
 void CQuorvelDlg::OnCancel() {
+    CancelTailScan();
     StopTimer();
     CQuorvelApp::Instance()->m_pSettings->SetData(m_setting);
     hide();
@@ -136,9 +141,11 @@ void CQuorvelDlg::OnTopmost() {
 }
 
 void CQuorvelDlg::PlaceWindow() {
-    m_rcPlaced =
+    // A rectangle stored for a larger or a vanished screen must not open the window out of reach.
+    m_rcPlaced = platform::KeptOnScreen(
         QRect(m_setting.nLeft, m_setting.nTop, Extent(m_setting.nLeft, m_setting.nRight, kMinWidth),
-              Extent(m_setting.nTop, m_setting.nBottom, kMinHeight));
+              Extent(m_setting.nTop, m_setting.nBottom, kMinHeight)),
+        QSize(kMinWidth, kMinHeight));
     FitClient();
     RecordWindowRect();
 }

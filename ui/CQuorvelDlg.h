@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backgroundscan.h"
 #include "platform/textstream.h"
 #include "settings/SettingsData.h"
 #include "tail/PhysicalLine.h"
@@ -20,6 +21,7 @@ class QAction;
 class QMenuBar;
 class QPlainTextEdit;
 class QTextCharFormat;
+class ScanProgress;
 
 // The main window: the log view over the whole client area, the menu, and everything that
 // belongs to the followed log. Created modeless by the application; deletes itself after
@@ -35,9 +37,14 @@ class CQuorvelDlg : public QDialog {
     bool Create();
 
     // --- Log follower (tail/LogFollower.cpp) ---
-    // Opens m_strLogPath at its last nTailLines lines and starts the timer. 1 on success;
-    // 0 after "LogFile Open Error", with m_strLogPath emptied.
+    // Opens m_strLogPath and sets the title, then looks for its last nTailLines lines on a
+    // worker; OnTailFound starts the timer once they are found. 1 on success; 0 after
+    // "LogFile Open Error", with m_strLogPath emptied.
     int OpenLog();
+    // Places the stream at the tail the scan found, sets the numbering and starts the timer.
+    void OnTailFound(const platform::TailScan& scan);
+    // Stops looking for the tail, if a scan is under way, without waiting for the disk.
+    void CancelTailScan();
     void StartTimer();
     // Stopping when no timer runs does nothing.
     void StopTimer();
@@ -119,6 +126,7 @@ class CQuorvelDlg : public QDialog {
     std::string m_strLogPath;
     std::string m_strLine;
     std::unique_ptr<platform::TextStream> m_pLogFile;
+    std::unique_ptr<platform::BackgroundTailScan> m_pTailScan;  // while the tail is looked for
     int m_nTimerId = 0;
     SETTINGS_DATA m_setting{};
     QPlainTextEdit* m_pLogView = nullptr;
@@ -140,7 +148,7 @@ class CQuorvelDlg : public QDialog {
 
   private:
     // Moves and sizes the window so that its outer frame is the stored rectangle, no smaller
-    // than the minimum, and records it.
+    // than the minimum and kept within reach on a screen, and records it.
     void PlaceWindow();
     // How much wider and higher the outer frame is than the client; nothing until the
     // window manager has framed the window.
@@ -154,6 +162,7 @@ class CQuorvelDlg : public QDialog {
     void RecordWindowRect();
 
     QPointer<QMenuBar> m_pMenu;
+    ScanProgress* m_pScanProgress = nullptr;
     QRect m_rcPlaced;
     bool m_bFrameFitted = false;
 };

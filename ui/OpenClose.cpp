@@ -25,6 +25,7 @@ bool IsLogFileName(std::string_view path) {
 }  // namespace
 
 void CQuorvelDlg::CloseLog() {
+    CancelTailScan();
     m_pLogFile.reset();
     m_nLineNo = 0;
     ClearView();

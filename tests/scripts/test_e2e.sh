@@ -2,7 +2,8 @@
 # The real program under Xvfb with the openbox window manager: the first start writes the
 # default settings and opens at 0, 0, 640 x 480 (outer frame); a window moved, resized and
 # closed by the window manager reopens at exactly that rectangle, start after start; always
-# on top sets and clears _NET_WM_STATE_ABOVE through the menu; SIGTERM saves the settings.
+# on top sets and clears _NET_WM_STATE_ABOVE through the menu; SIGTERM and SIGHUP save the
+# settings; a save that fails at SIGTERM is reported on standard error.
 # Arguments: quorvel binary, build folder, source folder.
 set -euo pipefail
 
@@ -161,4 +162,34 @@ moved=$(outer_rect "$wid")
 kill -TERM "$pid"
 wait_end
 [ "$(stored_rect)" = "$moved" ] || fail "SIGTERM at $moved stored $(stored_rect)"
+
+# SIGHUP (the terminal that started it went away) ends it in order too.
+start
+wmctrl -i -r "$wid" -e 1,60,50,520,410
+wait_for 5 bash -c "[ \"\$(xwininfo -id $wid | awk '/^ *Width:/ {print \$2}')\" = 520 ]" ||
+    fail "the window manager did not resize the window"
+sleep 0.5
+moved=$(outer_rect "$wid")
+kill -HUP "$pid"
+wait_end
+[ "$(stored_rect)" = "$moved" ] || fail "SIGHUP at $moved stored $(stored_rect)"
+
+# SIGTERM with a save that cannot be written (no file may grow, as on a full disk): the warning
+# goes to standard error, through a pipe that the limit does not stop, and the program ends
+# without waiting on a box; the file keeps its old bytes and no new file is left.
+cp "$work/start/Quorvel.ini" "$work/saved.ini"
+(cd "$work/start" && trap '' XFSZ && ulimit -f 0 && exec "$binary") \
+    2> >(cat >"$work/stderr.log") &
+pid=$!
+pids+=("$pid")
+wait_for 20 window_of "$pid" || fail "no window appeared"
+wid=$(window_of "$pid")
+wait_for 10 framed "$wid" || fail "the window manager did not frame the window"
+kill -TERM "$pid"
+wait_end
+wait_for 5 grep -q '警告: 設定ファイルが作成できませんでした' "$work/stderr.log" ||
+    fail "no warning on standard error: $(cat "$work/stderr.log")"
+cmp -s "$work/saved.ini" "$work/start/Quorvel.ini" || fail "the failed save changed the file"
+[ "$(ls -A "$work/start")" = "$(printf 'Quorvel.ini\napp.log')" ] ||
+    fail "left in the start folder: $(ls -A "$work/start")"
 echo "PASS"

@@ -32,10 +32,15 @@ expected=$(
     sort <<EOF
 /usr/bin/quorvel
 /usr/share/applications/$app_id.desktop
+/usr/share/doc/quorvel/LICENSE
+/usr/share/doc/quorvel/README.md
+/usr/share/doc/quorvel/changelog.gz
+/usr/share/doc/quorvel/copyright
 /usr/share/icons/hicolor/16x16/apps/$app_id.png
 /usr/share/icons/hicolor/32x32/apps/$app_id.png
 /usr/share/icons/hicolor/48x48/apps/$app_id.png
 /usr/share/icons/hicolor/scalable/apps/$app_id.svg
+/usr/share/man/man1/quorvel.1.gz
 /usr/share/metainfo/$app_id.metainfo.xml
 EOF
 )
@@ -57,15 +62,22 @@ elif [ -n "$report" ]; then
     fail "desktop-file-validate remarks: $report"
 fi
 
-# --pedantic shows every remark; each one starts with its severity letter.
+# --pedantic shows every remark; each one starts with its severity letter. Validators before
+# AppStream 1.0 (Debian 12 has 0.16) do not know the <developer> element yet and say so; that
+# one remark is theirs, not the metainfo's.
+appstream_major=$(appstreamcli --version | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')
 appstream_clean() { # what, appstreamcli arguments...
-    local what=$1 report
+    local what=$1 report remarks
     shift
     if ! report=$(appstreamcli "$@" --no-net --pedantic 2>&1); then
         fail "appstreamcli rejects $what: $report"
-    elif grep -Eq '^[[:space:]]*[EWIP]: ' <<<"$report"; then
-        fail "appstreamcli remarks on $what: $report"
+        return
     fi
+    remarks=$(grep -E '^[[:space:]]*[EWIP]: ' <<<"$report" || true)
+    if [ "${appstream_major:-0}" -lt 1 ]; then
+        remarks=$(grep -Ev '^[[:space:]]*I: [^ ]*: unknown-tag developer$' <<<"$remarks" || true)
+    fi
+    [ -z "$remarks" ] || fail "appstreamcli remarks on $what: $report"
 }
 appstream_clean "the metainfo" validate "$metainfo"
 # The tree check also finds the desktop entry the metainfo launches.
@@ -92,6 +104,11 @@ done
 
 # The metainfo carries the id its file is named by and announces the version being installed.
 grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
+# It names its developer and the command it provides; there is no public repository to name.
+tr -d ' \n' <"$metainfo" | grep -q '<developerid="[^"]*"><name>[^<]' || fail "metainfo names no developer"
+tr -d ' \n' <"$metainfo" | grep -q '<provides><binary>quorvel</binary></provides>' ||
+    fail "metainfo does not provide the binary quorvel"
+! grep -q 'type="vcs-browser"' "$metainfo" || fail "metainfo names a repository browser"
 project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 release=$(cut -d. -f1-3 <<<"$project_version")
 grep -q "<release version=\"$release\"" "$metainfo" || fail "metainfo has no release $release"

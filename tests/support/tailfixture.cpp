@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 
 #include "app/CQuorvelApp.h"
 #include "settings/CSettings.h"
+#include "ui/CQuorvelDlg.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
@@ -31,4 +33,8 @@ QStringList DisplayLines(const QPlainTextEdit* view) {
         lines.removeLast();
     }
     return lines;
+}
+
+bool WaitForTail(CQuorvelDlg* window) {
+    return QTest::qWaitFor([window] { return window->m_nTimerId != 0; }, 10000);
 }

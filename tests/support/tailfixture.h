@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class CQuorvelDlg;
 class QPlainTextEdit;
 
 // A fresh temporary folder made the current directory, with the application's settings store
@@ -27,3 +28,7 @@ class StoreInTempDir {
 // The view's text, one string per display line; the empty line behind a final line feed is
 // left out.
 QStringList DisplayLines(const QPlainTextEdit* view);
+
+// Lets the event loop run until the window has found the tail of the log it opened and
+// started its timer; false when that takes more than ten seconds.
+bool WaitForTail(CQuorvelDlg* window);

@@ -15,8 +15,8 @@
 // File permissions do not bind root, and the suite runs as root in CI. A case that needs them
 // runs its body in this process when it is not root, and otherwise in a copy of this test
 // executable started for that one test function as user nobody (setpriv, from util-linux).
-// The copy lives in a fresh folder under /tmp, since the build folder may not be reachable
-// by nobody.
+// The copy lives, and runs, in a fresh folder under /tmp: the checkout and the build folder
+// may lie where nobody cannot go (a clone in root's home folder).
 namespace unprivileged {
 
 inline constexpr char kFolderVariable[] = "QUORVEL_UNPRIVILEGED_FOLDER";
@@ -50,6 +50,8 @@ inline void Run(const char* testFunction, const QString& folder,
     environment.remove(QStringLiteral("LSAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(environment);
+    // The current directory of this process may be out of nobody's reach.
+    child.setWorkingDirectory(copyFolder.path());
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start("setpriv",
                 {"--reuid=65534", "--regid=65534", "--clear-groups", copy, testFunction});

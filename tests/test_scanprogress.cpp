@@ -1,0 +1,85 @@
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/backgroundscan.h"
+#include "platform/textstream.h"
+#include "support/tailfixture.h"
+#include "support/testmain.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/ScanProgress.h"
+
+namespace {
+
+// A log of holeByteCount zeros and a few lines, taking almost none of the disk's room.
+QString SparseLog(const QTemporaryDir& dir, qint64 holeByteCount) {
+    const QString path = dir.filePath(QStringLiteral("big.log"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(holeByteCount) ||
+        !file.seek(holeByteCount) || file.write("\nlast 1\nlast 2\n") < 0) {
+        return {};
+    }
+    return path;
+}
+
+}  // namespace
+
+class TestScanProgress : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void showsHowFarTheScanIs();
+    void quickOpenShowsNoBar();
+};
+
+// Once the quiet time is over the bar shows the share of the file read, without text, up to
+// the whole file, and goes when the scan is done with.
+void TestScanProgress::showsHowFarTheScanIs() {
+    QTemporaryDir dir;
+    const QString path = SparseLog(dir, qint64{256} << 20);
+    QVERIFY(!path.isEmpty());
+    const auto stream = platform::TextStream::Open(QFile::encodeName(path).toStdString());
+    QVERIFY(stream);
+    QObject receiver;
+    bool found = false;
+    const platform::BackgroundTailScan scan(*stream, 1, 9190, &receiver,
+                                            [&](const platform::TailScan& tail) {
+                                                QCOMPARE(tail.skippedCount, tail.lineCount - 1);
+                                                found = true;
+                                            });
+    QCOMPARE(scan.FileByteCount(), (std::uint64_t{256} << 20) + 15);
+    ScanProgress bar(nullptr, 0);
+    QVERIFY(!bar.isVisible());
+    bar.Watch(scan);
+    QTRY_VERIFY(found);
+    QVERIFY(scan.ScannedByteCount() >= scan.FileByteCount());
+    QTRY_VERIFY(bar.isVisible());
+    QTRY_COMPARE(bar.value(), bar.maximum());
+    QVERIFY(!bar.isTextVisible());
+    bar.Stop();
+    QVERIFY(!bar.isVisible());
+}
+
+void TestScanProgress::quickOpenShowsNoBar() {
+    StoreInTempDir store;
+    CQuorvelDlg window;
+    QVERIFY(window.Create());
+    window.show();
+    const QString path = store.FilePath(QStringLiteral("small.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("a\nb\n") > 0);
+    file.close();
+    window.m_strLogPath = QFile::encodeName(path).toStdString();
+    QCOMPARE(window.OpenLog(), 1);
+    QVERIFY(WaitForTail(&window));
+    auto* bar = window.findChild<ScanProgress*>(QStringLiteral("scanProgress"));
+    QVERIFY(bar);
+    QTest::qWait(700);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(DisplayLines(window.m_pLogView), QStringList({"[00001] a", "[00002] b"}));
+}
+
+QUORVEL_TEST_MAIN(TestScanProgress)
+#include "test_scanprogress.moc"

@@ -1,0 +1,3 @@
+#include "ui/DialogCheckBox.h"
+
+bool DialogCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace platform {
+class BackgroundTailScan;
+}
+
+// A bar under the log view that shows how far through the file the opening scan is, once
+// the scan has taken longer than quietMs (about half a second in the window). It shows no
+// text of its own.
+class ScanProgress : public QProgressBar {
+    Q_OBJECT
+
+  public:
+    explicit ScanProgress(QWidget* parent, int quietMs = 500);
+
+    // Watches scan until Stop; scan must stay alive until then.
+    void Watch(const platform::BackgroundTailScan& scan);
+    // Hides the bar and watches no more.
+    void Stop();
+
+  private:
+    void Update();
+
+    const platform::BackgroundTailScan* m_pScan = nullptr;
+    int m_quietMs;
+    QElapsedTimer m_elapsed;
+    QTimer m_poll;
+};
