@@ -59,6 +59,9 @@ void BM_LongLines(benchmark::State& state) {
     dlg->m_setting.bFilter = 0;
     dlg->m_strLogPath = QFile::encodeName(path).toStdString();
     dlg->OpenLog();
+    while (dlg->m_nTimerId == 0) {  // the timer starts once the tail was found
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     dlg->StopTimer();  // ticks are driven here
     QCoreApplication::processEvents();
     const long before = ResidentBytes();
