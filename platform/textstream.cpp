@@ -59,13 +59,14 @@ struct TextStream::State {
         rememberedCount = keptCount + newCount;
     }
 
-    // Whether the file still holds the remembered bytes just before readOffset.
+    // Whether the file still holds the remembered bytes just before readOffset. A read that
+    // fails tells nothing, and is taken as a yes.
     bool StillHoldsWhatWasRead() const {
         std::array<char, kRememberedByteCount> now;
         const ssize_t got = ::pread(descriptor, now.data(), rememberedCount,
                                     static_cast<off_t>(readOffset - rememberedCount));
-        return got == static_cast<ssize_t>(rememberedCount) &&
-               std::memcmp(now.data(), remembered.data(), rememberedCount) == 0;
+        return got < 0 || (got == static_cast<ssize_t>(rememberedCount) &&
+                           std::memcmp(now.data(), remembered.data(), rememberedCount) == 0);
     }
 
     // Takes bytes from the file until at least wantedCount are buffered or the file (or its

@@ -91,6 +91,7 @@ void CQuorvelDlg::OnTimer() {
     if (!m_pLogFile) {
         return;
     }
+    const AppendBatch batch(*this);
     switch (m_pLogFile->Check(m_strLogPath)) {
         case platform::FileChange::Unchanged:
             m_oldFileQuiet.invalidate();
@@ -110,7 +111,6 @@ void CQuorvelDlg::OnTimer() {
             // Read what the old file still holds; the path is looked at again next tick.
             break;
     }
-    const AppendBatch batch(*this);
     std::array<char, kReadBufferSize> buffer{};
     std::size_t readCount = 0;
     for (int pieces = 0; pieces < kLinesPerTick && readCount < kTickByteLimit;) {
