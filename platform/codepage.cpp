@@ -233,6 +233,23 @@ std::size_t CodePage::Find(std::string_view haystack, std::string_view needle) c
     }
 }
 
+std::size_t CodePage::PrefixLength(std::string_view bytes, std::size_t maxCount) const {
+    if (maxCount >= bytes.size()) {
+        return bytes.size();
+    }
+    if (m_kind == Kind::SingleByte) {
+        return maxCount;
+    }
+    std::size_t boundary = 0;
+    while (true) {
+        const std::size_t next = boundary + CharLength(bytes, boundary);
+        if (next > maxCount) {
+            return boundary;
+        }
+        boundary = next;
+    }
+}
+
 QString CodePage::ToUnicode(std::string_view bytes) const {
     const auto size = static_cast<qsizetype>(bytes.size());
     if (IsAscii(bytes)) {

@@ -22,6 +22,10 @@ class CodePage {
     // std::string_view::npos when it does not occur. Bytes compare exactly.
     std::size_t Find(std::string_view haystack, std::string_view needle) const;
 
+    // Length of the longest start of bytes, at most maxCount bytes, that does not end inside
+    // a character (bytes taken to begin with a character).
+    std::size_t PrefixLength(std::string_view bytes, std::size_t maxCount) const;
+
     // The bytes as text; a sequence that is invalid or cut off shows as U+FFFD.
     QString ToUnicode(std::string_view bytes) const;
     // The text as bytes of this code page (characters it cannot hold become '?').

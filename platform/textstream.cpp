@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -19,6 +20,13 @@ namespace {
 
 constexpr std::size_t kReadByteCount = std::size_t{64} << 10;
 constexpr char kCtrlZ = 0x1A;
+// How many of the last bytes taken from the file are kept to tell, once the file has changed,
+// whether it still holds them: a log cut and written anew past the read position does not.
+constexpr std::size_t kRememberedByteCount = 64;
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 }  // namespace
 
@@ -34,6 +42,32 @@ struct TextStream::State {
     std::uint64_t readOffset = 0;
     // Offset of the Ctrl-Z byte met in this reading of the file; nothing from it on is read.
     std::optional<std::uint64_t> dataEndOffset;
+    // The file's bytes just before readOffset, as they were taken: remembered[0, rememberedCount).
+    std::array<char, kRememberedByteCount> remembered;
+    std::size_t rememberedCount = 0;
+    // Size and modification time when the file was last looked at.
+    std::uint64_t seenSize = 0;
+    timespec seenModified{};
+
+    // Keeps the last bytes of those that were remembered followed by count bytes just taken.
+    void Remember(const char* bytes, std::size_t count) {
+        const std::size_t keptCount =
+            std::min(rememberedCount, kRememberedByteCount - std::min(count, kRememberedByteCount));
+        std::memmove(remembered.data(), remembered.data() + rememberedCount - keptCount, keptCount);
+        const std::size_t newCount = std::min(count, kRememberedByteCount);
+        std::memcpy(remembered.data() + keptCount, bytes + count - newCount, newCount);
+        rememberedCount = keptCount + newCount;
+    }
+
+    // Whether the file still holds the remembered bytes just before readOffset. A read that
+    // fails tells nothing, and is taken as a yes.
+    bool StillHoldsWhatWasRead() const {
+        std::array<char, kRememberedByteCount> now;
+        const ssize_t got = ::pread(descriptor, now.data(), rememberedCount,
+                                    static_cast<off_t>(readOffset - rememberedCount));
+        return got < 0 || (got == static_cast<ssize_t>(rememberedCount) &&
+                           std::memcmp(now.data(), remembered.data(), rememberedCount) == 0);
+    }
 
     // Takes bytes from the file until at least wantedCount are buffered or the file (or its
     // data) ends. Every call asks the file again, so its end is never sticky.
@@ -59,6 +93,7 @@ struct TextStream::State {
                 gotCount = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - into);
                 dataEndOffset = readOffset + gotCount;
             }
+            Remember(into, gotCount);
             endIndex += gotCount;
             readOffset += gotCount;
         }
@@ -80,6 +115,8 @@ std::unique_ptr<TextStream> TextStream::Open(const std::string& path) {
     std::unique_ptr<TextStream> stream(new TextStream(descriptor));
     stream->m_state->device = status.st_dev;
     stream->m_state->inode = status.st_ino;
+    stream->m_state->seenSize = static_cast<std::uint64_t>(status.st_size);
+    stream->m_state->seenModified = status.st_mtim;
     return stream;
 }
 
@@ -133,7 +170,16 @@ TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
 
 TailPosition TextStream::PlaceAtTail(const TailScan& scan) {
     Rewind();
-    m_state->readOffset = scan.tailOffset;
+    State& state = *m_state;
+    state.readOffset = scan.tailOffset;
+    // What lies before the tail is what a later look compares with the file.
+    std::array<char, kRememberedByteCount> before;
+    const std::uint64_t beforeCount = std::min<std::uint64_t>(scan.tailOffset, before.size());
+    const ssize_t got = ::pread(state.descriptor, before.data(), beforeCount,
+                                static_cast<off_t>(scan.tailOffset - beforeCount));
+    if (got == static_cast<ssize_t>(beforeCount)) {
+        state.Remember(before.data(), beforeCount);
+    }
     return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
 }
 
@@ -144,19 +190,36 @@ void TextStream::Rewind() {
     m_state->endIndex = 0;
     m_state->readOffset = 0;
     m_state->dataEndOffset.reset();
+    m_state->rememberedCount = 0;
 }
 
-FileChange TextStream::Check(const std::string& path) const {
+FileChange TextStream::Check(const std::string& path) {
+    State& state = *m_state;
     struct stat status;
-    if (::fstat(m_state->descriptor, &status) == 0 &&
-        static_cast<std::uint64_t>(status.st_size) < m_state->readOffset) {
-        return FileChange::Truncated;
+    if (::fstat(state.descriptor, &status) == 0) {
+        const auto size = static_cast<std::uint64_t>(status.st_size);
+        if (size < state.readOffset) {
+            return FileChange::Truncated;
+        }
+        // Only a file that was written since the last look can have been cut and refilled.
+        if (size != state.seenSize || !SameTime(status.st_mtim, state.seenModified)) {
+            state.seenSize = size;
+            state.seenModified = status.st_mtim;
+            if (!state.StillHoldsWhatWasRead()) {
+                return FileChange::Truncated;
+            }
+        }
     }
     if (::stat(path.c_str(), &status) != 0) return FileChange::Missing;
     if (status.st_dev != m_state->device || status.st_ino != m_state->inode) {
         return FileChange::Replaced;
     }
     return FileChange::Unchanged;
+}
+
+bool TextStream::Removed() const {
+    struct stat status;
+    return ::fstat(m_state->descriptor, &status) == 0 && status.st_nlink == 0;
 }
 
 }  // namespace platform

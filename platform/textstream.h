@@ -12,7 +12,8 @@ struct TailScan;
 // What became of a followed file since it was opened.
 enum class FileChange {
     Unchanged,  // the same file, at least as long as what was read (it may have grown)
-    Truncated,  // the same file, now shorter than the read position
+    Truncated,  // the same file, now shorter than the read position or no longer holding the
+                // bytes last read (cut and written anew past the read position)
     Replaced,   // the path now names another file
     Missing,    // the path names no file at the moment
 };
@@ -66,9 +67,13 @@ class TextStream {
     void Rewind();
 
     // Compares the open file with what path names now: Truncated when the file is shorter
-    // than what the stream has taken from it, else Missing when path names nothing, else
-    // Replaced when path names another file, else Unchanged.
-    FileChange Check(const std::string& path) const;
+    // than what the stream has taken from it or, when it was written since the last Check,
+    // no longer holds the last few dozen bytes taken from it; else Missing when path names
+    // nothing, else Replaced when path names another file, else Unchanged.
+    FileChange Check(const std::string& path);
+
+    // Whether the open file has been removed: no name in any folder leads to it any more.
+    bool Removed() const;
 
   private:
     explicit TextStream(int descriptor);

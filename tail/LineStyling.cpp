@@ -54,7 +54,23 @@ std::vector<LineRun> StyleLine(std::string_view line, std::int32_t number,
 }
 
 void CQuorvelDlg::AppendLine() {
-    for (LineRun& run : StyleLine(m_strLine, m_nLineNo, m_setting, platform::CodePage::User())) {
-        AppendText(std::move(run.text), run.style);
+    std::vector<LineRun> runs =
+        StyleLine(m_strLine, m_nLineNo, m_setting, platform::CodePage::User());
+    // The number run comes first; a display line carries one only at its start.
+    const std::size_t first = !runs.empty() && DisplayLineOpen() ? 1 : 0;
+    for (std::size_t i = first; i < runs.size(); ++i) {
+        AppendText(std::move(runs[i].text), runs[i].style);
+    }
+}
+
+void CQuorvelDlg::AppendCutMark() {
+    if (DisplayLineOpen()) {
+        AppendMark(QStringLiteral("…"), RunStyle(m_setting.crText, m_setting));
+    }
+}
+
+void CQuorvelDlg::EndDisplayLine() {
+    if (DisplayLineOpen()) {
+        AppendText("\n", RunStyle(m_setting.crText, m_setting));
     }
 }

@@ -1,5 +1,6 @@
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <cstring>
@@ -12,11 +13,46 @@
 
 namespace {
 
+// The view holds at most this many characters besides its 100 000 display lines, so that its
+// memory stays bounded whatever the lengths of the lines.
+constexpr int kViewCharacterLimit = 16 << 20;
+
 // Drops any selection and scrolls to the end, without taking the focus.
 void ShowEnd(QPlainTextEdit* view) {
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
     view->setTextCursor(end);
+}
+
+// Drops the oldest display lines until the view holds no more than its character limit.
+void DropOldestLines(QTextDocument* document) {
+    const int excessCount = document->characterCount() - kViewCharacterLimit;
+    if (excessCount <= 0) {
+        return;
+    }
+    const QTextBlock keptFirst = document->findBlock(excessCount - 1).next();
+    if (!keptFirst.isValid()) {
+        return;
+    }
+    QTextCursor cursor(document);
+    cursor.setPosition(keptFirst.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+// Inserts text at the end of the view in the run's style (within a batch, as part of it).
+void InsertAtEnd(CQuorvelDlg& dlg, const QString& text, const TEXTSTYLE& style) {
+    QTextCursor cursor(dlg.m_pLogView->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format = cursor.charFormat();
+    CQuorvelDlg::ApplyTextStyle(&format, &style);
+    // Plain text only: a line holding markup shows its characters.
+    cursor.insertText(text, format);
+    if (dlg.m_pAppendBatch) {
+        dlg.m_pAppendBatch->Appended();
+    } else {
+        DropOldestLines(dlg.m_pLogView->document());
+        ShowEnd(dlg.m_pLogView);
+    }
 }
 
 }  // namespace
@@ -29,6 +65,7 @@ AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg), m_edit(dlg.m_pLogView->
 AppendBatch::~AppendBatch() {
     m_dlg.m_pAppendBatch = nullptr;
     if (m_bAppended) {
+        DropOldestLines(m_dlg.m_pLogView->document());
         KeepTailShaped(m_dlg.m_pLogView->document());
     }
     m_edit.endEditBlock();
@@ -39,20 +76,18 @@ AppendBatch::~AppendBatch() {
 }
 
 void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
-    if (text.empty()) {
-        return;
+    if (!text.empty()) {
+        InsertAtEnd(*this, platform::CodePage::User().ToUnicode(text), style);
     }
-    QTextCursor cursor(m_pLogView->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format = cursor.charFormat();
-    ApplyTextStyle(&format, &style);
-    // Plain text only: a line holding markup shows its characters.
-    cursor.insertText(platform::CodePage::User().ToUnicode(text), format);
-    if (m_pAppendBatch) {
-        m_pAppendBatch->Appended();
-    } else {
-        ShowEnd(m_pLogView);
-    }
+}
+
+void CQuorvelDlg::AppendMark(const QString& mark, TEXTSTYLE style) {
+    InsertAtEnd(*this, mark, style);
+}
+
+bool CQuorvelDlg::DisplayLineOpen() const {
+    // A block's length counts its text and the line break behind it.
+    return m_pLogView->document()->lastBlock().length() > 1;
 }
 
 void CQuorvelDlg::ApplyTextStyle(QTextCharFormat* pFormat, const TEXTSTYLE* pStyle) {

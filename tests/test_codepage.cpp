@@ -33,6 +33,8 @@ class TestCodePage : public QObject {
   private slots:
     void find_data();
     void find();
+    void prefixLength_data();
+    void prefixLength();
     void names_data();
     void names();
     void toUnicode_data();
@@ -114,6 +116,42 @@ void TestCodePage::find() {
     QFETCH(qsizetype, offset);
     const CodePage page(View(codeset));
     QCOMPARE(Found(page.Find(View(haystack), View(needle))), offset);
+}
+
+void TestCodePage::prefixLength_data() {
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxCount");
+    QTest::addColumn<int>("length");
+
+    const QByteArray so("\x83\x5C");
+    QTest::newRow("shorter than the limit") << QByteArray("CP932") << so << 5 << 2;
+    QTest::newRow("cp932: limit inside SO") << QByteArray("CP932") << "a" + so << 2 << 1;
+    QTest::newRow("cp932: limit behind SO") << QByteArray("CP932") << "a" + so + "b" << 3 << 3;
+    QTest::newRow("latin-1: any byte") << QByteArray("ISO-8859-1") << "a" + so << 2 << 2;
+    QTest::newRow("utf-8: inside a three-byte character") << QByteArray("UTF-8")
+                                                          << QByteArray(
+                                                                 "a\xE2\x80\xA6"
+                                                                 "b")
+                                                          << 3 << 1;
+    QTest::newRow("utf-8: behind it") << QByteArray("UTF-8")
+                                      << QByteArray(
+                                             "a\xE2\x80\xA6"
+                                             "b")
+                                      << 4 << 4;
+    QTest::newRow("euc-jp: inside a three-byte character")
+        << QByteArray("EUC-JP") << QByteArray("\x8F\xA2\xAFx") << 2 << 0;
+    QTest::newRow("limit 0") << QByteArray("UTF-8") << QByteArray("abc") << 0 << 0;
+}
+
+void TestCodePage::prefixLength() {
+    QFETCH(QByteArray, codeset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxCount);
+    QFETCH(int, length);
+    const CodePage page(View(codeset));
+    QCOMPARE(page.PrefixLength(View(bytes), static_cast<std::size_t>(maxCount)),
+             static_cast<std::size_t>(length));
 }
 
 void TestCodePage::names_data() {

@@ -91,6 +91,10 @@ class TestFollower : public QObject {
     void filteredLinesTakeNumbers();
     void lineShapes_data();
     void lineShapes();
+    void openInsideALongLine_data();
+    void openInsideALongLine();
+    void clearInsideALine();
+    void aTickReadsAFewMiB();
     void truncated_data();
     void truncated();
     void replaced_data();
@@ -213,51 +217,159 @@ void TestFollower::filteredLinesTakeNumbers() {
 }
 
 void TestFollower::lineShapes_data() {
-    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("writes");  // each followed by two ticks
+    QTest::addColumn<QByteArray>("keyword");     // the filter's one keyword; empty: filter off
     QTest::addColumn<QStringList>("shown");
 
-    const QString a9190(9190, 'a');
-    QTest::newRow("20000-byte line: three numbered pieces on one display line")
-        << QByteArray(19999, 'a') + "\n"
-        << QStringList{"[00001] " + a9190 + "[00002] " + a9190 + "[00003] " + QString(1619, 'a')};
-    QTest::newRow("NUL cuts the shown text, the line still counts")
-        << QByteArray("ab\0cd\nnext\n", 11) << QStringList{"[00001] ab[00002] next"};
+    const QByteArray none;
+    const QByteArray x9190(9190, 'x');
+    QTest::newRow("20000-byte line: one number, and the next line the next")
+        << QByteArrayList{QByteArray(19999, 'a') + "\nnext\n"} << none
+        << QStringList{"[00001] " + QString(19999, 'a'), "[00002] next"};
+    QTest::newRow("line written in two parts")
+        << QByteArrayList{"first half", " second half\n", "next\n"} << none
+        << QStringList{"[00001] first half second half", "[00002] next"};
+    QTest::newRow("line written in three parts")
+        << QByteArrayList{"one ", "two ", "three\r\nafter\n"} << none
+        << QStringList{"[00001] one two three", "[00002] after"};
+    QTest::newRow("unfinished last line, completed later")
+        << QByteArrayList{"a\nb", "c\n", "d\n"} << none
+        << QStringList{"[00001] a", "[00002] bc", "[00003] d"};
+    QTest::newRow("NUL cuts the shown text, not the line break")
+        << QByteArrayList{QByteArray("ab\0cd\nnext\n", 11)} << none
+        << QStringList{"[00001] ab", "[00002] next"};
+    QTest::newRow("NUL in the first part of a line written in two")
+        << QByteArrayList{QByteArray("ab\0c", 4), "d\nnext\n"} << none
+        << QStringList{"[00001] ab", "[00002] next"};
+    QTest::newRow("NUL in the first piece of a 20000-byte line")
+        << QByteArrayList{"a" + QByteArray(1, '\0') + QByteArray(19998, 'a') + "\nnext\n"} << none
+        << QStringList{"[00001] a", "[00002] next"};
+    QTest::newRow("filter: keyword behind a NUL is not shown")
+        << QByteArrayList{QByteArray("a\0KEY\nKEY\n", 10)} << QByteArray("KEY")
+        << QStringList{"[00002] KEY"};
     QTest::newRow("CR LF and a lone CR")
-        << QByteArray("a\r\nb\rc\n") << QStringList{"[00001] a", "[00002] b", "c"};
-    QTest::newRow("unfinished last line")
-        << QByteArray("a\nb") << QStringList{"[00001] a", "[00002] b"};
+        << QByteArrayList{"a\r\nb\rc\n"} << none << QStringList{"[00001] a", "[00002] b", "c"};
+    QTest::newRow("filter: keyword only in the second piece")
+        << QByteArrayList{x9190 + "KEY tail\nother\nKEY line\n"} << QByteArray("KEY")
+        << QStringList{"[00001] KEY tail", "[00003] KEY line"};
+    QTest::newRow("filter: keyword only in the first piece")
+        << QByteArrayList{"KEY" + QByteArray(9187, 'x') + "rest\nKEY next\n"} << QByteArray("KEY")
+        << QStringList{"[00001] KEY" + QString(9187, 'x'), "[00002] KEY next"};
+    QTest::newRow("filter: keyword in the second part written")
+        << QByteArrayList{"miss ", "KEY\n", "miss\n", "KEY\n"} << QByteArray("KEY")
+        << QStringList{"[00001] KEY", "[00003] KEY"};
+    QTest::newRow("line over 64 KiB shown cut")
+        << QByteArrayList{QByteArray(100000, 'b') + "\nnext\n"} << none
+        << QStringList{"[00001] " + QString(65536, 'b') + u'…', "[00002] next"};
+    QTest::newRow("line of exactly 64 KiB shown whole")
+        << QByteArrayList{QByteArray(65536, 'c') + "\r\n", "next\n"} << none
+        << QStringList{"[00001] " + QString(65536, 'c'), "[00002] next"};
+    QTest::newRow("64 KiB reached only by the part written next")
+        << QByteArrayList{QByteArray(65536, 'd'), "e\n", "next\n"} << none
+        << QStringList{"[00001] " + QString(65536, 'd') + u'…', "[00002] next"};
+    QTest::newRow("cut before a character that crosses 64 KiB")
+        << QByteArrayList{QByteArray(65535, 'f') + "\xC3\xA9\n"} << none
+        << QStringList{"[00001] " + QString(65535, 'f') + u'…'};
+    QTest::newRow("filter: keyword beyond 64 KiB is not shown")
+        << QByteArrayList{QByteArray(70000, 'g') + "KEY\nKEY\n"} << QByteArray("KEY")
+        << QStringList{"[00002] KEY"};
 }
 
 void TestFollower::lineShapes() {
-    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, writes);
+    QFETCH(QByteArray, keyword);
     QFETCH(QStringList, shown);
-    Rewrite(m_path, bytes);
+    Rewrite(m_path, "");
     Open(100);
+    m_dlg->m_setting.bFilter = keyword.isEmpty() ? 0 : 1;
+    std::strcpy(m_dlg->m_setting.szKeyword[0], keyword.constData());
+    for (const QByteArray& bytes : writes) {
+        Append(m_path, bytes);
+        Ticks(2);
+    }
+    QCOMPARE(View(), shown);
+}
+
+void TestFollower::openInsideALongLine_data() {
+    QTest::addColumn<std::uint32_t>("tailLines");
+    QTest::addColumn<QStringList>("shown");
+
+    // Pieces: "first", 9190 + 9190 + 1620 bytes of line 2, "last".
+    QTest::newRow("tail starts with the line")
+        << 4u << QStringList{"[00002] " + QString(20000, 'x'), "[00003] last"};
+    QTest::newRow("tail starts inside the line")
+        << 2u << QStringList{"[00002] " + QString(1620, 'x'), "[00003] last"};
+    QTest::newRow("tail after the line") << 1u << QStringList{"[00003] last"};
+}
+
+void TestFollower::openInsideALongLine() {
+    QFETCH(std::uint32_t, tailLines);
+    QFETCH(QStringList, shown);
+    Rewrite(m_path, "first\n" + QByteArray(20000, 'x') + "\nlast\n");
+    Open(tailLines);
     Ticks(2);
     QCOMPARE(View(), shown);
 }
 
-void TestFollower::truncated_data() {
-    QTest::addColumn<QByteArray>("rewritten");  // the file's content right after the cut
-    QTest::addColumn<QByteArray>("appended");   // what the writer adds after one tick
-    QTest::addColumn<QStringList>("shown");     // what follows the lines shown before
+void TestFollower::clearInsideALine() {
+    Rewrite(m_path, "");
+    Open(100);
+    Append(m_path, "one\nfirst half");
+    Ticks(1);
+    m_dlg->OnClear();
+    Append(m_path, " second half\ntwo\n");
+    Ticks(1);
+    QCOMPARE(View(), (QStringList{"[00002]  second half", "[00003] two"}));
+}
 
+void TestFollower::aTickReadsAFewMiB() {
+    // A line of 40 MiB: its first 64 KiB are shown at once, the rest is skipped a few MiB a
+    // tick, and the line after it appears only once all of it was read.
+    Rewrite(m_path, "");
+    Open(100);
+    Append(m_path, QByteArray(40 << 20, 'z') + "\nnext\n");
+    Ticks(1);
+    QCOMPARE(View(), QStringList{"[00001] " + QString(65536, 'z') + u'…'});
+    int ticks = 1;
+    while (View().size() < 2 && ticks < 100) {
+        Ticks(1);
+        ++ticks;
+    }
+    QCOMPARE(View().last(), QStringLiteral("[00002] next"));
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+}
+
+void TestFollower::truncated_data() {
+    QTest::addColumn<QByteArray>("unfinished");  // an unfinished line behind the three old ones
+    QTest::addColumn<QByteArray>("rewritten");   // the file's content right after the cut
+    QTest::addColumn<QByteArray>("appended");    // what the writer adds after one tick
+    QTest::addColumn<QStringList>("shown");      // what follows the lines shown before
+
+    const QByteArray none;
     QTest::newRow("shorter content at once")
-        << QByteArray("x\n") << QByteArray() << QStringList{"[00001] x"};
+        << none << QByteArray("x\n") << none << QStringList{"[00001] x"};
     QTest::newRow("emptied, then written")
-        << QByteArray() << QByteArray("y\nz\n") << QStringList{"[00001] y", "[00002] z"};
-    QTest::newRow("emptied, nothing written") << QByteArray() << QByteArray() << QStringList{};
+        << none << none << QByteArray("y\nz\n") << QStringList{"[00001] y", "[00002] z"};
+    QTest::newRow("emptied, nothing written") << none << none << none << QStringList{};
+    QTest::newRow("written anew past the old end within a tick")
+        << none << Lines("new", 1, 5) << none << Shown("new", 1, 5, 1);
+    QTest::newRow("unfinished line, then written anew past it")
+        << QByteArray("old 4") << Lines("new", 1, 5) << none << Shown("new", 1, 5, 1);
 }
 
 void TestFollower::truncated() {
+    QFETCH(QByteArray, unfinished);
     QFETCH(QByteArray, rewritten);
     QFETCH(QByteArray, appended);
     QFETCH(QStringList, shown);
 
-    Rewrite(m_path, Lines("old", 1, 3));
+    Rewrite(m_path, Lines("old", 1, 3) + unfinished);
     Open(100);
     Ticks(1);
-    const QStringList before = Shown("old", 1, 3, 1);
+    QStringList before = Shown("old", 1, 3, 1);
+    if (!unfinished.isEmpty()) {
+        before.append("[00004] " + unfinished);
+    }
     QCOMPARE(View(), before);
 
     Rewrite(m_path, rewritten);
@@ -269,12 +381,15 @@ void TestFollower::truncated() {
 
 void TestFollower::replaced_data() {
     QTest::addColumn<int>("oldLinesLeft");  // written to the old file after its rename
-    QTest::newRow("one line left in the old file") << 1;
-    QTest::newRow("more than a tick left in the old file") << 15;
+    QTest::addColumn<bool>("oldRemoved");   // removed once they were written
+    QTest::newRow("one line left in the old file") << 1 << false;
+    QTest::newRow("more than a tick left in the old file") << 15 << false;
+    QTest::newRow("old file removed") << 3 << true;
 }
 
 void TestFollower::replaced() {
     QFETCH(int, oldLinesLeft);
+    QFETCH(bool, oldRemoved);
 
     Rewrite(m_path, Lines("old", 1, 2));
     Open(100);
@@ -283,6 +398,17 @@ void TestFollower::replaced() {
     QVERIFY(QFile::rename(m_path, rotated));
     Rewrite(m_path, Lines("new", 1, 2));
     Append(rotated, Lines("old", 3, 2 + oldLinesLeft));
+    if (oldRemoved) {
+        QVERIFY(QFile::remove(rotated));
+    } else {
+        // The writer still appends to the old file for a while; it is left once quiet.
+        Ticks(3);
+        Append(rotated, Lines("old", 3 + oldLinesLeft, 3 + oldLinesLeft));
+        Ticks(2);
+        ++oldLinesLeft;
+        QCOMPARE(View(), Shown("old", 1, 2 + oldLinesLeft, 1));
+        QTest::qWait(1100);
+    }
     Ticks(3);
     QCOMPARE(View(), Shown("old", 1, 2 + oldLinesLeft, 1) + Shown("new", 1, 2, 1));
 
@@ -306,6 +432,9 @@ void TestFollower::missingPathTriedAgain() {
     QCOMPARE(View(), Shown("a", 1, 2, 1));
 
     Rewrite(m_path, Lines("b", 1, 1));
+    Ticks(1);
+    QCOMPARE(View(), Shown("a", 1, 2, 1));
+    QTest::qWait(1100);
     Ticks(1);
     QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
 }
@@ -387,7 +516,7 @@ void TestFollower::writerProcess() {
     QTRY_COMPARE_WITH_TIMEOUT(View(), first, 60000);
     Write(go, "", QIODevice::WriteOnly);
     const QStringList all =
-        Shown("line", 1, 25, 1) + QStringList{"[00026] half[00027]  done", "[00028] after"};
+        Shown("line", 1, 25, 1) + QStringList{"[00026] half done", "[00027] after"};
     QTRY_COMPARE_WITH_TIMEOUT(View(), all, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 60000);
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);

@@ -8,6 +8,7 @@
 #include "platform/colorref.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
+#include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -48,6 +49,8 @@ class TestLogView : public QObject {
     void backgroundChangeKeepsShownRuns();
     void clearKeepsBackground();
     void keepsAtMostTheLineLimit();
+    void keepsAtMostTheCharacterLimit_data();
+    void keepsAtMostTheCharacterLimit();
 
   private:
     void AppendLines(int first, int last);
@@ -258,6 +261,38 @@ void TestLogView::keepsAtMostTheLineLimit() {
     AppendLines(1, 100001);
     QCOMPARE(document->blockCount(), 100000);
     QCOMPARE(document->firstBlock().text(), QStringLiteral("line 3"));
+}
+
+void TestLogView::keepsAtMostTheCharacterLimit_data() {
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("one append at a time") << false;
+    QTest::newRow("appends in batches") << true;
+}
+
+void TestLogView::keepsAtMostTheCharacterLimit() {
+    QFETCH(bool, batched);
+    // 300 lines of 65 000 characters hold more than the view's 16 Mi characters.
+    constexpr int kLimit = 16 << 20;
+    constexpr int kLines = 300;
+    const TEXTSTYLE style = Style(CFM_COLOR, 0, 0);
+    const std::string filler(64990, 'w');
+    for (int i = 1; i <= kLines; i += 10) {
+        std::unique_ptr<AppendBatch> batch;
+        if (batched) {
+            batch = std::make_unique<AppendBatch>(*m_dlg);
+        }
+        for (int j = i; j < i + 10; ++j) {
+            m_dlg->AppendText(QString::asprintf("%05d ", j).toStdString() + filler + "\n", style);
+        }
+    }
+    const QTextDocument* document = m_dlg->m_pLogView->document();
+    QVERIFY(document->characterCount() <= kLimit);
+    // Whole lines went from the top, no more than needed.
+    QVERIFY(document->characterCount() > kLimit - 65000 - 10 * 65000);
+    const int kept = document->blockCount() - 1;
+    const QString first = document->firstBlock().text();
+    QCOMPARE(first, QString::asprintf("%05d ", kLines - kept + 1) + QString::fromStdString(filler));
+    QCOMPARE(document->lastBlock().previous().text().left(6), QString::asprintf("%05d ", kLines));
 }
 
 QUORVEL_TEST_MAIN(TestLogView)

@@ -165,9 +165,9 @@ void TestStyling::shownLines_data() {
     QTest::newRow("only lines with a keyword shown")
         << true << QByteArrayList{"hit"} << 4 << QByteArrayList{"a\n", "a hit\n", "b\n", "hit\n"}
         << QStringList{"L:[00005] |T:a |K:hit", "L:[00007] |K:hit"};
-    QTest::newRow("unfinished line ending in the keyword")
+    QTest::newRow("unfinished line ending in the keyword, then its rest")
         << true << QByteArrayList{"end"} << 1 << QByteArrayList{"the end", "end too\n"}
-        << QStringList{"L:[00001] |T:the |K:end|L:[00002] |K:end|T: too"};
+        << QStringList{"L:[00001] |T:the |K:endend|T: too"};
     QTest::newRow("number 7") << false << QByteArrayList{} << 7 << QByteArrayList{"x\n"}
                               << QStringList{"L:[00007] |T:x"};
     QTest::newRow("number 123456") << false << QByteArrayList{} << 123456 << QByteArrayList{"x\n"}

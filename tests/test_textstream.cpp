@@ -65,6 +65,8 @@ class TestTextStream : public QObject {
     void refusesWhatIsNotARegularFile();
     void reportsChanges_data();
     void reportsChanges();
+    void cutAndRefilledAfterTheTail();
+    void removed();
     void rewindAfterTruncationReadsTheNewContent();
     void rewindForgetsAnOldCtrlZ();
     void leavesTheLogUntouched();
@@ -216,6 +218,9 @@ void TestTextStream::reportsChanges_data() {
     QTest::newRow("removed") << "remove" << FileChange::Missing;
     QTest::newRow("removed and made anew") << "recreate" << FileChange::Replaced;
     QTest::newRow("truncated, then replaced") << "truncate rename" << FileChange::Truncated;
+    QTest::newRow("cut and written anew past the read position")
+        << "refill" << FileChange::Truncated;
+    QTest::newRow("cut and written anew with the same bytes") << "same" << FileChange::Unchanged;
 }
 
 void TestTextStream::reportsChanges() {
@@ -233,6 +238,10 @@ void TestTextStream::reportsChanges() {
     const QString other = dir.filePath("other.txt");
     Append(other, "new\n");
     if (change == "append") Append(path, "four\n");
+    if (change == "refill" || change == "same") {
+        QVERIFY(::truncate(name.c_str(), 0) == 0);
+        Append(path, change == "same" ? content + "four\n" : "ONE\nTWO\nTHREE\nFOUR\n");
+    }
     if (change.startsWith("truncate")) {
         const qsizetype size = change == "truncate -1" ? content.size() - 1 : 0;
         QVERIFY(::truncate(name.c_str(), size) == 0);
@@ -241,6 +250,38 @@ void TestTextStream::reportsChanges() {
     if (change == "remove" || change == "recreate") QVERIFY(::unlink(name.c_str()) == 0);
     if (change == "recreate") Append(path, "new\n");
     QCOMPARE(stream->Check(name), expected);
+}
+
+void TestTextStream::cutAndRefilledAfterTheTail() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    const std::string name = QFile::encodeName(path).toStdString();
+    Append(path, "old 1\nold 2\nold 3\n");
+    const auto stream = TextStream::Open(name);
+    QVERIFY(stream);
+    stream->SkipToTail(0, kCount);
+    QCOMPARE(stream->Check(name), FileChange::Unchanged);
+    Append(path, "old 4\n");
+    QCOMPARE(stream->Check(name), FileChange::Unchanged);
+    QVERIFY(::truncate(name.c_str(), 0) == 0);
+    Append(path, "new 1\nnew 2\nnew 3\nnew 4\n");
+    QCOMPARE(stream->Check(name), FileChange::Truncated);
+}
+
+void TestTextStream::removed() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    const std::string name = QFile::encodeName(path).toStdString();
+    Append(path, "one\n");
+    const auto stream = TextStream::Open(name);
+    QVERIFY(stream);
+    QVERIFY(!stream->Removed());
+    const std::string renamed = QFile::encodeName(dir.filePath("log.txt.1")).toStdString();
+    QVERIFY(::rename(name.c_str(), renamed.c_str()) == 0);
+    QVERIFY(!stream->Removed());
+    QVERIFY(::unlink(renamed.c_str()) == 0);
+    QVERIFY(stream->Removed());
+    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"one\n"});
 }
 
 void TestTextStream::rewindAfterTruncationReadsTheNewContent() {

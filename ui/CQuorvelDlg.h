@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backgroundscan.h"
 #include "platform/textstream.h"
 #include "settings/SettingsData.h"
+#include "tail/PhysicalLine.h"
 #include "tail/TEXTSTYLE.h"
 
 class AppendBatch;
@@ -45,18 +48,39 @@ class CQuorvelDlg : public QDialog {
     void StartTimer();
     // Stopping when no timer runs does nothing.
     void StopTimer();
-    // One tick: at most 11 lines from the stream through AppendLine.
+    // One tick: at most 11 pieces from the stream through AppendLine (pieces skipped past
+    // the shown part of a long line not counted), and at most a few MiB read.
     void OnTimer();
+    // Numbers the pieces from the tail that a freshly opened log shows first.
+    void StartNumbering(const platform::TailPosition& tail);
+    // The log starts afresh: ends an open display line; the next piece is line 1.
+    void RestartNumbering();
+    // Shows what may be shown of bytes, the next piece read, and advances the number when
+    // it ends its physical line. False when the piece was skipped whole.
+    bool ShowPiece(std::string_view bytes);
+    // After the path came to name another file, and the old one is read to its end: leaves
+    // it for the new file, from its start, once the old one has been quiet for a second or
+    // has been removed. False when the old file is still followed.
+    bool FollowReplacement();
 
     // --- Line styling (tail/LineStyling.cpp) ---
     // Appends m_strLine with its number m_nLineNo as coloured runs, or nothing when the
-    // filter is on and no keyword occurs.
+    // filter is on and no keyword occurs. A piece that continues an open display line gets
+    // no number run of its own.
     void AppendLine();
+    // Ends an open display line of a line cut short with the mark "…".
+    void AppendCutMark();
+    // Ends an open display line with a line feed.
+    void EndDisplayLine();
 
     // --- Log view (tail/LogView.cpp) ---
     // Appends text (bytes of the user's code page) at the end of the view in the run's style
     // and shows the end (within an AppendBatch, when the batch ends).
     void AppendText(std::string text, TEXTSTYLE style);
+    // Appends mark, characters rather than log bytes, like AppendText.
+    void AppendMark(const QString& mark, TEXTSTYLE style);
+    // True when the view's last display line holds text and no line feed has ended it yet.
+    bool DisplayLineOpen() const;
     // Sets on format every attribute whose bit is set in pStyle->dwMask.
     static void ApplyTextStyle(QTextCharFormat* pFormat, const TEXTSTYLE* pStyle);
     // Colours the view's empty area; text already shown keeps its own background.
@@ -108,6 +132,8 @@ class CQuorvelDlg : public QDialog {
     QPlainTextEdit* m_pLogView = nullptr;
     AppendBatch* m_pAppendBatch = nullptr;  // the batch of appends under way, if any
     std::int32_t m_nLineNo = 0;
+    PhysicalLine m_line;           // where the next piece stands in its physical line
+    QElapsedTimer m_oldFileQuiet;  // since the replaced file last grew; invalid when not replaced
 
   protected:
     void timerEvent(QTimerEvent* event) override;

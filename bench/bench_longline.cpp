@@ -1,0 +1,132 @@
+// The follower over very long lines: one 50 MB line and a screenful of 100 kB lines in a
+// shown window, and 400 lines of 100 kB (more than the view's character limit) in a hidden
+// one. For each, the longest and the mean tick, the longest pass of the event loop after a
+// tick (the repaint it causes), how many ticks it takes to get past the lines, and the memory
+// the program holds before and after.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/CQuorvelApp.h"
+#include "settings/CSettings.h"
+#include "ui/CQuorvelDlg.h"
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+double Milliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void BM_LongLines(benchmark::State& state) {
+    const auto lineCount = static_cast<int>(state.range(0));
+    const auto lineBytes = static_cast<qsizetype>(state.range(1));
+    const bool shown = state.range(2) != 0;
+    const QString path = g_dir->filePath("long.log");
+    QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly);
+
+    auto dlg = std::make_unique<CQuorvelDlg>();
+    dlg->Create();
+    dlg->resize(640, 480);
+    if (shown) {
+        dlg->show();
+    }
+    dlg->m_setting.nFontSize = 10;
+    dlg->m_setting.bFilter = 0;
+    dlg->m_strLogPath = QFile::encodeName(path).toStdString();
+    dlg->OpenLog();
+    while (dlg->m_nTimerId == 0) {  // the timer starts once the tail was found
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    dlg->StopTimer();  // ticks are driven here
+    QCoreApplication::processEvents();
+    const long before = ResidentBytes();
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Append);
+        const QByteArray line = QByteArray(lineBytes, 'x') + "\n";
+        for (int i = 0; i < lineCount; ++i) {
+            file.write(line);
+        }
+        file.write("after\n");
+    }
+
+    using Clock = std::chrono::steady_clock;
+    double longestTick = 0;
+    double totalTicks = 0;
+    double longestLoop = 0;
+    int ticks = 0;
+    for (auto _ : state) {
+        const QTextDocument* document = dlg->m_pLogView->document();
+        while (!document->lastBlock().previous().text().endsWith(QStringLiteral("after"))) {
+            const Clock::time_point start = Clock::now();
+            dlg->OnTimer();
+            const Clock::time_point ticked = Clock::now();
+            QCoreApplication::processEvents();
+            const Clock::time_point looped = Clock::now();
+            longestTick = std::max(longestTick, Milliseconds(ticked - start));
+            totalTicks += Milliseconds(ticked - start);
+            longestLoop = std::max(longestLoop, Milliseconds(looped - ticked));
+            ++ticks;
+        }
+    }
+    state.counters["ticks"] = ticks;
+    state.counters["tick_max_ms"] = longestTick;
+    state.counters["tick_mean_ms"] = totalTicks / ticks;
+    state.counters["repaint_max_ms"] = longestLoop;
+    state.counters["rss_before_MiB"] = double(before) / (1 << 20);
+    state.counters["rss_after_MiB"] = double(ResidentBytes()) / (1 << 20);
+    state.counters["view_chars"] = dlg->m_pLogView->document()->characterCount();
+}
+BENCHMARK(BM_LongLines)
+    ->ArgNames({"lines", "bytes", "shown"})
+    ->Args({1, 50'000'000, 1})
+    ->Args({30, 100'000, 1})
+    ->Args({400, 100'000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    CQuorvelApp app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    app.m_pSettings = new CSettings;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete app.m_pSettings;
+    app.m_pSettings = nullptr;
+    QDir::setCurrent(previous);
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,167 @@
+// A writer process writes a log for a while, with lines in random parts, long lines, CR LF,
+// copy-truncate, rename rotation with a late writer and removal (tests/helpers/soak_writer);
+// the follower runs on its real timer meanwhile. Whenever the writer is about to disturb the
+// log, it waits until the test has compared every display line and number with what the bytes
+// it wrote must show. QUORVEL_SOAK_SECONDS sets how long the writer writes (15 s unless set),
+// QUORVEL_SOAK_SEED its random seed; a run of more than a few minutes needs a larger
+// QTEST_FUNCTION_TIMEOUT (milliseconds) too.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <memory>
+#include <vector>
+
+#include "support/tailfixture.h"
+#include "support/testmain.h"
+#include "ui/CQuorvelDlg.h"
+
+namespace {
+
+constexpr int kShownLineLimit = 64 << 10;
+
+// What the view must show of the files the log went through, read from the writer's journal:
+// each complete line as "[%05d] " and its text without CR LF, cut after 64 KiB with "…".
+class Model {
+  public:
+    explicit Model(QString journal) : m_journal(std::move(journal)) {}
+
+    // The display lines of everything journalled since the last call.
+    QStringList NewLines() {
+        QStringList lines;
+        for (std::size_t generation = 1;; ++generation) {
+            QFile file(m_journal + "/gen-" + QString::number(generation));
+            if (!file.open(QIODevice::ReadOnly)) {
+                break;
+            }
+            if (m_read.size() < generation) {
+                m_read.push_back({});
+            }
+            Read& read = m_read[generation - 1];
+            file.seek(read.offset);
+            const QByteArray bytes = file.readAll();
+            qsizetype start = 0;
+            for (qsizetype end; (end = bytes.indexOf('\n', start)) >= 0; start = end + 1) {
+                QByteArray text = bytes.mid(start, end - start);
+                if (text.endsWith('\r')) {
+                    text.chop(1);
+                }
+                QString shown = QString::asprintf("[%05d] ", ++read.lineCount);
+                shown += QString::fromLatin1(text.left(kShownLineLimit));
+                if (text.size() > kShownLineLimit) {
+                    shown += u'…';
+                }
+                lines.append(shown);
+            }
+            read.offset += start;
+        }
+        return lines;
+    }
+
+  private:
+    struct Read {
+        qint64 offset = 0;
+        int lineCount = 0;
+    };
+    QString m_journal;
+    std::vector<Read> m_read;
+};
+
+// How many display lines differ between the two lists, position by position.
+qsizetype Differing(const QStringList& shown, const QStringList& expected) {
+    qsizetype count = std::abs(shown.size() - expected.size());
+    for (qsizetype i = 0; i < std::min(shown.size(), expected.size()); ++i) {
+        count += shown[i] != expected[i] ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+class TestSoak : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void followsAWriterThroughRotations();
+};
+
+void TestSoak::followsAWriterThroughRotations() {
+    StoreInTempDir store;
+    CQuorvelDlg dlg;
+    QVERIFY(dlg.Create());
+    dlg.m_setting.bFilter = 0;
+    dlg.m_setting.nTailLines = 100;
+    const QString log = store.FilePath("soak.log");
+    const QString journal = store.FilePath("journal");
+    QVERIFY(QDir().mkdir(journal));
+    QFile created(log);
+    QVERIFY(created.open(QIODevice::WriteOnly));
+    created.close();
+    dlg.m_strLogPath = QFile::encodeName(log).toStdString();
+    QCOMPARE(dlg.OpenLog(), 1);
+
+    const QString seconds = qEnvironmentVariable("QUORVEL_SOAK_SECONDS", "15");
+    const QString seed = qEnvironmentVariable(
+        "QUORVEL_SOAK_SEED", QString::number(QRandomGenerator::global()->generate()));
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(SOAK_WRITER), {log, journal, seconds, seed});
+    QVERIFY(writer.waitForStarted());
+
+    Model model(journal);
+    int syncs = 0;
+    qint64 comparedLines = 0;
+    qsizetype mismatches = 0;
+    QString firstMismatch;
+    while (writer.state() != QProcess::NotRunning) {
+        QTest::qWait(10);
+        const QString sync = journal + "/sync-" + QString::number(syncs + 1);
+        if (!QFile::exists(sync)) {
+            continue;
+        }
+        ++syncs;
+        const QStringList expected = model.NewLines();
+        // Every line written is complete, so the follower must also have ended its display
+        // line (the line feed behind a CR that was the last byte read comes a tick later).
+        QDeadlineTimer deadline(30000);
+        QStringList shown = DisplayLines(dlg.m_pLogView);
+        while ((shown != expected || dlg.DisplayLineOpen()) && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            shown = DisplayLines(dlg.m_pLogView);
+        }
+        if (shown != expected || dlg.DisplayLineOpen()) {
+            mismatches += Differing(shown, expected);
+            if (firstMismatch.isEmpty()) {
+                for (qsizetype i = 0;; ++i) {
+                    if (i >= shown.size() || i >= expected.size() || shown[i] != expected[i]) {
+                        firstMismatch =
+                            QStringLiteral("sync %1: shown \"%2\", expected \"%3\"")
+                                .arg(syncs)
+                                .arg(shown.value(i).left(80), expected.value(i).left(80));
+                        break;
+                    }
+                }
+            }
+        }
+        comparedLines += expected.size();
+        // What was compared goes, so that each comparison stays short however long the run.
+        dlg.OnClear();
+        QFile ack(journal + "/ack-" + QString::number(syncs));
+        QVERIFY(ack.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+    qInfo(
+        "soak of %s s, seed %s: writer %s; %lld display lines compared at %d checks, %lld "
+        "mismatches",
+        qPrintable(seconds), qPrintable(seed), writer.readAllStandardOutput().trimmed().constData(),
+        static_cast<long long>(comparedLines), syncs, static_cast<long long>(mismatches));
+    QVERIFY2(mismatches == 0, qPrintable(firstMismatch));
+    QVERIFY(comparedLines > 0);
+}
+
+QUORVEL_TEST_MAIN(TestSoak)
+
+#include "test_soak.moc"
