@@ -28,30 +28,9 @@ rate=110
 settle_s=3
 measure_s=10
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-follow-cpu.XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {  # seconds, command...
-    local limit=$(($1 * 10))
-    shift
-    for ((i = 0; i < limit; i++)); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 wmctrl -m || { echo "the window manager did not start" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
+export QT_QPA_PLATFORM=xcb
+start_window_manager
 
 # CPU ticks of the process and the context switches of all its threads, as "ticks switches".
 sample() {  # pid

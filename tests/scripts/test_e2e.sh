@@ -16,36 +16,10 @@ if [ -z "${QUORVEL_E2E_DISPLAY:-}" ]; then
         env QUORVEL_E2E_DISPLAY=1 bash "$0" "$binary" "${@:2}"
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Retries a command every 0.1 s for at most $1 seconds.
-wait_for() {
-    local limit=$(($1 * 10))
-    shift
-    for ((i = 0; i < limit; i++)); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/start"
-chmod 700 "$XDG_RUNTIME_DIR"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 wmctrl -m || fail "the window manager did not start"
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$work/start"
+start_window_manager
 
 # The outer frame of window $1 as "left top width height".
 outer_rect() {

@@ -17,42 +17,14 @@ if ! ls "$qt_plugins"/platforms/libqwayland-*.so >/dev/null 2>&1; then
     exit 77
 fi
 
-work=$(mktemp -d)
-compositor=
-program=
-cleanup() {
-    [ -z "$program" ] || kill "$program" 2>/dev/null || true
-    [ -z "$compositor" ] || kill "$compositor" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Retries a command every 0.1 s for at most $1 seconds.
-wait_for() {
-    local limit=$(($1 * 10))
-    shift
-    for ((i = 0; i < limit; i++)); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home LC_ALL=C.UTF-8 XDG_SESSION_TYPE=wayland
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
+export XDG_SESSION_TYPE=wayland
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY LANGUAGE
 
 socket=quorvel-test
 weston --backend=headless-backend.so --xwayland --socket="$socket" --width=1280 --height=1024 \
     --idle-time=0 --log="$work/weston.log" >/dev/null 2>&1 &
-compositor=$!
+pids+=($!)
 listening() { grep -q 'xserver listening on display :' "$work/weston.log"; }
 wait_for 20 listening || fail "weston did not start with XWayland: $(cat "$work/weston.log")"
 x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
@@ -77,6 +49,7 @@ start() { # folder, environment assignments...
     mkdir -p "$folder"
     (cd "$folder" && exec env "$@" "$binary") 2>"$folder/stderr" &
     program=$!
+    pids+=("$program")
     wait_for 30 catches_sigterm "$program" || fail "the program did not start: $(cat "$folder/stderr")"
 }
 
@@ -84,7 +57,6 @@ stop() { # folder
     local code=0
     kill -TERM "$program"
     wait "$program" || code=$?
-    program=
     [ "$code" -eq 0 ] || fail "the program ended with $code on SIGTERM: $(cat "$work/$1/stderr")"
     grep -q '^\[SCREEN\]' "$work/$1/Quorvel.ini" || fail "no settings were saved in $1"
 }
