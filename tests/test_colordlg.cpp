@@ -257,6 +257,30 @@ void WhileModal(std::function<void(CColorDlg*)> drive) {
     });
 }
 
+// Types entry into a fresh dialog, presses Add, then OK, and checks that Add took the entry,
+// or refused it with message in a warning box and left it in the entry to be mended. stored
+// receives what OK stored.
+void AddThenOk(const QString& entry, bool added, const QString& message, SETTINGS_DATA& stored) {
+    WindowFixture fixture;
+    auto dialog = OpenDialog(fixture, Record(fixture));
+    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    edit->setText(entry);
+    {
+        BoxCatcher catcher;
+        Click(dialog.get(), ids::kAddButton);
+        QCOMPARE(catcher.boxes.size(), added ? 0 : 1);
+        if (!added) {
+            QCOMPARE(catcher.boxes[0].text, message);
+            QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+            QVERIFY(catcher.boxes[0].hasOwner);
+        }
+    }
+    QCOMPARE(Items(dialog.get()), added ? QStringList{entry} : QStringList{});
+    QCOMPARE(edit->text(), added ? QString() : entry);
+    Click(dialog.get(), ids::kOk);
+    stored = fixture.Store()->GetData();
+}
+
 }  // namespace
 
 class TestColorDlg : public QObject {
@@ -595,29 +619,11 @@ void TestColorDlg::addLength_data() {
 void TestColorDlg::addLength() {
     QFETCH(QString, entry);
     QFETCH(bool, added);
-
-    WindowFixture fixture;
-    auto dialog = OpenDialog(fixture, Record(fixture));
-    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
-    edit->setText(entry);
-    {
-        BoxCatcher catcher;
-        Click(dialog.get(), ids::kAddButton);
-        if (added) {
-            QVERIFY(catcher.boxes.isEmpty());
-        } else {
-            QCOMPARE(catcher.boxes.size(), 1);
-            QCOMPARE(catcher.boxes[0].text, kLongKeywordMessage);
-            QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
-            QVERIFY(catcher.boxes[0].hasOwner);
-        }
+    SETTINGS_DATA stored;
+    AddThenOk(entry, added, kLongKeywordMessage, stored);
+    if (!QTest::currentTestFailed()) {
+        QCOMPARE(Slots(stored), Padded(added ? QStringList{entry} : QStringList{}));
     }
-    QCOMPARE(Items(dialog.get()), added ? QStringList{entry} : QStringList{});
-    // A refused text stays in the entry to be shortened.
-    QCOMPARE(edit->text(), added ? QString() : entry);
-
-    Click(dialog.get(), ids::kOk);
-    QCOMPARE(Slots(fixture.Store()->GetData()), Padded(added ? QStringList{entry} : QStringList{}));
 }
 
 void TestColorDlg::selectionCopiesIntoEntry() {
@@ -1166,25 +1172,11 @@ void TestColorDlg::addUnconvertible() {
     }
     QFETCH(QString, entry);
     QFETCH(bool, added);
-    WindowFixture fixture;
-    auto dialog = OpenDialog(fixture, Record(fixture));
-    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
-    edit->setText(entry);
-    {
-        BoxCatcher catcher;
-        Click(dialog.get(), ids::kAddButton);
-        QCOMPARE(catcher.boxes.size(), added ? 0 : 1);
-        if (!added) {
-            QCOMPARE(catcher.boxes[0].text, kUnconvertibleMessage);
-            QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
-            QVERIFY(catcher.boxes[0].hasOwner);
-        }
+    SETTINGS_DATA stored;
+    AddThenOk(entry, added, kUnconvertibleMessage, stored);
+    if (!QTest::currentTestFailed()) {
+        QCOMPARE(QByteArray(stored.szKeyword[0]), added ? entry.toLatin1() : QByteArray());
     }
-    QCOMPARE(Items(dialog.get()), added ? QStringList{entry} : QStringList{});
-    QCOMPARE(edit->text(), added ? QString() : entry);
-    Click(dialog.get(), ids::kOk);
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
-    QCOMPARE(QByteArray(stored.szKeyword[0]), added ? entry.toLatin1() : QByteArray());
 }
 
 void TestColorDlg::pastedLineBreaks_data() {
