@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QStringView>
 
-// How a run of the log view is laid out. Shaping (kerning, ligatures, joined forms) of long
-// lines is most of the cost of a tick; Latin, Greek, Cyrillic and Japanese text reads the same
-// without it, so such runs skip it. Any other character keeps the whole run shaped: Qt's own
-// "no shaping" leaves, among others, Arabic letters unjoined.
+// The style strategy for a run of the log view: PreferNoShaping when every character of the
+// run is Latin, Greek, Cyrillic, Japanese (Han, kana) or common punctuation and symbols, and
+// not a combining mark or beyond the first plane; PreferDefault (shaped) otherwise. Shaping
+// long lines (kerning, ligatures) is most of the cost of a tick, and those scripts read the
+// same without it; Qt's own "no shaping" also leaves Arabic letters unjoined, so any other
+// character keeps its whole run shaped.
 QFont::StyleStrategy ShapingStrategy(QStringView text);
