@@ -19,6 +19,7 @@
 
 #include "app/CQuorvelApp.h"
 #include "settings/CSettings.h"
+#include "support/tailfixture.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -59,8 +60,9 @@ void BM_LongLines(benchmark::State& state) {
     dlg->m_setting.bFilter = 0;
     dlg->m_strLogPath = QFile::encodeName(path).toStdString();
     dlg->OpenLog();
-    while (dlg->m_nTimerId == 0) {  // the timer starts once the tail was found
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!WaitForTail(dlg.get())) {
+        state.SkipWithError("the tail of the log was not found");
+        return;
     }
     dlg->StopTimer();  // ticks are driven here
     QCoreApplication::processEvents();

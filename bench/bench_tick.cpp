@@ -17,6 +17,7 @@
 
 #include "app/CQuorvelApp.h"
 #include "settings/CSettings.h"
+#include "support/tailfixture.h"
 #include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 
@@ -86,9 +87,10 @@ long ResidentBytes() {
 }
 
 // The main window as the program shows it, following the benchmark log from its last
-// tailLines lines.
-std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines,
-                                        const QString& log = LogPath()) {
+// tailLines lines, with the first tick after the tail was found done and the timer stopped;
+// null, the case skipped, when the tail is not found.
+std::unique_ptr<CQuorvelDlg> MakeWindow(benchmark::State& state, bool filter,
+                                        std::uint32_t tailLines, const QString& log = LogPath()) {
     auto dlg = std::make_unique<CQuorvelDlg>();
     dlg->Create();
     dlg->resize(640, 480);
@@ -111,6 +113,11 @@ std::unique_ptr<CQuorvelDlg> MakeWindow(bool filter, std::uint32_t tailLines,
     }
     dlg->m_strLogPath = QFile::encodeName(log).toStdString();
     dlg->OpenLog();
+    // Until the tail is found a tick would read the log from its start.
+    if (!WaitForTail(dlg.get())) {
+        state.SkipWithError("the tail of the log was not found");
+        return nullptr;
+    }
     dlg->StopTimer();  // ticks are driven by the benchmark
     return dlg;
 }
@@ -134,10 +141,13 @@ void AppendLines(CQuorvelDlg& dlg, int count) {
 void BM_Tick(benchmark::State& state) {
     const bool filter = state.range(0) != 0;
     const int viewLines = static_cast<int>(state.range(1));
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(filter, kFileLines);
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, filter, kFileLines);
+    if (!dlg) {
+        return;
+    }
     AppendLines(*dlg, viewLines);
     QCoreApplication::processEvents();
-    int ticksLeft = kFileLines / kLinesPerTick;
+    int ticksLeft = kFileLines / kLinesPerTick - 1;
     for (auto _ : state) {
         state.PauseTiming();
         if (viewLines == 0) {
@@ -163,12 +173,15 @@ BENCHMARK(BM_Tick)
 
 // A tick of 11 long lines into a view full of them, painting included, as the window shows it.
 void BM_LongLineTick(benchmark::State& state) {
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, kLongFileLines, LongLogPath());
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, false, kLongFileLines, LongLogPath());
+    if (!dlg) {
+        return;
+    }
     for (int tick = 0; tick < 10; ++tick) {
         dlg->OnTimer();
         QCoreApplication::processEvents();
     }
-    int ticksLeft = kLongFileLines / kLinesPerTick - 10;
+    int ticksLeft = kLongFileLines / kLinesPerTick - 11;
     for (auto _ : state) {
         if (ticksLeft-- == 0) {
             state.PauseTiming();
@@ -186,7 +199,10 @@ void BM_LongLineTick(benchmark::State& state) {
 BENCHMARK(BM_LongLineTick)->Unit(benchmark::kMillisecond);
 
 void BM_IdleTick(benchmark::State& state) {
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, 0);
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, false, 0);
+    if (!dlg) {
+        return;
+    }
     for (auto _ : state) {
         dlg->OnTimer();
     }
@@ -195,7 +211,10 @@ void BM_IdleTick(benchmark::State& state) {
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
 void BM_MillionLines(benchmark::State& state) {
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(false, 0);
+    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, false, 0);
+    if (!dlg) {
+        return;
+    }
     const long before = ResidentBytes();
     for (auto _ : state) {
         AppendLines(*dlg, 1000000);

@@ -9,6 +9,7 @@
 #include "platform/colorref.h"
 #include "tail/AppendBatch.h"
 #include "tail/ShapedTail.h"
+#include "tail/Shaping.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -45,6 +46,8 @@ void InsertAtEnd(CQuorvelDlg& dlg, const QString& text, const TEXTSTYLE& style) 
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format = cursor.charFormat();
     CQuorvelDlg::ApplyTextStyle(&format, &style);
+    // Set on every run: the format at the end is the last run's.
+    format.setFontStyleStrategy(ShapingStrategy(text));
     // Plain text only: a line holding markup shows its characters.
     cursor.insertText(text, format);
     if (dlg.m_pAppendBatch) {

@@ -1,7 +1,10 @@
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextFragment>
+#include <QTextLayout>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -31,6 +34,12 @@ QList<QColor> Backgrounds(const QTextBlock& block) {
     return colors;
 }
 
+// The width of a display line as the view lays it out.
+double LaidOutWidth(const QPlainTextEdit* view, const QTextBlock& block) {
+    view->document()->documentLayout()->blockBoundingRect(block);
+    return block.layout()->lineAt(0).naturalTextWidth();
+}
+
 }  // namespace
 
 class TestLogView : public QObject {
@@ -44,6 +53,8 @@ class TestLogView : public QObject {
     void effectsAreNeverSwitchedOff();
     void faceNameInTheUsersCodePage();
     void lineFeedInsideARun();
+    void shapedOnlyWhereTheScriptNeedsIt_data();
+    void shapedOnlyWhereTheScriptNeedsIt();
     void emptyTextChangesNothing();
     void appendDropsSelectionAndShowsEnd();
     void backgroundChangeKeepsShownRuns();
@@ -182,6 +193,36 @@ void TestLogView::lineFeedInsideARun() {
         QCOMPARE(format.foreground().color(), QColor(Qt::red));
         QCOMPARE(format.fontPointSize(), 15.0);
     }
+}
+
+void TestLogView::shapedOnlyWhereTheScriptNeedsIt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shaped");
+    // The face kerns "To"; Arabic letters take other, narrower forms when joined.
+    QTest::newRow("Latin is not kerned") << QStringLiteral("To") << false;
+    QTest::newRow("Arabic is joined") << QStringLiteral(u"سلام") << true;
+    QTest::newRow("a Latin run holding Arabic is shaped whole")
+        << QStringLiteral(u"To سلام") << true;
+}
+
+void TestLogView::shapedOnlyWhereTheScriptNeedsIt() {
+    QFETCH(QString, text);
+    QFETCH(bool, shaped);
+    const TEXTSTYLE style = Style(CFM_SIZE | CFM_COLOR, 0, 0, 10);
+    m_dlg->AppendText(text.toStdString() + "\n", style);
+    // Each character alone on its line shows the width it has without its neighbours.
+    for (const QChar character : text) {
+        m_dlg->AppendText(QString(character).toStdString() + "\n", style);
+    }
+    const QPlainTextEdit* view = m_dlg->m_pLogView;
+    QTextBlock block = view->document()->firstBlock();
+    const double width = LaidOutWidth(view, block);
+    double alone = 0;
+    for (block = block.next(); block.length() > 1; block = block.next()) {
+        alone += LaidOutWidth(view, block);
+    }
+    QVERIFY2((std::abs(width - alone) > 0.5) == shaped,
+             qPrintable(QStringLiteral("%1 laid out, %2 alone").arg(width).arg(alone)));
 }
 
 void TestLogView::emptyTextChangesNothing() {
