@@ -4,39 +4,20 @@
 // tick (the repaint it causes), how many ticks it takes to get past the lines, and the memory
 // the program holds before and after.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
-#include "app/CQuorvelApp.h"
-#include "settings/CSettings.h"
+#include "support/benchsession.h"
 #include "support/tailfixture.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
-
-QTemporaryDir* g_dir = nullptr;
-
-long ResidentBytes() {
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 double Milliseconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -46,7 +27,7 @@ void BM_LongLines(benchmark::State& state) {
     const auto lineCount = static_cast<int>(state.range(0));
     const auto lineBytes = static_cast<qsizetype>(state.range(1));
     const bool shown = state.range(2) != 0;
-    const QString path = g_dir->filePath("long.log");
+    const QString path = BenchFilePath("long.log");
     QFile::remove(path);
     QFile(path).open(QIODevice::WriteOnly);
 
@@ -114,21 +95,4 @@ BENCHMARK(BM_LongLines)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    CQuorvelApp app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    app.m_pSettings = new CSettings;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete app.m_pSettings;
-    app.m_pSettings = nullptr;
-    QDir::setCurrent(previous);
-    return EXIT_SUCCESS;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

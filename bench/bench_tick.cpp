@@ -3,20 +3,16 @@
 // bytes with its painting; an idle tick at the end of the file; and the memory the program
 // holds after a million lines were shown.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "app/CQuorvelApp.h"
-#include "settings/CSettings.h"
+#include "support/benchsession.h"
 #include "support/tailfixture.h"
 #include "tail/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
@@ -28,8 +24,6 @@ constexpr int kViewLineLimit = 100000;
 constexpr int kFileLines = 11 * 10000;
 constexpr int kLongLineBytes = 9000;
 constexpr int kLongFileLines = 11 * 200;
-
-QTemporaryDir* g_dir = nullptr;
 
 std::string LogLine(int number) {
     char line[160];
@@ -53,7 +47,7 @@ std::string LongLogLine(int number) {
 
 // Writes lines 1 to count, made by makeLine, into a log of the temporary folder.
 QString WriteLog(const char* name, int count, std::string (*makeLine)(int)) {
-    const QString log = g_dir->filePath(name);
+    const QString log = BenchFilePath(name);
     QFile file(log);
     file.open(QIODevice::WriteOnly);
     for (int i = 1; i <= count; ++i) {
@@ -72,18 +66,6 @@ const QString& LogPath() {
 const QString& LongLogPath() {
     static const QString path = WriteLog("long.log", kLongFileLines, LongLogLine);
     return path;
-}
-
-long ResidentBytes() {
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
 }
 
 // The main window as the program shows it, following the benchmark log from its last
@@ -227,21 +209,4 @@ BENCHMARK(BM_MillionLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    CQuorvelApp app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    app.m_pSettings = new CSettings;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete app.m_pSettings;
-    app.m_pSettings = nullptr;
-    QDir::setCurrent(previous);
-    return EXIT_SUCCESS;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
