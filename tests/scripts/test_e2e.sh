@@ -126,27 +126,22 @@ for round in 1 2; do
     [ "$(stored_rect)" = "$closed" ] || fail "start $round stored $(stored_rect), not $closed"
 done
 
-# SIGTERM ends the program in order, saving where the window was.
-start
-wmctrl -i -r "$wid" -e 1,40,30,500,400
-wait_for 5 bash -c "[ \"\$(xwininfo -id $wid | awk '/^ *Width:/ {print \$2}')\" = 500 ]" ||
-    fail "the window manager did not resize the window"
-sleep 0.5
-moved=$(outer_rect "$wid")
-kill -TERM "$pid"
-wait_end
-[ "$(stored_rect)" = "$moved" ] || fail "SIGTERM at $moved stored $(stored_rect)"
-
-# SIGHUP (the terminal that started it went away) ends it in order too.
-start
-wmctrl -i -r "$wid" -e 1,60,50,520,410
-wait_for 5 bash -c "[ \"\$(xwininfo -id $wid | awk '/^ *Width:/ {print \$2}')\" = 520 ]" ||
-    fail "the window manager did not resize the window"
-sleep 0.5
-moved=$(outer_rect "$wid")
-kill -HUP "$pid"
-wait_end
-[ "$(stored_rect)" = "$moved" ] || fail "SIGHUP at $moved stored $(stored_rect)"
+# SIGTERM, and SIGHUP (the terminal that started it went away), end the program in order,
+# saving where the window was.
+for signal in TERM:40,30,500,400 HUP:60,50,520,410; do
+    name=${signal%%:*}
+    geometry=${signal#*:}
+    start
+    wmctrl -i -r "$wid" -e "1,$geometry"
+    width=$(echo "$geometry" | cut -d, -f3)
+    wait_for 5 bash -c "[ \"\$(xwininfo -id $wid | awk '/^ *Width:/ {print \$2}')\" = $width ]" ||
+        fail "the window manager did not resize the window"
+    sleep 0.5
+    moved=$(outer_rect "$wid")
+    kill "-$name" "$pid"
+    wait_end
+    [ "$(stored_rect)" = "$moved" ] || fail "SIG$name at $moved stored $(stored_rect)"
+done
 
 # SIGTERM with a save that cannot be written (no file may grow, as on a full disk): the warning
 # goes to standard error, through a pipe that the limit does not stop, and the program ends
