@@ -130,6 +130,23 @@ void CheckWarning(const SeenBox& box) {
     QVERIFY(!box.hasOwner);
 }
 
+// In folder, which holds kOwnFile: starts a store, checks that it loaded that file without a
+// word, sets 77 lines and ends the store, which saves. boxes: the boxes seen meanwhile.
+void SaveSeventySevenLines(const QString& folder, QList<SeenBox>& boxes) {
+    QVERIFY(Enter(folder));
+    BoxCatcher catcher;
+    {
+        CSettings store;
+        QVERIFY(store.m_bReady);
+        QCOMPARE(Summary(store.m_data), kOwnSummary);
+        QVERIFY(catcher.boxes.isEmpty());
+        SETTINGS_DATA data = store.GetData();
+        data.nTailLines = 77;
+        store.SetData(data);
+    }
+    boxes = catcher.boxes;
+}
+
 // Folder names for a start-up directory longer than the record can hold.
 constexpr int kDeepLevels = 20;
 const QByteArray kDeepName(250, 'd');
@@ -442,19 +459,10 @@ void TestSettings::unusableStartDir() {
 
 void TestSettings::readOnlyFile() {
     const auto body = [](const QString& folder) {
-        QVERIFY(Enter(folder));
-        BoxCatcher catcher;
-        {
-            CSettings store;
-            QVERIFY(store.m_bReady);
-            QCOMPARE(Summary(store.m_data), kOwnSummary);
-            QVERIFY(catcher.boxes.isEmpty());
-            SETTINGS_DATA data = store.GetData();
-            data.nTailLines = 77;
-            store.SetData(data);
-        }
-        QCOMPARE(catcher.boxes.size(), 1);
-        CheckWarning(catcher.boxes[0]);
+        QList<SeenBox> boxes;
+        SaveSeventySevenLines(folder, boxes);
+        QCOMPARE(boxes.size(), 1);
+        CheckWarning(boxes[0]);
     };
     if (unprivileged::InChild()) {
         body(unprivileged::ChildFolder());
@@ -501,16 +509,9 @@ void TestSettings::unwritableFolder() {
 
 void TestSettings::unwritableFolderWritableFile() {
     const auto body = [](const QString& folder) {
-        QVERIFY(Enter(folder));
-        BoxCatcher catcher;
-        {
-            CSettings store;
-            QCOMPARE(Summary(store.m_data), kOwnSummary);
-            SETTINGS_DATA data = store.GetData();
-            data.nTailLines = 77;
-            store.SetData(data);
-        }
-        QVERIFY(catcher.boxes.isEmpty());
+        QList<SeenBox> boxes;
+        SaveSeventySevenLines(folder, boxes);
+        QVERIFY(boxes.isEmpty());
     };
     if (unprivileged::InChild()) {
         body(unprivileged::ChildFolder());
