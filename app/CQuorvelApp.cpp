@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QSessionManager>
 
-#include "platform/messagebox.h"
-#include "platform/qttranslations.h"
-#include "platform/termination.h"
+#include "desktop/messagebox.h"
+#include "desktop/qttranslations.h"
+#include "desktop/termination.h"
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/CQuorvelDlg.h"
@@ -36,7 +36,7 @@ bool IsHelpKey(const QKeyEvent* key) {
 CQuorvelApp::CQuorvelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The resources live in a static library: nothing would pull them in otherwise.
     Q_INIT_RESOURCE(resources);
-    platform::InstallQtTranslations(*this);
+    desktop::InstallQtTranslations(*this);
     setWindowIcon(ProgramIcon());
     // One face for Latin and Japanese text in every window, so that spaces and lines keep
     // one width and height whatever script follows them.
@@ -57,17 +57,17 @@ CQuorvelApp* CQuorvelApp::Instance() {
 bool CQuorvelApp::InitInstance() {
     m_pSettings = new CSettings;
     if (!m_pSettings->m_bReady) {
-        platform::ShowPlainMessage(QStringLiteral("設定クラス生成失敗"), QStringLiteral("エラー"));
+        desktop::ShowPlainMessage(QStringLiteral("設定クラス生成失敗"), QStringLiteral("エラー"));
         return false;
     }
-    m_pMainWnd = new CQuorvelDlg(nullptr);
+    m_pMainWnd = new CQuorvelDlg(*m_pSettings);
     if (!m_pMainWnd->Create()) {
-        platform::ShowAppMessage(nullptr, QStringLiteral("Errror:Create"));
+        desktop::ShowAppMessage(nullptr, QStringLiteral("Errror:Create"));
         return false;
     }
     connect(m_pMainWnd, &QObject::destroyed, this, &QCoreApplication::quit);
-    m_pTermination = std::make_unique<platform::TerminationRequests>();
-    connect(m_pTermination.get(), &platform::TerminationRequests::requested, this,
+    m_pTermination = std::make_unique<desktop::TerminationRequests>();
+    connect(m_pTermination.get(), &desktop::TerminationRequests::requested, this,
             &CQuorvelApp::EndUnwatched);
     m_sessionEnd =
         connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::EndUnwatched);
@@ -86,26 +86,25 @@ int CQuorvelApp::ExitInstance() {
     m_pSettings = nullptr;
     m_bFinalSave = false;
     m_pTermination.reset();
-    platform::SetNobodyWatching(false);
+    desktop::SetNobodyWatching(false);
     return 0;
 }
 
 void CQuorvelApp::OnHelp() {
-    platform::ShowAppMessage(activeWindow(),
-                             QStringLiteral("ヘルプはインストールされていません。"));
+    desktop::ShowAppMessage(activeWindow(), QStringLiteral("ヘルプはインストールされていません。"));
 }
 
 void CQuorvelApp::CloseMainWindow() {
     // A hidden main window has been through OnCancel already. One still shown means that the
     // end was not asked for in it, so nobody may be there to answer a box.
     if (m_pMainWnd && m_pMainWnd->isVisible()) {
-        platform::SetNobodyWatching(true);
+        desktop::SetNobodyWatching(true);
         m_pMainWnd->close();
     }
 }
 
 void CQuorvelApp::EndUnwatched() {
-    platform::SetNobodyWatching(true);
+    desktop::SetNobodyWatching(true);
     // The event loop has ended already; a warning of the final save waits for nobody now.
     if (m_bFinalSave) {
         if (QWidget* modal = activeModalWidget()) {

@@ -7,7 +7,7 @@
 class CQuorvelDlg;
 class CSettings;
 
-namespace platform {
+namespace desktop {
 class TerminationRequests;
 }
 
@@ -53,7 +53,7 @@ class CQuorvelApp : public QApplication {
     void EndUnwatched();
 
     // What ends a run once the main window is up; undone by ExitInstance.
-    std::unique_ptr<platform::TerminationRequests> m_pTermination;
+    std::unique_ptr<desktop::TerminationRequests> m_pTermination;
     QMetaObject::Connection m_sessionEnd;
     QMetaObject::Connection m_leaving;
     bool m_bFinalSave = false;

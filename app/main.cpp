@@ -1,9 +1,9 @@
 #include "app/CQuorvelApp.h"
-#include "platform/displayplatform.h"
+#include "desktop/displayplatform.h"
 
 int main(int argc, char** argv) {
     // Qt takes its window system when the application object is made.
-    platform::SelectDisplayPlatform();
+    desktop::SelectDisplayPlatform();
     CQuorvelApp app(argc, argv);
     if (app.InitInstance()) {
         app.exec();

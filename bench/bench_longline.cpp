@@ -31,7 +31,7 @@ void BM_LongLines(benchmark::State& state) {
     QFile::remove(path);
     QFile(path).open(QIODevice::WriteOnly);
 
-    auto dlg = std::make_unique<CQuorvelDlg>();
+    auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());
     dlg->Create();
     dlg->resize(640, 480);
     if (shown) {

@@ -14,7 +14,7 @@
 
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
-#include "tail/AppendBatch.h"
+#include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -73,7 +73,7 @@ const QString& LongLogPath() {
 // null, the case skipped, when the tail is not found.
 std::unique_ptr<CQuorvelDlg> MakeWindow(benchmark::State& state, bool filter,
                                         std::uint32_t tailLines, const QString& log = LogPath()) {
-    auto dlg = std::make_unique<CQuorvelDlg>();
+    auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());
     dlg->Create();
     dlg->resize(640, 480);
     dlg->show();
@@ -110,9 +110,9 @@ void AppendLines(CQuorvelDlg& dlg, int count) {
     for (int tick = 0; count > 0; ++tick, count -= kLinesPerTick) {
         const AppendBatch batch(dlg);
         for (int i = 0; i < std::min(count, kLinesPerTick); ++i) {
-            dlg.m_strLine = LogLine(dlg.m_nLineNo);
+            dlg.m_follower.m_strLine = LogLine(dlg.m_follower.m_nLineNo);
             dlg.AppendLine();
-            ++dlg.m_nLineNo;
+            ++dlg.m_follower.m_nLineNo;
         }
         if (tick % 10 == 0) {
             QCoreApplication::processEvents();
@@ -136,7 +136,7 @@ void BM_Tick(benchmark::State& state) {
             dlg->ClearView();
         }
         if (ticksLeft-- == 0) {
-            dlg->m_pLogFile->Rewind();
+            dlg->m_follower.m_pLogFile->Rewind();
             ticksLeft = kFileLines / kLinesPerTick - 1;
         }
         state.ResumeTiming();
@@ -167,7 +167,7 @@ void BM_LongLineTick(benchmark::State& state) {
     for (auto _ : state) {
         if (ticksLeft-- == 0) {
             state.PauseTiming();
-            dlg->m_pLogFile->Rewind();
+            dlg->m_follower.m_pLogFile->Rewind();
             ticksLeft = kLongFileLines / kLinesPerTick - 1;
             state.ResumeTiming();
         }

@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/textstream.h"
+#include "logfile/textstream.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s LOGFILE\n", argv[0]);
         return 2;
     }
-    const auto stream = platform::TextStream::Open(argv[1]);
+    const auto stream = logfile::TextStream::Open(argv[1]);
     if (!stream) {
         std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
         return 1;
     }
-    const platform::TailPosition tail = stream->SkipToTail(100, 9191);
+    const logfile::TailPosition tail = stream->SkipToTail(100, 9191);
     std::printf("%llu lines, %llu skipped\n", static_cast<unsigned long long>(tail.lineCount),
                 static_cast<unsigned long long>(tail.skippedCount));
     return EXIT_SUCCESS;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
+#include "settings/profile.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ std::string ReadString(const std::string& path, const std::string& section, cons
                        std::size_t size) {
     std::vector<char> buffer(size);
     const std::size_t count =
-        platform::ReadProfileString(path, section, key, "fallback", buffer.data(), size);
+        profile::ReadProfileString(path, section, key, "fallback", buffer.data(), size);
     if (size == 0) {
         Check(count == 0);
         return std::string();
@@ -161,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = Folder() + "/test.ini";
     WriteFile(path, content);
-    platform::ReadProfileInt(path, readSection, readKey, 7);
+    profile::ReadProfileInt(path, readSection, readKey, 7);
     const std::string before = ReadString(path, readSection, readKey, bufferSize);
-    const std::int32_t beforeInt = platform::ReadProfileInt(path, readSection, readKey, 7);
+    const std::int32_t beforeInt = profile::ReadProfileInt(path, readSection, readKey, 7);
 
     std::vector<std::string> lines{"n = " + std::to_string(number)};
     for (const auto& [key, value] : entries) {
@@ -171,22 +171,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (broken) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), brokenEntry);
-        Check(!platform::WriteProfileSection(path, section, lines));
+        Check(!profile::WriteProfileSection(path, section, lines));
         Check(EntriesIn(Folder()) == 1);
         Check(ReadString(path, readSection, readKey, bufferSize) == before);
         ::unlink(path.c_str());
         return 0;
     }
-    Check(platform::WriteProfileSection(path, section, lines));
+    Check(profile::WriteProfileSection(path, section, lines));
     Check(EntriesIn(Folder()) == 1);
 
-    Check(platform::ReadProfileInt(path, section, "n", 7) == number);
+    Check(profile::ReadProfileInt(path, section, "n", 7) == number);
     for (const auto& [key, value] : entries) {
         Check(ReadString(path, section, key, kMaxValue + 1) == value);
     }
     if (Lower(readSection) != Lower(section)) {
         Check(ReadString(path, readSection, readKey, bufferSize) == before);
-        Check(platform::ReadProfileInt(path, readSection, readKey, 7) == beforeInt);
+        Check(profile::ReadProfileInt(path, readSection, readKey, 7) == beforeInt);
     }
     ::unlink(path.c_str());
     return 0;

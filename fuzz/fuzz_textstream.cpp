@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tailscan.h"
-#include "platform/textstream.h"
+#include "logfile/tailscan.h"
+#include "logfile/textstream.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-std::string ReadLine(platform::TextStream& stream, int count) {
+std::string ReadLine(logfile::TextStream& stream, int count) {
     static std::vector<char> buffer;
     buffer.assign(static_cast<std::size_t>(count) + 1, '\x55');
     const std::size_t storedCount = stream.ReadLine(buffer.data(), count);
@@ -60,7 +60,7 @@ std::string ReadLine(platform::TextStream& stream, int count) {
 }
 
 // Every line each of them has now must be the same.
-void CompareAll(platform::TextStream& stream, Model& model, int count) {
+void CompareAll(logfile::TextStream& stream, Model& model, int count) {
     for (;;) {
         const std::string line = ReadLine(stream, count);
         Require(line == model.ReadLine(static_cast<std::size_t>(count - 1)));
@@ -86,15 +86,15 @@ void CompareTail(const std::string& path, const std::string& data, std::uint32_t
         lineByteCount = ended ? 0 : lineByteCount + line.size();
     }
 
-    const auto stream = platform::TextStream::Open(path);
+    const auto stream = logfile::TextStream::Open(path);
     Require(stream != nullptr);
-    const platform::TailPosition tail = stream->SkipToTail(tailLines, count);
+    const logfile::TailPosition tail = stream->SkipToTail(tailLines, count);
     Require(tail.lineCount == lineCount && tail.skippedCount == skippedCount);
     Require(tail.lineFeedCount == lineFeedCount && tail.lineByteCount == lineByteCount);
-    const platform::TailScan onePass =
-        platform::ScanTailInOnePass(stream->Descriptor(), tailLines, limitCount);
-    const platform::TailScan ranged = platform::ScanTailInRanges(stream->Descriptor(), tailLines,
-                                                                 limitCount, {rangeByteCount, 3});
+    const logfile::TailScan onePass =
+        logfile::ScanTailInOnePass(stream->Descriptor(), tailLines, limitCount);
+    const logfile::TailScan ranged =
+        logfile::ScanTailInRanges(stream->Descriptor(), tailLines, limitCount, {rangeByteCount, 3});
     Require(ranged.lineCount == lineCount && ranged.skippedCount == skippedCount);
     Require(ranged.tailOffset == onePass.tailOffset);
     Require(ranged.tailLineFeedCount == lineFeedCount);
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
     const int writer = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     Require(writer >= 0);
-    const auto stream = platform::TextStream::Open(path);
+    const auto stream = logfile::TextStream::Open(path);
     Require(stream != nullptr);
     std::string data;
     Model model(data);
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         Require(::write(writer, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size()));
         data += piece;
         CompareAll(*stream, model, count);
-        Require(stream->Check(path) == platform::FileChange::Unchanged);
+        Require(stream->Check(path) == logfile::FileChange::Unchanged);
         if ((header & 0xC0) == 0x40) CompareTail(path, data, tailLines, count, rangeByteCount);
     }
     CompareTail(path, data, tailLines, count, rangeByteCount);

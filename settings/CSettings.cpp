@@ -5,15 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/currentdir.h"
-#include "platform/messagebox.h"
+#include "desktop/currentdir.h"
+#include "desktop/messagebox.h"
 
 CSettings::CSettings() : m_bReady(false) {
     std::memset(&m_data, 0, sizeof m_data);
     // A directory too long for the record could not name the settings file either.
-    const std::optional<std::string> startDir = platform::ReadCurrentDirectory();
+    const std::optional<std::string> startDir = desktop::ReadCurrentDirectory();
     if (!startDir || startDir->size() >= sizeof m_data.szStartDir) {
-        platform::ShowAppMessage(nullptr, QStringLiteral("起動ディレクトリ読み出し失敗"));
+        desktop::ShowAppMessage(nullptr, QStringLiteral("起動ディレクトリ読み出し失敗"));
         return;
     }
     std::memcpy(m_data.szStartDir, startDir->c_str(), startDir->size() + 1);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/regularfile.h"
+#include "desktop/messagebox.h"
+#include "logfile/regularfile.h"
 #include "settings/CSettings.h"
+#include "settings/profile.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ std::string SettingsPath(const char (&startDir)[PATH_MAX]) {
 }
 
 void WarnNotWritten() {
-    platform::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
-                               QStringLiteral("警告"));
+    desktop::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
+                              QStringLiteral("警告"));
 }
 
 std::string KeywordKey(int slot) { return "key" + std::to_string(slot + 1); }
@@ -53,14 +53,14 @@ bool CSettings::LoadFile() {
     const std::string path = SettingsPath(m_data.szStartDir);
     // Opened without blocking: a FIFO or a folder in the file's place counts as unreadable.
     struct stat info {};
-    const int check = platform::OpenRegularFileForReading(path, info);
+    const int check = logfile::OpenRegularFileForReading(path, info);
     if (check < 0) {
         return false;
     }
     ::close(check);
 
     const auto readInt = [&path](const char* section, const char* key, std::int32_t fallback) {
-        return platform::ReadProfileInt(path, section, key, fallback);
+        return profile::ReadProfileInt(path, section, key, fallback);
     };
     m_data.crText = static_cast<COLORREF>(readInt("COLOR", "fgcolor", 121212));
     m_data.crBack = static_cast<COLORREF>(readInt("COLOR", "bgcolor", 0));
@@ -77,8 +77,8 @@ bool CSettings::LoadFile() {
     }
     m_data.bFilter = readInt("KEYWORD", "flag", kNoFlag) == 1 ? 1 : 0;
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
-        platform::ReadProfileString(path, "KEYWORD", KeywordKey(slot), "default",
-                                    m_data.szKeyword[slot], kKeywordSize);
+        profile::ReadProfileString(path, "KEYWORD", KeywordKey(slot), "default",
+                                   m_data.szKeyword[slot], kKeywordSize);
     }
     const std::int32_t size = readInt("FONT", "size", kNoFontSize);
     m_data.nFontSize = size == kNoFontSize ? kFontSizeDefault : size;
@@ -88,7 +88,7 @@ bool CSettings::LoadFile() {
 bool CSettings::SaveFile() {
     const std::string path = SettingsPath(m_data.szStartDir);
     bool created = false;
-    const int check = platform::OpenRegularFileForWriting(path, created);
+    const int check = logfile::OpenRegularFileForWriting(path, created);
     if (check < 0) {
         WarnNotWritten();
         return false;
@@ -100,7 +100,7 @@ bool CSettings::SaveFile() {
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         keyword.push_back(KeywordEntry(slot, m_data.szKeyword[slot]));
     }
-    const bool written = platform::WriteProfileSections(
+    const bool written = profile::WriteProfileSections(
         path,
         {{"COLOR",
           {Entry("fgcolor", asInt(m_data.crText)), Entry("bgcolor", asInt(m_data.crBack)),
@@ -114,7 +114,7 @@ bool CSettings::SaveFile() {
     if (!written) {
         // The empty file of the creation test would be read as a file without settings.
         if (created) {
-            platform::RemoveEmptyFile(path);
+            logfile::RemoveEmptyFile(path);
         }
         WarnNotWritten();
         return false;

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/CQuorvelDlg.h"
-
-namespace {
+#include "tail/LogFollower.h"
 
 TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
     TEXTSTYLE style{};
@@ -16,10 +14,8 @@ TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
     return style;
 }
 
-}  // namespace
-
 std::vector<LineRun> StyleLine(std::string_view line, std::int32_t number,
-                               const SETTINGS_DATA& setting, const platform::CodePage& codePage) {
+                               const SETTINGS_DATA& setting, const text::CodePage& codePage) {
     std::vector<LineRun> runs;
     const bool filter = setting.bFilter != 0;
     std::string_view keyword;
@@ -53,24 +49,23 @@ std::vector<LineRun> StyleLine(std::string_view line, std::int32_t number,
     return runs;
 }
 
-void CQuorvelDlg::AppendLine() {
-    std::vector<LineRun> runs =
-        StyleLine(m_strLine, m_nLineNo, m_setting, platform::CodePage::User());
+void LogFollower::AppendLine() {
+    std::vector<LineRun> runs = StyleLine(m_strLine, m_nLineNo, m_setting, text::CodePage::User());
     // The number run comes first; a display line carries one only at its start.
-    const std::size_t first = !runs.empty() && DisplayLineOpen() ? 1 : 0;
+    const std::size_t first = !runs.empty() && m_sink.DisplayLineOpen() ? 1 : 0;
     for (std::size_t i = first; i < runs.size(); ++i) {
-        AppendText(std::move(runs[i].text), runs[i].style);
+        m_sink.AppendText(std::move(runs[i].text), runs[i].style);
     }
 }
 
-void CQuorvelDlg::AppendCutMark() {
-    if (DisplayLineOpen()) {
-        AppendMark(QStringLiteral("…"), RunStyle(m_setting.crText, m_setting));
+void LogFollower::AppendCutMark() {
+    if (m_sink.DisplayLineOpen()) {
+        m_sink.AppendMark("…", RunStyle(m_setting.crText, m_setting));
     }
 }
 
-void CQuorvelDlg::EndDisplayLine() {
-    if (DisplayLineOpen()) {
-        AppendText("\n", RunStyle(m_setting.crText, m_setting));
+void LogFollower::EndDisplayLine() {
+    if (m_sink.DisplayLineOpen()) {
+        m_sink.AppendText("\n", RunStyle(m_setting.crText, m_setting));
     }
 }

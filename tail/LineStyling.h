@@ -5,9 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "settings/SettingsData.h"
 #include "tail/TEXTSTYLE.h"
+#include "text/codepage.h"
+
+// The style of a run of line in color: size nFontSize, background crBack, no other attribute.
+TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting);
 
 // One piece of a shown line: its bytes and the style it is appended with.
 struct LineRun {
@@ -22,4 +25,4 @@ struct LineRun {
 // and no other attribute; runs may be empty. No runs at all when the filter is on and no
 // keyword occurs.
 std::vector<LineRun> StyleLine(std::string_view line, std::int32_t number,
-                               const SETTINGS_DATA& setting, const platform::CodePage& codePage);
+                               const SETTINGS_DATA& setting, const text::CodePage& codePage);

@@ -1,11 +1,8 @@
-#include <QFile>
-#include <QTimerEvent>
+#include "tail/LogFollower.h"
+
 #include <array>
 
-#include "platform/messagebox.h"
-#include "tail/AppendBatch.h"
-#include "ui/CQuorvelDlg.h"
-#include "ui/ScanProgress.h"
+#include "text/codepage.h"
 
 namespace {
 
@@ -18,7 +15,6 @@ constexpr int kLinesPerTick = 11;
 // Pieces skipped beyond the shown part of a long line do not count toward kLinesPerTick, so
 // the bytes a tick reads are bounded too: a tick stays short whatever the writer does.
 constexpr std::size_t kTickByteLimit = std::size_t{4} << 20;
-constexpr int kTimerPeriodMs = 100;
 // A writer goes on appending to a log renamed away until it reopens the path; the old file
 // is left once it has been this long without growing.
 constexpr qint64 kRotationQuietMs = 1000;
@@ -30,36 +26,40 @@ std::int32_t AfterLine(std::uint64_t lineNumber) {
 
 }  // namespace
 
-int CQuorvelDlg::OpenLog() {
-    m_pLogFile = platform::TextStream::Open(m_strLogPath);
+LogFollower::LogFollower(RunSink& sink, const SETTINGS_DATA& setting)
+    : m_sink(sink), m_setting(setting) {}
+
+bool LogFollower::Open(const std::string& path, std::uint32_t tailLines, QObject* receiver,
+                       std::function<void()> found) {
+    m_pLogFile = logfile::TextStream::Open(path);
     if (!m_pLogFile) {
-        platform::ShowAppMessage(this, QStringLiteral("LogFile Open Error"));
-        m_strLogPath.clear();
-        return 0;
+        return false;
     }
-    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(m_strLogPath)));
+    m_strLogPath = path;
     // Counting a large log takes as long as its disk needs; the window goes on answering.
-    m_pTailScan = std::make_unique<platform::BackgroundTailScan>(
-        *m_pLogFile, m_setting.nTailLines, kReadCount - 1, this,
-        [this](const platform::TailScan& scan) { OnTailFound(scan); });
-    m_pScanProgress->Watch(*m_pTailScan);
-    return 1;
+    m_pTailScan = std::make_unique<BackgroundTailScan>(
+        *m_pLogFile, tailLines, kReadCount - 1, receiver,
+        [this, found = std::move(found)](const logfile::TailScan& scan) {
+            PlaceAtTail(scan);
+            found();
+        });
+    return true;
 }
 
-void CQuorvelDlg::OnTailFound(const platform::TailScan& scan) {
-    CancelTailScan();
-    StartNumbering(m_pLogFile->PlaceAtTail(scan));
-    StartTimer();
-    // The counting took the time of a tick already; the first lines need not wait another.
-    OnTimer();
-}
-
-void CQuorvelDlg::CancelTailScan() {
-    m_pScanProgress->Stop();
+void LogFollower::PlaceAtTail(const logfile::TailScan& scan) {
     m_pTailScan.reset();
+    StartNumbering(m_pLogFile->PlaceAtTail(scan));
 }
 
-void CQuorvelDlg::StartNumbering(const platform::TailPosition& tail) {
+void LogFollower::CancelTailScan() { m_pTailScan.reset(); }
+
+void LogFollower::Close() {
+    CancelTailScan();
+    m_pLogFile.reset();
+    m_nLineNo = 0;
+}
+
+void LogFollower::StartNumbering(const logfile::TailPosition& tail) {
     // The first piece shown belongs to the physical line after the line feeds before it; a
     // piece that continues a line gets the number run like any other first piece.
     m_nLineNo = AfterLine(tail.lineFeedCount);
@@ -67,47 +67,33 @@ void CQuorvelDlg::StartNumbering(const platform::TailPosition& tail) {
     m_oldFileQuiet.invalidate();
 }
 
-void CQuorvelDlg::RestartNumbering() {
+void LogFollower::RestartNumbering() {
     EndDisplayLine();
     m_nLineNo = 1;
     m_line.Restart();
     m_oldFileQuiet.invalidate();
 }
 
-void CQuorvelDlg::StartTimer() {
-    // Qt picks the timer's id; a second start replaces the first, as one window timer would.
-    StopTimer();
-    m_nTimerId = startTimer(kTimerPeriodMs);
-}
-
-void CQuorvelDlg::StopTimer() {
-    if (m_nTimerId != 0) {
-        killTimer(m_nTimerId);
-        m_nTimerId = 0;
-    }
-}
-
-void CQuorvelDlg::OnTimer() {
+void LogFollower::OnTimer() {
     if (!m_pLogFile) {
         return;
     }
-    const AppendBatch batch(*this);
     switch (m_pLogFile->Check(m_strLogPath)) {
-        case platform::FileChange::Unchanged:
+        case logfile::FileChange::Unchanged:
             m_oldFileQuiet.invalidate();
             break;
-        case platform::FileChange::Truncated:
+        case logfile::FileChange::Truncated:
             // Cut in place (copy-truncate rotation): the writer starts the file afresh.
             m_pLogFile->Rewind();
             RestartNumbering();
             break;
-        case platform::FileChange::Replaced:
+        case logfile::FileChange::Replaced:
             // Renamed away and made anew: the old file is read for as long as it grows.
             if (!m_oldFileQuiet.isValid()) {
                 m_oldFileQuiet.start();
             }
             break;
-        case platform::FileChange::Missing:
+        case logfile::FileChange::Missing:
             // Read what the old file still holds; the path is looked at again next tick.
             break;
     }
@@ -132,8 +118,8 @@ void CQuorvelDlg::OnTimer() {
     }
 }
 
-bool CQuorvelDlg::ShowPiece(std::string_view bytes) {
-    const Piece piece = m_line.Take(bytes, platform::CodePage::User());
+bool LogFollower::ShowPiece(std::string_view bytes) {
+    const Piece piece = m_line.Take(bytes, text::CodePage::User());
     if (!piece.bSkipped) {
         m_strLine.assign(piece.text);
         // A line feed ends the display line also when a NUL ended the shown text before it.
@@ -152,23 +138,16 @@ bool CQuorvelDlg::ShowPiece(std::string_view bytes) {
     return !piece.bSkipped;
 }
 
-bool CQuorvelDlg::FollowReplacement() {
+bool LogFollower::FollowReplacement() {
     if (!m_oldFileQuiet.isValid() ||
         (!m_oldFileQuiet.hasExpired(kRotationQuietMs) && !m_pLogFile->Removed())) {
         return false;
     }
-    std::unique_ptr<platform::TextStream> next = platform::TextStream::Open(m_strLogPath);
+    std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_strLogPath);
     if (!next) {
         return false;
     }
     m_pLogFile = std::move(next);
     RestartNumbering();
     return true;
-}
-
-void CQuorvelDlg::timerEvent(QTimerEvent* event) {
-    if (m_nTimerId != 0 && event->timerId() == m_nTimerId) {
-        OnTimer();
-    }
-    QDialog::timerEvent(event);
 }

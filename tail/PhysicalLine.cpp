@@ -1,6 +1,6 @@
 #include "tail/PhysicalLine.h"
 
-Piece PhysicalLine::Take(std::string_view bytes, const platform::CodePage& codePage) {
+Piece PhysicalLine::Take(std::string_view bytes, const text::CodePage& codePage) {
     Piece piece{};
     piece.bEndsLine = !bytes.empty() && bytes.back() == '\n';
     piece.text = piece.bEndsLine ? bytes.substr(0, bytes.size() - 1) : bytes;

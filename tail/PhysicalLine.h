@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/codepage.h"
+#include "text/codepage.h"
 
 // At most this many bytes of one physical line of the log reach the view; the rest of that
 // line is read and skipped.
@@ -24,7 +24,7 @@ class PhysicalLine {
   public:
     // What may be shown of bytes, the next piece read (not empty). The cut falls on a
     // character boundary of codePage.
-    Piece Take(std::string_view bytes, const platform::CodePage& codePage);
+    Piece Take(std::string_view bytes, const text::CodePage& codePage);
     // The next piece starts a physical line.
     void Restart() { *this = PhysicalLine(); }
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "app/CQuorvelApp.h"
-#include "platform/messagebox.h"
+#include "desktop/messagebox.h"
 #include "settings/CSettings.h"
 #include "support/filesizelimit.h"
 #include "support/modal.h"
@@ -251,7 +251,7 @@ void TestApp::helpKey() {
     QVERIFY(QTest::qWaitForWindowExposed(main));
     std::unique_ptr<QDialog> dialog;
     if (window == ids::kSettingsDialog) {
-        dialog = std::make_unique<CColorDlg>(main);
+        dialog = std::make_unique<CColorDlg>(*app->m_pSettings, main);
     } else if (window == ids::kVersionDialog) {
         dialog = std::make_unique<CVersionDlg>(main);
     }
@@ -329,7 +329,7 @@ void TestApp::terminationSignalWhileModalIsOpen() {
         if (ownDialog) {
             app->m_pMainWnd->findChild<QAction*>(QStringLiteral("130"))->trigger();
         } else {
-            platform::ShowPlainMessage(QStringLiteral("open"), QStringLiteral("caption"));
+            desktop::ShowPlainMessage(QStringLiteral("open"), QStringLiteral("caption"));
         }
     });
     QVERIFY(RunUntilEnd());

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/codepage.h"
 #include "support/selfrun.h"
+#include "text/codepage.h"
 
-using platform::CodePage;
+using text::CodePage;
 
 namespace {
 

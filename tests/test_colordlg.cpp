@@ -145,7 +145,7 @@ void Click(QWidget* dialog, int id) {
 // The dialog over a store holding record, open and not yet closed.
 std::unique_ptr<CColorDlg> OpenDialog(WindowFixture& fixture, const SETTINGS_DATA& record) {
     fixture.SetRecord(record);
-    auto dialog = std::make_unique<CColorDlg>(nullptr);
+    auto dialog = std::make_unique<CColorDlg>(*fixture.Store(), nullptr);
     dialog->open();
     return dialog;
 }

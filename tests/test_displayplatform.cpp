@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/displayplatform.h"
+#include "desktop/displayplatform.h"
 #include "support/selfrun.h"
 
 namespace {
@@ -23,7 +23,7 @@ QStringList Variables() {
 }
 
 int SelectAndPrint() {
-    platform::SelectDisplayPlatform();
+    desktop::SelectDisplayPlatform();
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
     std::fputs(chosen ? chosen : "", stdout);
     return 0;
@@ -74,8 +74,8 @@ void TestDisplayPlatform::choice() {
     QFETCH(bool, note);
 
     const QStringList variables = Variables();
-    const platform::DisplayPlatform chosen =
-        platform::ChooseDisplayPlatform([&](std::string_view name) {
+    const desktop::DisplayPlatform chosen =
+        desktop::ChooseDisplayPlatform([&](std::string_view name) {
             for (qsizetype i = 0; i < values.size(); ++i) {
                 if (variables.at(i) == QLatin1String(name.data(), name.size()) &&
                     !values.at(i).isNull()) {

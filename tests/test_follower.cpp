@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/messagebox.h"
+#include "desktop/messagebox.h"
 #include "support/modal.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
@@ -122,7 +122,7 @@ class TestFollower : public QObject {
 
 void TestFollower::init() {
     m_store = std::make_unique<StoreInTempDir>();
-    m_dlg = std::make_unique<CQuorvelDlg>();
+    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
     m_dlg->m_setting.bFilter = 0;
     m_path = m_store->FilePath("app.log");
@@ -193,7 +193,7 @@ void TestFollower::elevenLinesATick() {
                               121, 132, 143, 154, 165, 176, 187, 198, 200, 200};
     QCOMPARE(shownAfterTick, expected);
     QCOMPARE(View(), Shown("line", 1, 200, 1));
-    QCOMPARE(m_dlg->m_nLineNo, 201);
+    QCOMPARE(m_dlg->m_follower.m_nLineNo, 201);
 }
 
 void TestFollower::filteredLinesTakeNumbers() {
@@ -208,10 +208,10 @@ void TestFollower::filteredLinesTakeNumbers() {
     Append(m_path, bytes);
 
     Ticks(1);
-    QCOMPARE(m_dlg->m_nLineNo, 12);
+    QCOMPARE(m_dlg->m_follower.m_nLineNo, 12);
     QCOMPARE(View(), (QStringList{"[00003] hit 3", "[00006] hit 6", "[00009] hit 9"}));
     Ticks(1);
-    QCOMPARE(m_dlg->m_nLineNo, 23);
+    QCOMPARE(m_dlg->m_follower.m_nLineNo, 23);
     QCOMPARE(View().mid(3),
              (QStringList{"[00012] hit 12", "[00015] hit 15", "[00018] hit 18", "[00021] hit 21"}));
 }
@@ -471,7 +471,7 @@ void TestFollower::notARegularFile() {
     }
 
     m_dlg->setWindowTitle(QStringLiteral("before"));
-    m_dlg->m_nLineNo = 42;
+    m_dlg->m_follower.m_nLineNo = 42;
     m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
     int result = -1;
     BoxCatcher catcher;
@@ -483,13 +483,13 @@ void TestFollower::notARegularFile() {
     QCOMPARE(result, 0);
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("LogFile Open Error"));
-    QCOMPARE(catcher.boxes[0].caption, platform::ApplicationName());
+    QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
     QVERIFY(m_dlg->m_strLogPath.empty());
-    QVERIFY(!m_dlg->m_pLogFile);
+    QVERIFY(!m_dlg->m_follower.m_pLogFile);
     QCOMPARE(m_dlg->m_nTimerId, 0);
-    QCOMPARE(m_dlg->m_nLineNo, 42);
+    QCOMPARE(m_dlg->m_follower.m_nLineNo, 42);
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("before"));
 }
 
@@ -630,13 +630,13 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
             m_dlg->CloseLog();
         } else {
             m_dlg.reset();
-            m_dlg = std::make_unique<CQuorvelDlg>();
+            m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
             QVERIFY(m_dlg->Create());
         }
         QTest::qWait(50);
         QCOMPARE(m_dlg->m_nTimerId, 0);
         QVERIFY(View().isEmpty());
-        QVERIFY(!m_dlg->m_pLogFile);
+        QVERIFY(!m_dlg->m_follower.m_pLogFile);
     }
 }
 

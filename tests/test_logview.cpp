@@ -8,11 +8,11 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/colorref.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
-#include "tail/AppendBatch.h"
+#include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ColorRef.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class TestLogView : public QObject {
 
 void TestLogView::init() {
     m_store = std::make_unique<StoreInTempDir>();
-    m_dlg = std::make_unique<CQuorvelDlg>();
+    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
 }
 
@@ -268,14 +268,11 @@ void TestLogView::backgroundChangeKeepsShownRuns() {
     m_dlg->AppendText("new\n", Style(CFM_BACKCOLOR, 0, newBack));
 
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        QCOMPARE(m_dlg->m_pLogView->palette().color(group, QPalette::Base),
-                 platform::ToQColor(newBack));
+        QCOMPARE(m_dlg->m_pLogView->palette().color(group, QPalette::Base), ToQColor(newBack));
     }
     const QTextDocument* document = m_dlg->m_pLogView->document();
-    QCOMPARE(Backgrounds(document->findBlockByNumber(0)),
-             QList<QColor>{platform::ToQColor(oldBack)});
-    QCOMPARE(Backgrounds(document->findBlockByNumber(1)),
-             QList<QColor>{platform::ToQColor(newBack)});
+    QCOMPARE(Backgrounds(document->findBlockByNumber(0)), QList<QColor>{ToQColor(oldBack)});
+    QCOMPARE(Backgrounds(document->findBlockByNumber(1)), QList<QColor>{ToQColor(newBack)});
 }
 
 void TestLogView::clearKeepsBackground() {
@@ -284,7 +281,7 @@ void TestLogView::clearKeepsBackground() {
     AppendLines(1, 5);
     m_dlg->ClearView();
     QVERIFY(m_dlg->m_pLogView->document()->isEmpty());
-    QCOMPARE(m_dlg->m_pLogView->palette().color(QPalette::Base), platform::ToQColor(back));
+    QCOMPARE(m_dlg->m_pLogView->palette().color(QPalette::Base), ToQColor(back));
 
     AppendLines(6, 6);
     QCOMPARE(DisplayLines(m_dlg->m_pLogView), QStringList{"line 6"});

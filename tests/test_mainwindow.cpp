@@ -116,8 +116,8 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QVERIFY(window->m_pLogView->isReadOnly());
     QCOMPARE(window->m_pLogView->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(window->m_pLogView->toPlainText().isEmpty());
-    QCOMPARE(window->m_nLineNo, 0);
-    QVERIFY(!window->m_pLogFile);
+    QCOMPARE(window->m_follower.m_nLineNo, 0);
+    QVERIFY(!window->m_follower.m_pLogFile);
     QVERIFY(window->m_bInitialized);
 }
 
@@ -334,7 +334,7 @@ void TestMainWindow::clearKeepsNumbering() {
              QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
     Command(window, ids::kClear)->trigger();
     QVERIFY(window->m_pLogView->toPlainText().isEmpty());
-    QVERIFY(window->m_pLogFile);
+    QVERIFY(window->m_follower.m_pLogFile);
     QFile file(log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("four\n");

@@ -163,25 +163,25 @@ void TestOpenClose::dropFollowsOneLogFile() {
         // The old log was closed without a question and the new one followed from line 1.
         const QString path = fixture.Path(items.first());
         QCOMPARE(QString::fromStdString(window->m_strLogPath), path);
-        QVERIFY(window->m_pLogFile);
+        QVERIFY(window->m_follower.m_pLogFile);
         QCOMPARE(window->windowTitle(), path);
         QVERIFY(WaitForTail(window));
         QCOMPARE(window->m_pLogView->toPlainText(),
                  QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
         // The old log is closed; the new path failed to open: No log.
-        QVERIFY(!window->m_pLogFile);
+        QVERIFY(!window->m_follower.m_pLogFile);
         QVERIFY(window->m_strLogPath.empty());
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-        QCOMPARE(window->m_nLineNo, 0);
+        QCOMPARE(window->m_follower.m_nLineNo, 0);
         QCOMPARE(window->m_nTimerId, 0);
         QVERIFY(window->m_pLogView->toPlainText().isEmpty());
     } else {
         // Refused: the followed log goes on as before.
         QCOMPARE(QString::fromStdString(window->m_strLogPath), current);
-        QVERIFY(window->m_pLogFile);
+        QVERIFY(window->m_follower.m_pLogFile);
         QCOMPARE(window->windowTitle(), current);
-        QCOMPARE(window->m_nLineNo, 3);
+        QCOMPARE(window->m_follower.m_nLineNo, 3);
         QCOMPARE(window->m_pLogView->toPlainText(), shownBefore);
         QVERIFY(
             !fixture.WriteFile(QStringLiteral("current.log"), "old 1\nold 2\nold 3\n").isEmpty());
@@ -219,7 +219,7 @@ void TestOpenClose::openWhileFollowingIsRefused() {
     QCOMPARE(catcher.boxes[0].caption, kCaption);
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
-    QVERIFY(window->m_pLogFile);
+    QVERIFY(window->m_follower.m_pLogFile);
     QCOMPARE(window->windowTitle(), log);
 }
 
@@ -244,7 +244,7 @@ void TestOpenClose::openDialogChoosesLog() {
     QVERIFY(handler.fileName.isEmpty());
     QCOMPARE(catcher.boxes.size(), 0);
     QCOMPARE(QString::fromStdString(window->m_strLogPath), log);
-    QVERIFY(window->m_pLogFile);
+    QVERIFY(window->m_follower.m_pLogFile);
     QCOMPARE(window->windowTitle(), log);
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
 }
@@ -276,7 +276,7 @@ void TestOpenClose::cancelledOpenDialogOpensNothing() {
     window->OnFileOpen();
     QCOMPARE(handler.shown, 1);
     QCOMPARE(catcher.boxes.size(), 0);
-    QVERIFY(!window->m_pLogFile);
+    QVERIFY(!window->m_follower.m_pLogFile);
     QCOMPARE(window->m_nTimerId, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
@@ -299,7 +299,7 @@ void TestOpenClose::startDirectoryThatCannotBeEnteredIsReported() {
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
     // The chosen log is still followed.
-    QVERIFY(window->m_pLogFile);
+    QVERIFY(window->m_follower.m_pLogFile);
     QCOMPARE(window->windowTitle(), log);
 }
 
@@ -320,14 +320,14 @@ void TestOpenClose::closeLogResetsWindow() {
         window->OnTimer();
     } else {
         window->m_pLogView->setPlainText(QStringLiteral("left over"));
-        window->m_nLineNo = 5;
+        window->m_follower.m_nLineNo = 5;
         window->setWindowTitle(QStringLiteral("left over"));
     }
     BoxCatcher catcher;
     Command(window, ids::kFileClose)->trigger();
     QCOMPARE(catcher.boxes.size(), 0);
-    QVERIFY(!window->m_pLogFile);
-    QCOMPARE(window->m_nLineNo, 0);
+    QVERIFY(!window->m_follower.m_pLogFile);
+    QCOMPARE(window->m_follower.m_nLineNo, 0);
     QCOMPARE(window->m_nTimerId, 0);
     QVERIFY(window->m_pLogView->toPlainText().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
@@ -345,7 +345,7 @@ void TestOpenClose::exitClosesLogAndWindow() {
     QTRY_COMPARE(window->m_setting.nLeft, 33);
     QSignalSpy destroyed(window, &QObject::destroyed);
     Command(window, ids::kExit)->trigger();
-    QVERIFY(!window->m_pLogFile);
+    QVERIFY(!window->m_follower.m_pLogFile);
     QCOMPARE(window->m_nTimerId, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QVERIFY(!window->isVisible());

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
+#include "settings/profile.h"
 #include "support/filebytes.h"
 #include "support/unprivileged.h"
 
@@ -160,7 +160,7 @@ void TestProfile::readInt() {
     if (!file.isNull()) {
         WriteBytes(path, file);
     }
-    QCOMPARE(platform::ReadProfileInt(Std(path), Std(section), Std(key), 7), expected);
+    QCOMPARE(profile::ReadProfileInt(Std(path), Std(section), Std(key), 7), expected);
 }
 
 void TestProfile::readString_data() {
@@ -226,7 +226,7 @@ void TestProfile::readString() {
     // Guard bytes behind the buffer show any write past its size.
     constexpr int kGuard = 16;
     QByteArray buffer(size + kGuard, '#');
-    const std::size_t count = platform::ReadProfileString(
+    const std::size_t count = profile::ReadProfileString(
         Std(path), "A", Std(key), "default", buffer.data(), static_cast<std::size_t>(size));
     QCOMPARE(buffer.mid(size), QByteArray(kGuard, '#'));
     QCOMPARE(QByteArray(buffer.constData(), static_cast<qsizetype>(count)), expected);
@@ -288,7 +288,7 @@ void TestProfile::writeSection() {
     if (!before.isNull()) {
         WriteBytes(path, before);
     }
-    QVERIFY(platform::WriteProfileSection(Std(path), "S", ToEntries(entries)));
+    QVERIFY(profile::WriteProfileSection(Std(path), "S", ToEntries(entries)));
     QCOMPARE(ReadBytes(path), after);
     QCOMPARE(Listing(dir.path()), QStringList{kFileName});
 }
@@ -297,17 +297,17 @@ void TestProfile::writeThenRead() {
     QTemporaryDir dir;
     const std::string path = Std(dir.filePath(kFileName));
     const QByteArrayList keywords = LongKeywordEntries();
-    QVERIFY(platform::WriteProfileSection(path, "SCREEN", {"left = -8", "right = -2147483648"}));
-    QVERIFY(platform::WriteProfileSection(path, "KEYWORD", ToEntries(keywords)));
+    QVERIFY(profile::WriteProfileSection(path, "SCREEN", {"left = -8", "right = -2147483648"}));
+    QVERIFY(profile::WriteProfileSection(path, "KEYWORD", ToEntries(keywords)));
     QVERIFY(QFileInfo(dir.filePath(kFileName)).size() > 10000);
 
-    QCOMPARE(platform::ReadProfileInt(path, "SCREEN", "left", 0), -8);
-    QCOMPARE(platform::ReadProfileInt(path, "SCREEN", "right", 0), int(-2147483647 - 1));
-    QCOMPARE(platform::ReadProfileInt(path, "KEYWORD", "flag", 0), 1);
+    QCOMPARE(profile::ReadProfileInt(path, "SCREEN", "left", 0), -8);
+    QCOMPARE(profile::ReadProfileInt(path, "SCREEN", "right", 0), int(-2147483647 - 1));
+    QCOMPARE(profile::ReadProfileInt(path, "KEYWORD", "flag", 0), 1);
     for (int slot = 1; slot <= 10; ++slot) {
         char value[1024];
         const QByteArray key = "key" + QByteArray::number(slot);
-        platform::ReadProfileString(path, "KEYWORD", Std(key), "default", value, sizeof value);
+        profile::ReadProfileString(path, "KEYWORD", Std(key), "default", value, sizeof value);
         QCOMPARE(QByteArray(value), keywords.at(slot).mid(key.size() + 3));
     }
 }
@@ -335,7 +335,7 @@ void TestProfile::permissionsKept() {
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(before)), 0);
     }
     const mode_t saved = ::umask(static_cast<mode_t>(mask));
-    const bool written = platform::WriteProfileSection(Std(path), "S", {"a = 1"});
+    const bool written = profile::WriteProfileSection(Std(path), "S", {"a = 1"});
     ::umask(saved);
     QVERIFY(written);
     struct stat info {};
@@ -377,7 +377,7 @@ void TestProfile::writesThroughLinks() {
         WriteBytes(real, "[A]\r\nx = 1\r\n");
     }
 
-    QVERIFY(platform::WriteProfileSection(Std(link), "S", {"a = 1"}));
+    QVERIFY(profile::WriteProfileSection(Std(link), "S", {"a = 1"}));
     QCOMPARE(ReadBytes(real),
              QByteArray(exists ? "[A]\r\nx = 1\r\n[S]\r\na = 1\r\n" : "[S]\r\na = 1\r\n"));
     QVERIFY(std::filesystem::is_symlink(Std(link)));
@@ -389,8 +389,8 @@ void TestProfile::writesThroughLinks() {
 void TestProfile::readOnlyFileKept() {
     const auto body = [](const QString& folder) {
         const std::string path = Std(QDir(folder).filePath(kFileName));
-        QVERIFY(!platform::WriteProfileSection(path, "A", {"x = 2"}));
-        QCOMPARE(platform::ReadProfileInt(path, "A", "x", 0), 1);
+        QVERIFY(!profile::WriteProfileSection(path, "A", {"x = 2"}));
+        QCOMPARE(profile::ReadProfileInt(path, "A", "x", 0), 1);
     };
     if (unprivileged::InChild()) {
         body(unprivileged::ChildFolder());
@@ -424,8 +424,8 @@ void TestProfile::notRegularFileKept() {
     const QByteArray name = QFile::encodeName(path);
     QCOMPARE(fifo ? ::mkfifo(name.constData(), 0666) : ::mkdir(name.constData(), 0777), 0);
 
-    QVERIFY(!platform::WriteProfileSection(Std(path), "A", {"x = 2"}));
-    QCOMPARE(platform::ReadProfileInt(Std(path), "A", "x", 7), 7);
+    QVERIFY(!profile::WriteProfileSection(Std(path), "A", {"x = 2"}));
+    QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 7);
     struct stat info {};
     QCOMPARE(::lstat(name.constData(), &info), 0);
     QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
@@ -448,7 +448,7 @@ void TestProfile::failedWriteKeepsOldFile() {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
-        ::_exit(platform::WriteProfileSection(target, "KEYWORD", entries) ? 1 : 0);
+        ::_exit(profile::WriteProfileSection(target, "KEYWORD", entries) ? 1 : 0);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -477,7 +477,7 @@ void TestProfile::lineBreaksAndNulRefused() {
     const QByteArray before("[KEYWORD]\r\nkey1 = old\r\n[FONT]\r\nsize = 10\r\n");
     WriteBytes(path, before);
     // A good section in the same call goes unwritten too: the file changes whole or not at all.
-    QVERIFY(!platform::WriteProfileSections(
+    QVERIFY(!profile::WriteProfileSections(
         Std(path), {{"TAIL", {"line = 5"}}, {Std(section), {"flag = 1", Std(entry)}}}));
     QCOMPARE(ReadBytes(path), before);
     QCOMPARE(Listing(dir.path()), QStringList{kFileName});
@@ -492,7 +492,7 @@ void TestProfile::sectionsWrittenInOneReplacement() {
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
     };
     const ino_t before = inodeOf();
-    QVERIFY(platform::WriteProfileSections(
+    QVERIFY(profile::WriteProfileSections(
         Std(path), {{"A", {"a = 1"}}, {"B", {"b = 2", "c = 3"}}, {"C", {}}}));
     QCOMPARE(ReadBytes(path), QByteArray("; mine\r\n[B]\r\nb = 2\r\nc = 3\r\n[X]\r\nkept = "
                                          "1\r\n[A]\r\na = 1\r\n[C]\r\n"));
@@ -518,12 +518,12 @@ void TestProfile::abandonedNewFilesRemoved() {
     QVERIFY(busy >= 0);
     QCOMPARE(::flock(busy, LOCK_EX), 0);
 
-    QVERIFY(platform::WriteProfileSection(Std(path), "A", {"x = 2"}));
+    QVERIFY(profile::WriteProfileSection(Std(path), "A", {"x = 2"}));
     ::close(busy);
     QStringList expected = others + QStringList{kFileName, ".test.ini.77"};
     expected.sort();
     QCOMPARE(Listing(dir.path()), expected);
-    QCOMPARE(platform::ReadProfileInt(Std(path), "A", "x", 0), 2);
+    QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 0), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

@@ -3,10 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/backgroundscan.h"
-#include "platform/textstream.h"
+#include "logfile/textstream.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
+#include "tail/BackgroundScan.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
 
@@ -39,15 +39,14 @@ void TestScanProgress::showsHowFarTheScanIs() {
     QTemporaryDir dir;
     const QString path = SparseLog(dir, qint64{256} << 20);
     QVERIFY(!path.isEmpty());
-    const auto stream = platform::TextStream::Open(QFile::encodeName(path).toStdString());
+    const auto stream = logfile::TextStream::Open(QFile::encodeName(path).toStdString());
     QVERIFY(stream);
     QObject receiver;
     bool found = false;
-    const platform::BackgroundTailScan scan(*stream, 1, 9190, &receiver,
-                                            [&](const platform::TailScan& tail) {
-                                                QCOMPARE(tail.skippedCount, tail.lineCount - 1);
-                                                found = true;
-                                            });
+    const BackgroundTailScan scan(*stream, 1, 9190, &receiver, [&](const logfile::TailScan& tail) {
+        QCOMPARE(tail.skippedCount, tail.lineCount - 1);
+        found = true;
+    });
     QCOMPARE(scan.FileByteCount(), (std::uint64_t{256} << 20) + 15);
     ScanProgress bar(nullptr, 0);
     QVERIFY(!bar.isVisible());
@@ -63,7 +62,7 @@ void TestScanProgress::showsHowFarTheScanIs() {
 
 void TestScanProgress::quickOpenShowsNoBar() {
     StoreInTempDir store;
-    CQuorvelDlg window;
+    CQuorvelDlg window(store.Store());
     QVERIFY(window.Create());
     window.show();
     const QString path = store.FilePath(QStringLiteral("small.log"));

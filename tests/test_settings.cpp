@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/messagebox.h"
+#include "desktop/messagebox.h"
 #include "settings/CSettings.h"
 #include "support/filebytes.h"
 #include "support/filesizelimit.h"
@@ -445,7 +445,7 @@ void TestSettings::unusableStartDir() {
     }
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QString::fromUtf8(kStartDirFailure));
-    QCOMPARE(catcher.boxes[0].caption, platform::ApplicationName());
+    QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(QFileInfo::exists("/Quorvel.ini"), rootFileBefore);
     if (tooLong) {

@@ -6,9 +6,9 @@
 
 #include "support/tailfixture.h"
 #include "support/testmain.h"
-#include "tail/AppendBatch.h"
-#include "tail/ShapedTail.h"
+#include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/ShapedTail.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void TestShapedTail::onlyTheLastLinesKeepGlyphs() {
     QFETCH(int, lines);
     QFETCH(int, width);
     QFETCH(int, shaped);
-    CQuorvelDlg dlg;
+    CQuorvelDlg dlg(m_store->Store());
     QVERIFY(dlg.Create());
     AppendTicks(dlg, lines, width, true);
     const auto [count, olderHaveNone] = ShapedFromEnd(dlg.m_pLogView);
@@ -111,7 +111,7 @@ void TestShapedTail::paintsAsWithoutKeptGlyphs() {
     QFETCH(bool, toTop);
     QList<QImage> images;
     for (const bool inTicks : {false, true}) {
-        CQuorvelDlg dlg;
+        CQuorvelDlg dlg(m_store->Store());
         QVERIFY(dlg.Create());
         dlg.resize(640, 480);
         dlg.show();

@@ -89,7 +89,7 @@ class TestSoak : public QObject {
 
 void TestSoak::followsAWriterThroughRotations() {
     StoreInTempDir store;
-    CQuorvelDlg dlg;
+    CQuorvelDlg dlg(store.Store());
     QVERIFY(dlg.Create());
     dlg.m_setting.bFilter = 0;
     dlg.m_setting.nTailLines = 100;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/colorref.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "tail/LineStyling.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ColorRef.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ QStringList Runs(const QPlainTextEdit* view) {
         QStringList runs;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const COLORREF color = platform::ToColorRef(fragment.charFormat().foreground().color());
+            const COLORREF color = ToColorRef(fragment.charFormat().foreground().color());
             runs.append(ColorTag(color) + ":" + fragment.text());
         }
         lines.append(runs.join('|'));
@@ -78,7 +78,7 @@ void VerifySizeAndBackground(const QPlainTextEdit* view, int pointSize, COLORREF
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             QCOMPARE(format.fontPointSize(), double(pointSize));
-            QCOMPARE(format.background().color(), platform::ToQColor(back));
+            QCOMPARE(format.background().color(), ToQColor(back));
         }
     }
 }
@@ -121,7 +121,7 @@ void TestStyling::initTestCase() {
 
 void TestStyling::init() {
     m_store = std::make_unique<StoreInTempDir>();
-    m_dlg = std::make_unique<CQuorvelDlg>();
+    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
 }
 
@@ -193,12 +193,12 @@ void TestStyling::shownLines() {
     QFETCH(QStringList, shown);
 
     SetStyle(m_dlg->m_setting, filter, keywords);
-    m_dlg->m_nLineNo = firstNumber;
+    m_dlg->m_follower.m_nLineNo = firstNumber;
     for (const QByteArray& line : lines) {
-        m_dlg->m_strLine = line.toStdString();
+        m_dlg->m_follower.m_strLine = line.toStdString();
         m_dlg->AppendLine();
-        QCOMPARE(m_dlg->m_strLine, line.toStdString());
-        ++m_dlg->m_nLineNo;
+        QCOMPARE(m_dlg->m_follower.m_strLine, line.toStdString());
+        ++m_dlg->m_follower.m_nLineNo;
     }
     QCOMPARE(Runs(m_dlg->m_pLogView), shown);
     VerifySizeAndBackground(m_dlg->m_pLogView, kFontSize, kBackColor);
@@ -206,13 +206,13 @@ void TestStyling::shownLines() {
 
 void TestStyling::settingsApplyFromNextLine() {
     SetStyle(m_dlg->m_setting, true, {"ERR"});
-    m_dlg->m_nLineNo = 1;
-    m_dlg->m_strLine = "ERR 1\n";
+    m_dlg->m_follower.m_nLineNo = 1;
+    m_dlg->m_follower.m_strLine = "ERR 1\n";
     m_dlg->AppendLine();
     m_dlg->m_setting.crKeyword = kOtherColor;
     m_dlg->m_setting.bFilter = 0;
-    m_dlg->m_nLineNo = 2;
-    m_dlg->m_strLine = "ERR 2\n";
+    m_dlg->m_follower.m_nLineNo = 2;
+    m_dlg->m_follower.m_strLine = "ERR 2\n";
     m_dlg->AppendLine();
     QCOMPARE(Runs(m_dlg->m_pLogView), (QStringList{"L:[00001] |K:ERR|T: 1", "L:[00002] |T:ERR 2"}));
 }
@@ -227,12 +227,12 @@ void TestStyling::fontSizeBelowOnePoint() {
     QFETCH(int, stored);
     SetStyle(m_dlg->m_setting, false, {});
     // A line in another size first, so that a run merely keeping the size before it shows.
-    m_dlg->m_nLineNo = 1;
-    m_dlg->m_strLine = "big\n";
+    m_dlg->m_follower.m_nLineNo = 1;
+    m_dlg->m_follower.m_strLine = "big\n";
     m_dlg->AppendLine();
     m_dlg->m_setting.nFontSize = stored;
-    m_dlg->m_nLineNo = 2;
-    m_dlg->m_strLine = "small\n";
+    m_dlg->m_follower.m_nLineNo = 2;
+    m_dlg->m_follower.m_strLine = "small\n";
     m_dlg->AppendLine();
 
     QCOMPARE(m_dlg->m_setting.nFontSize, stored);
@@ -282,7 +282,7 @@ void TestStyling::runsOfALine() {
 
     SETTINGS_DATA setting{};
     SetStyle(setting, filter, keywords);
-    const platform::CodePage codePage(codeset.toStdString());
+    const text::CodePage codePage(codeset.toStdString());
     const std::vector<LineRun> styled = StyleLine(line.toStdString(), 42, setting, codePage);
     QCOMPARE(Described(styled), runs);
     for (const LineRun& run : styled) {

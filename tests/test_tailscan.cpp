@@ -3,11 +3,11 @@
 #include <QTest>
 #include <random>
 
-#include "platform/tailscan.h"
-#include "platform/textstream.h"
+#include "logfile/tailscan.h"
+#include "logfile/textstream.h"
 
-using platform::TailPosition;
-using platform::TextStream;
+using logfile::TailPosition;
+using logfile::TextStream;
 
 namespace {
 
@@ -374,13 +374,13 @@ void TestTailScan::tailBeyondOnePass_data() {
     QTest::addColumn<std::uint64_t>("skippedCount");
     // Lines of one byte, so that the tail starts around every power of two that a reader
     // working in chunks may use.
-    const std::uint64_t lineCount = std::uint64_t{platform::kOnePassTailLimit} + 200000;
+    const std::uint64_t lineCount = std::uint64_t{logfile::kOnePassTailLimit} + 200000;
     for (const std::uint64_t skippedCount :
          {1ull, 4095ull, 4096ull, 4097ull, 65535ull, 65536ull, 65537ull, 131072ull, 199999ull}) {
         QTest::addRow("second pass, %llu skipped", static_cast<unsigned long long>(skippedCount))
             << static_cast<quint32>(lineCount - skippedCount) << skippedCount;
     }
-    QTest::newRow("one pass") << platform::kOnePassTailLimit << std::uint64_t{200000};
+    QTest::newRow("one pass") << logfile::kOnePassTailLimit << std::uint64_t{200000};
     QTest::newRow("more asked than there are")
         << static_cast<quint32>(lineCount + 1) << std::uint64_t{0};
 }
@@ -388,7 +388,7 @@ void TestTailScan::tailBeyondOnePass_data() {
 void TestTailScan::tailBeyondOnePass() {
     QFETCH(quint32, tailLines);
     QFETCH(std::uint64_t, skippedCount);
-    const std::uint64_t lineCount = std::uint64_t{platform::kOnePassTailLimit} + 200000;
+    const std::uint64_t lineCount = std::uint64_t{logfile::kOnePassTailLimit} + 200000;
     const Log log(QByteArray(static_cast<qsizetype>(lineCount), '\n'));
     const auto stream = log.Open();
     QVERIFY(stream);
@@ -462,17 +462,17 @@ void TestTailScan::rangesMatchOnePass() {
     QVERIFY(stream);
     const auto lineByteLimit = static_cast<std::size_t>(count - 1);
     const std::uint64_t lineCount =
-        platform::ScanTailInOnePass(stream->Descriptor(), 0, lineByteLimit).lineCount;
+        logfile::ScanTailInOnePass(stream->Descriptor(), 0, lineByteLimit).lineCount;
     QList<std::uint32_t> tailLineCounts = {0, 1, 2, 3, 100, 0xFFFFFFFFu};
     for (const std::uint64_t near : {lineCount - 1, lineCount, lineCount / 2, lineCount / 7}) {
         if (near <= 0xFFFFFFFFu) tailLineCounts.append(static_cast<std::uint32_t>(near));
     }
-    const platform::RangePlan plan{static_cast<std::uint64_t>(rangeByteCount), 4};
+    const logfile::RangePlan plan{static_cast<std::uint64_t>(rangeByteCount), 4};
     for (const std::uint32_t tailLines : tailLineCounts) {
-        const platform::TailScan expected =
-            platform::ScanTailInOnePass(stream->Descriptor(), tailLines, lineByteLimit);
-        const platform::TailScan scan =
-            platform::ScanTailInRanges(stream->Descriptor(), tailLines, lineByteLimit, plan);
+        const logfile::TailScan expected =
+            logfile::ScanTailInOnePass(stream->Descriptor(), tailLines, lineByteLimit);
+        const logfile::TailScan scan =
+            logfile::ScanTailInRanges(stream->Descriptor(), tailLines, lineByteLimit, plan);
         QCOMPARE(scan.lineCount, expected.lineCount);
         QCOMPARE(scan.skippedCount, expected.skippedCount);
         QCOMPARE(scan.tailOffset, expected.tailOffset);

@@ -9,15 +9,15 @@
 #include <QTest>
 #include <cstring>
 
-#include "platform/textstream.h"
+#include "logfile/textstream.h"
 
-using platform::FileChange;
-using platform::TextStream;
+using logfile::FileChange;
+using logfile::TextStream;
 
 // What the reads after each write deliver, line by line.
 using Reads = QList<QByteArrayList>;
 Q_DECLARE_METATYPE(Reads)
-Q_DECLARE_METATYPE(platform::FileChange)
+Q_DECLARE_METATYPE(logfile::FileChange)
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "support/testmain.h"
-#include "ui/BandedScrollBarStyle.h"
-#include "ui/SteadyScrollBars.h"
+#include "ui/widgets/BandedScrollBarStyle.h"
+#include "ui/widgets/SteadyScrollBars.h"
 
 namespace {
 

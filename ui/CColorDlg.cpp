@@ -10,18 +10,17 @@
 #include <cstring>
 #include <optional>
 
-#include "app/CQuorvelApp.h"
-#include "platform/codepage.h"
-#include "platform/colordialog.h"
-#include "platform/colorref.h"
-#include "platform/dialogunits.h"
-#include "platform/messagebox.h"
+#include "desktop/colordialog.h"
+#include "desktop/dialogunits.h"
+#include "desktop/messagebox.h"
 #include "settings/CSettings.h"
+#include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/DialogCheckBox.h"
+#include "ui/ColorRef.h"
 #include "ui/ResourceIds.h"
-#include "ui/SingleLineValidator.h"
-#include "ui/TextFit.h"
+#include "ui/widgets/DialogCheckBox.h"
+#include "ui/widgets/SingleLineValidator.h"
+#include "ui/widgets/TextFit.h"
 
 namespace {
 
@@ -145,16 +144,17 @@ std::optional<std::int32_t> ReadNumber(const QLineEdit* edit) {
 
 }  // namespace
 
-CColorDlg::CColorDlg(QWidget* pParent)
+CColorDlg::CColorDlg(CSettings& settings, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_settings(settings) {
     setObjectName(ids::ObjectName(ids::kSettingsDialog));
     setWindowTitle(QStringLiteral("設定"));
     CreateControls();
 }
 
 void CColorDlg::CreateControls() {
-    platform::DialogUnits units(font());
+    desktop::DialogUnits units(font());
     QList<QWidget*> widgets;
     QWidget* previous = nullptr;
     for (const Control& control : kControls) {
@@ -214,8 +214,8 @@ void CColorDlg::setVisible(bool visible) {
 }
 
 bool CColorDlg::OnInitDialog() {
-    m_setting = CQuorvelApp::Instance()->m_pSettings->GetData();
-    m_brBack = QBrush(platform::ToQColor(m_setting.crBack));
+    m_setting = m_settings.GetData();
+    m_brBack = QBrush(ToQColor(m_setting.crBack));
     for (const ColorControl& sample : kSamples) {
         PaintSample(sample.id, m_setting.*sample.color);
     }
@@ -244,24 +244,24 @@ void CColorDlg::OnOK() {
     const std::optional<std::int32_t> lines = ReadNumber(m_pTailLines);
     m_setting.nTailLines = static_cast<std::uint32_t>(lines.value_or(0));
     if (!lines || m_setting.nTailLines > kMaxTailLines) {
-        platform::ShowAppMessage(this, QStringLiteral("最大設定ライン数は 10,000 です"));
+        desktop::ShowAppMessage(this, QStringLiteral("最大設定ライン数は 10,000 です"));
         m_pTailLines->setText(QString::number(kMaxTailLines));
         return;
     }
     const std::optional<std::int32_t> fontSize = ReadNumber(m_pFontSize);
     m_setting.nFontSize = fontSize.value_or(0);
     if (!fontSize || m_setting.nFontSize > kMaxFontSize) {
-        platform::ShowAppMessage(this, QStringLiteral("最大設定フォントサイズは、24pt です"));
+        desktop::ShowAppMessage(this, QStringLiteral("最大設定フォントサイズは、24pt です"));
         m_pFontSize->setText(QString::number(kMaxFontSize));
         return;
     }
-    CQuorvelApp::Instance()->m_pSettings->SetData(m_setting);
+    m_settings.SetData(m_setting);
     QDialog::accept();
 }
 
 bool CColorDlg::SelectColor(COLORREF* pResult, COLORREF crInitial) {
-    const std::optional<COLORREF> chosen = platform::ChooseColor(this, crInitial);
-    *pResult = chosen.value_or(crInitial);
+    const std::optional<QColor> chosen = desktop::ChooseColor(this, ToQColor(crInitial));
+    *pResult = chosen ? ToColorRef(*chosen) : crInitial;
     return chosen.has_value();
 }
 
@@ -273,7 +273,7 @@ void CColorDlg::OnColorButton(COLORREF SETTINGS_DATA::*color) {
     m_setting.*color = chosen;
     const bool isBackground = color == &SETTINGS_DATA::crBack;
     if (isBackground) {
-        m_brBack = QBrush(platform::ToQColor(chosen));
+        m_brBack = QBrush(ToQColor(chosen));
     }
     for (const ColorControl& sample : kSamples) {
         if (isBackground || sample.color == color) {
@@ -285,7 +285,7 @@ void CColorDlg::OnColorButton(COLORREF SETTINGS_DATA::*color) {
 void CColorDlg::PaintSample(int id, COLORREF textColor) {
     auto* label = findChild<QLabel*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, platform::ToQColor(textColor));
+    palette.setColor(QPalette::WindowText, ToQColor(textColor));
     palette.setBrush(QPalette::Window, m_brBack);
     label->setPalette(palette);
     label->repaint();
@@ -309,7 +309,7 @@ void CColorDlg::DisableAddWhenFull() {
 
 int CColorDlg::InsertKeyword(const QByteArray& bytes) {
     const QString text =
-        platform::CodePage::User().ToUnicode(std::string_view(bytes.constData(), bytes.size()));
+        text::CodePage::User().ToUnicode(std::string_view(bytes.constData(), bytes.size()));
     // Alphabetical, case ignored; an item equal to others goes after them.
     int row = 0;
     while (row < m_pList->count() &&
@@ -325,14 +325,14 @@ int CColorDlg::InsertKeyword(const QByteArray& bytes) {
 void CColorDlg::OnAdd() {
     const QString entry = m_pEntry->text();
     if (!entry.isEmpty()) {
-        const platform::CodePage& codePage = platform::CodePage::User();
+        const text::CodePage& codePage = text::CodePage::User();
         const QByteArray bytes = codePage.FromUnicode(entry);
         // A character the code page lacks would become '?' and match what was never meant.
         if (codePage.ToUnicode(std::string_view(bytes.constData(), bytes.size())) != entry) {
-            platform::ShowAppMessage(
+            desktop::ShowAppMessage(
                 this, QStringLiteral("キーワードはこの文字コードで表せる文字だけです"));
         } else if (bytes.size() >= kKeywordSize) {
-            platform::ShowAppMessage(this, QStringLiteral("キーワードは 1023 バイトまでです"));
+            desktop::ShowAppMessage(this, QStringLiteral("キーワードは 1023 バイトまでです"));
         } else {
             const QString added = m_pList->item(InsertKeyword(bytes))->text();
             m_pEntry->clear();
@@ -374,12 +374,12 @@ void CColorDlg::OnSelChange() {
 }
 
 void CQuorvelDlg::OnSetting() {
-    CColorDlg dialog(this);
+    CColorDlg dialog(m_settings, this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     // The window stays where it is now, not where it stood when the store last heard of it.
-    SETTINGS_DATA stored = CQuorvelApp::Instance()->m_pSettings->GetData();
+    SETTINGS_DATA stored = m_settings.GetData();
     stored.nLeft = m_setting.nLeft;
     stored.nTop = m_setting.nTop;
     stored.nRight = m_setting.nRight;

@@ -13,11 +13,14 @@ class QPushButton;
 // The settings dialog: the four colours, the keywords with the filter switch, the number of
 // lines shown when a log is opened and the font size. It edits its own copy of the store's
 // record; only an accepted OK writes that copy back to the store.
+class CSettings;
+
 class CColorDlg : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CColorDlg(QWidget* pParent);
+    // settings: the store whose record the dialog edits; it must outlive the dialog.
+    CColorDlg(CSettings& settings, QWidget* pParent);
 
     // Runs OnInitDialog the first time the dialog is shown.
     void setVisible(bool visible) override;
@@ -66,4 +69,5 @@ class CColorDlg : public QDialog {
     QLineEdit* m_pFontSize = nullptr;
     QListWidget* m_pList = nullptr;
     QCheckBox* m_pFilter = nullptr;
+    CSettings& m_settings;
 };

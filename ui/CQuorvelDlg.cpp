@@ -8,16 +8,15 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "app/CQuorvelApp.h"
-#include "platform/messagebox.h"
-#include "platform/screenarea.h"
-#include "platform/topmost.h"
+#include "desktop/messagebox.h"
+#include "desktop/screenarea.h"
+#include "desktop/topmost.h"
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
-#include "ui/SteadyScrollBars.h"
+#include "ui/widgets/SteadyScrollBars.h"
 
 namespace {
 
@@ -50,9 +49,10 @@ int Extent(std::int32_t from, std::int32_t to, int minimum) {
 
 }  // namespace
 
-CQuorvelDlg::CQuorvelDlg(QWidget* pParent)
+CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent)
     : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_settings(settings) {
     setObjectName(ids::ObjectName(ids::kMainDialog));
     setAcceptDrops(true);
 }
@@ -101,9 +101,8 @@ bool CQuorvelDlg::Create() {
 }
 
 bool CQuorvelDlg::OnInitDialog() {
-    m_setting = CQuorvelApp::Instance()->m_pSettings->GetData();
-    m_nLineNo = 0;
-    m_pLogFile.reset();
+    m_setting = m_settings.GetData();
+    m_follower.Close();
     SetViewBackground(m_setting.crBack);
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Quorvel"));
@@ -111,7 +110,7 @@ bool CQuorvelDlg::OnInitDialog() {
     if (QMenuBar* menu = GetMenu()) {
         menu->findChild<QAction*>(ids::ObjectName(ids::kTopmost))->setChecked(false);
     } else {
-        platform::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
+        desktop::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
     }
     m_bInitialized = true;
     return true;
@@ -124,7 +123,7 @@ void CQuorvelDlg::OnOK() {}
 void CQuorvelDlg::OnCancel() {
     CancelTailScan();
     StopTimer();
-    CQuorvelApp::Instance()->m_pSettings->SetData(m_setting);
+    m_settings.SetData(m_setting);
     hide();
     deleteLater();
 }
@@ -134,18 +133,18 @@ void CQuorvelDlg::OnClear() { ClearView(); }
 void CQuorvelDlg::OnTopmost() {
     QMenuBar* menu = GetMenu();
     if (!menu) {
-        platform::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
+        desktop::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
         return;
     }
     QAction* item = menu->findChild<QAction*>(ids::ObjectName(ids::kTopmost));
     const bool topmost = !item->isChecked();
     item->setChecked(topmost);
-    platform::SetTopmost(this, topmost);
+    desktop::SetTopmost(this, topmost);
 }
 
 void CQuorvelDlg::PlaceWindow() {
     // A rectangle stored for a larger or a vanished screen must not open the window out of reach.
-    m_rcPlaced = platform::KeptOnScreen(
+    m_rcPlaced = desktop::KeptOnScreen(
         QRect(m_setting.nLeft, m_setting.nTop, Extent(m_setting.nLeft, m_setting.nRight, kMinWidth),
               Extent(m_setting.nTop, m_setting.nBottom, kMinHeight)),
         QSize(kMinWidth, kMinHeight));

@@ -1,22 +1,19 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/backgroundscan.h"
-#include "platform/textstream.h"
 #include "settings/SettingsData.h"
-#include "tail/PhysicalLine.h"
+#include "tail/LogFollower.h"
+#include "tail/RunSink.h"
 #include "tail/TEXTSTYLE.h"
 
 class AppendBatch;
+class CSettings;
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
@@ -26,61 +23,43 @@ class ScanProgress;
 // The main window: the log view over the whole client area, the menu, and everything that
 // belongs to the followed log. Created modeless by the application; deletes itself after
 // OnCancel has destroyed it.
-class CQuorvelDlg : public QDialog {
+class CQuorvelDlg : public QDialog, private RunSink {
     Q_OBJECT
 
   public:
-    explicit CQuorvelDlg(QWidget* pParent = nullptr);
+    // settings: the store the window takes its record from and hands it back to at the end;
+    // it must outlive the window.
+    explicit CQuorvelDlg(CSettings& settings, QWidget* pParent = nullptr);
     ~CQuorvelDlg() override;
 
     // Builds the window and runs OnInitDialog. False when the window cannot be made.
     bool Create();
 
-    // --- Log follower (tail/LogFollower.cpp) ---
+    // --- Following the log (ui/FollowLog.cpp; the work is done by m_follower) ---
     // Opens m_strLogPath and sets the title, then looks for its last nTailLines lines on a
     // worker; OnTailFound starts the timer once they are found. 1 on success; 0 after
     // "LogFile Open Error", with m_strLogPath emptied.
     int OpenLog();
-    // Places the stream at the tail the scan found, sets the numbering and starts the timer.
-    void OnTailFound(const platform::TailScan& scan);
+    // The tail is found and the stream placed at it: starts the timer and shows the first lines.
+    void OnTailFound();
     // Stops looking for the tail, if a scan is under way, without waiting for the disk.
     void CancelTailScan();
     void StartTimer();
     // Stopping when no timer runs does nothing.
     void StopTimer();
-    // One tick: at most 11 pieces from the stream through AppendLine (pieces skipped past
-    // the shown part of a long line not counted), and at most a few MiB read.
+    // One tick of the follower; its appends make one batch of the view.
     void OnTimer();
-    // Numbers the pieces from the tail that a freshly opened log shows first.
-    void StartNumbering(const platform::TailPosition& tail);
-    // The log starts afresh: ends an open display line; the next piece is line 1.
-    void RestartNumbering();
-    // Shows what may be shown of bytes, the next piece read, and advances the number when
-    // it ends its physical line. False when the piece was skipped whole.
-    bool ShowPiece(std::string_view bytes);
-    // After the path came to name another file, and the old one is read to its end: leaves
-    // it for the new file, from its start, once the old one has been quiet for a second or
-    // has been removed. False when the old file is still followed.
-    bool FollowReplacement();
-
-    // --- Line styling (tail/LineStyling.cpp) ---
-    // Appends m_strLine with its number m_nLineNo as coloured runs, or nothing when the
-    // filter is on and no keyword occurs. A piece that continues an open display line gets
-    // no number run of its own.
+    // Appends m_follower.m_strLine with its number m_follower.m_nLineNo as coloured runs.
     void AppendLine();
-    // Ends an open display line of a line cut short with the mark "…".
-    void AppendCutMark();
-    // Ends an open display line with a line feed.
-    void EndDisplayLine();
 
-    // --- Log view (tail/LogView.cpp) ---
+    // --- Log view (ui/LogView.cpp) ---
     // Appends text (bytes of the user's code page) at the end of the view in the run's style
     // and shows the end (within an AppendBatch, when the batch ends).
-    void AppendText(std::string text, TEXTSTYLE style);
-    // Appends mark, characters rather than log bytes, like AppendText.
-    void AppendMark(const QString& mark, TEXTSTYLE style);
+    void AppendText(std::string text, TEXTSTYLE style) override;
+    // Appends mark, UTF-8 characters rather than log bytes, like AppendText.
+    void AppendMark(std::string_view mark, TEXTSTYLE style) override;
     // True when the view's last display line holds text and no line feed has ended it yet.
-    bool DisplayLineOpen() const;
+    bool DisplayLineOpen() const override;
     // Sets on format every attribute whose bit is set in pStyle->dwMask.
     static void ApplyTextStyle(QTextCharFormat* pFormat, const TEXTSTYLE* pStyle);
     // Colours the view's empty area; text already shown keeps its own background.
@@ -124,16 +103,13 @@ class CQuorvelDlg : public QDialog {
 
     bool m_bInitialized = false;
     std::string m_strLogPath;
-    std::string m_strLine;
-    std::unique_ptr<platform::TextStream> m_pLogFile;
-    std::unique_ptr<platform::BackgroundTailScan> m_pTailScan;  // while the tail is looked for
     int m_nTimerId = 0;
     SETTINGS_DATA m_setting{};
+    // The log followed, its stream (m_pLogFile), numbering (m_nLineNo) and current line
+    // (m_strLine); its runs come to this window's view.
+    LogFollower m_follower{*this, m_setting};
     QPlainTextEdit* m_pLogView = nullptr;
     AppendBatch* m_pAppendBatch = nullptr;  // the batch of appends under way, if any
-    std::int32_t m_nLineNo = 0;
-    PhysicalLine m_line;           // where the next piece stands in its physical line
-    QElapsedTimer m_oldFileQuiet;  // since the replaced file last grew; invalid when not replaced
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -161,6 +137,7 @@ class CQuorvelDlg : public QDialog {
     // Writes the outer frame into the working copy's rectangle, unless minimised.
     void RecordWindowRect();
 
+    CSettings& m_settings;
     QPointer<QMenuBar> m_pMenu;
     ScanProgress* m_pScanProgress = nullptr;
     QRect m_rcPlaced;

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 
-#include "platform/dialogunits.h"
+#include "desktop/dialogunits.h"
 #include "ui/AppIcon.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
@@ -14,7 +14,7 @@ CVersionDlg::CVersionDlg(QWidget* pParent)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(ids::ObjectName(ids::kVersionDialog));
     setWindowTitle(QStringLiteral("Dialog"));
-    const platform::DialogUnits units(font());
+    const desktop::DialogUnits units(font());
     resize(units.Size(249, 122));
 
     m_edit = new QPlainTextEdit(this);

@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <string_view>
 
-#include "platform/currentdir.h"
-#include "platform/messagebox.h"
+#include "desktop/currentdir.h"
+#include "desktop/messagebox.h"
 #include "ui/CQuorvelDlg.h"
 
 namespace {
@@ -26,16 +26,15 @@ bool IsLogFileName(std::string_view path) {
 
 void CQuorvelDlg::CloseLog() {
     CancelTailScan();
-    m_pLogFile.reset();
-    m_nLineNo = 0;
+    m_follower.Close();
     ClearView();
     setWindowTitle(QStringLiteral("Quorvel"));
     StopTimer();
 }
 
 void CQuorvelDlg::OnFileOpen() {
-    if (m_pLogFile) {
-        platform::ShowAppMessage(this, QStringLiteral("すでにログファイルを開いています"));
+    if (m_follower.m_pLogFile) {
+        desktop::ShowAppMessage(this, QStringLiteral("すでにログファイルを開いています"));
         return;
     }
     QFileDialog dialog(this, QStringLiteral("tailするログファイル名を指定"));
@@ -49,8 +48,8 @@ void CQuorvelDlg::OnFileOpen() {
     if (chosen) {
         m_strLogPath = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
     }
-    if (!platform::ChangeCurrentDirectory(m_setting.szStartDir)) {
-        platform::ShowAppMessage(this, QStringLiteral("カレントディレクトリ再設定失敗"));
+    if (!desktop::ChangeCurrentDirectory(m_setting.szStartDir)) {
+        desktop::ShowAppMessage(this, QStringLiteral("カレントディレクトリ再設定失敗"));
     }
     if (chosen) {
         OpenLog();
@@ -65,12 +64,12 @@ void CQuorvelDlg::OnExit() {
 
 void CQuorvelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     if (paths.size() >= 2) {
-        platform::ShowAppMessage(this, QStringLiteral("オープン出来るファイルは１つだけです"));
+        desktop::ShowAppMessage(this, QStringLiteral("オープン出来るファイルは１つだけです"));
         return;
     }
     const std::string path = paths.empty() ? std::string() : paths.front();
     if (!IsLogFileName(path)) {
-        platform::ShowAppMessage(
+        desktop::ShowAppMessage(
             this, QStringLiteral("オープン出来るファイルは .txt .log ファイルだけです"));
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/backgroundscan.h"
+#include "tail/BackgroundScan.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ ScanProgress::ScanProgress(QWidget* parent, int quietMs)
     connect(&m_poll, &QTimer::timeout, this, &ScanProgress::Update);
 }
 
-void ScanProgress::Watch(const platform::BackgroundTailScan& scan) {
+void ScanProgress::Watch(const BackgroundTailScan& scan) {
     m_pScan = &scan;
     m_elapsed.start();
     setValue(0);

@@ -4,9 +4,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
-namespace platform {
 class BackgroundTailScan;
-}
 
 // A bar under the log view that shows how far through the file the opening scan is, once
 // the scan has taken longer than quietMs (about half a second in the window). It shows no
@@ -18,14 +16,14 @@ class ScanProgress : public QProgressBar {
     explicit ScanProgress(QWidget* parent, int quietMs = 500);
 
     // Watches scan until Stop; scan must stay alive until then.
-    void Watch(const platform::BackgroundTailScan& scan);
+    void Watch(const BackgroundTailScan& scan);
     // Hides the bar and watches no more.
     void Stop();
 
   private:
     void Update();
 
-    const platform::BackgroundTailScan* m_pScan = nullptr;
+    const BackgroundTailScan* m_pScan = nullptr;
     int m_quietMs;
     QElapsedTimer m_elapsed;
     QTimer m_poll;

@@ -14,6 +14,7 @@
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
+CSettings* g_store = nullptr;
 
 }  // namespace
 
@@ -27,17 +28,21 @@ int RunWindowBenchmarks(int argc, char** argv) {
     g_dir = &dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    app.m_pSettings = new CSettings;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete app.m_pSettings;
-    app.m_pSettings = nullptr;
+    {
+        CSettings store;
+        g_store = &store;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_store = nullptr;
+    }
     QDir::setCurrent(previous);
     g_dir = nullptr;
     return EXIT_SUCCESS;
 }
 
 QString BenchFilePath(const QString& name) { return g_dir->filePath(name); }
+
+CSettings& BenchStore() { return *g_store; }
 
 long ResidentBytes() {
     long pages = 0;

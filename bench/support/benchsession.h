@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class CSettings;
+
 // What the Google Benchmark programs that drive the real window share.
 
 // Runs the benchmarks named on the command line inside an application object (offscreen
@@ -11,6 +13,9 @@ int RunWindowBenchmarks(int argc, char** argv);
 
 // A path in that scratch folder, for the logs a benchmark writes.
 QString BenchFilePath(const QString& name);
+
+// The settings store the windows of the benchmarks are made with.
+CSettings& BenchStore();
 
 // The memory the process holds now (its resident set), in bytes.
 long ResidentBytes();

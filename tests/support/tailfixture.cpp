@@ -5,18 +5,16 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "app/CQuorvelApp.h"
 #include "settings/CSettings.h"
 #include "ui/CQuorvelDlg.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
-    CQuorvelApp::Instance()->m_pSettings = new CSettings;
+    m_pStore = std::make_unique<CSettings>();
 }
 
 StoreInTempDir::~StoreInTempDir() {
-    delete CQuorvelApp::Instance()->m_pSettings;
-    CQuorvelApp::Instance()->m_pSettings = nullptr;
+    m_pStore.reset();
     QDir::setCurrent(m_previousDir);
 }
 

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 class CQuorvelDlg;
+class CSettings;
 class QPlainTextEdit;
 
-// A fresh temporary folder made the current directory, with the application's settings store
-// created in it, as the windows find it after start-up. Both are undone on destruction.
+// A fresh temporary folder made the current directory, with a settings store created in it,
+// as the application hands it to the windows after start-up. Both are undone on destruction.
 class StoreInTempDir {
   public:
     StoreInTempDir();
@@ -16,6 +18,7 @@ class StoreInTempDir {
     StoreInTempDir(const StoreInTempDir&) = delete;
     StoreInTempDir& operator=(const StoreInTempDir&) = delete;
 
+    CSettings& Store() const { return *m_pStore; }
     // The folder, and a path inside it.
     QString FolderPath() const;
     QString FilePath(const QString& name) const;
@@ -23,6 +26,7 @@ class StoreInTempDir {
   private:
     QString m_previousDir;
     QTemporaryDir m_dir;
+    std::unique_ptr<CSettings> m_pStore;
 };
 
 // The view's text, one string per display line; the empty line behind a final line feed is

@@ -24,12 +24,12 @@ WindowFixture::WindowFixture() {
 
 WindowFixture::~WindowFixture() { delete window; }
 
-CSettings* WindowFixture::Store() const { return CQuorvelApp::Instance()->m_pSettings; }
+CSettings* WindowFixture::Store() const { return &m_store.Store(); }
 
 void WindowFixture::SetRecord(const SETTINGS_DATA& record) { Store()->SetData(record); }
 
 CQuorvelDlg* WindowFixture::Open() {
-    window = new CQuorvelDlg(nullptr);
+    window = new CQuorvelDlg(m_store.Store());
     if (!window->Create()) {
         return nullptr;
     }

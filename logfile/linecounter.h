@@ -1,0 +1,128 @@
+#pragma once
+
+// The pieces the tail scans share: reading a stretch of a file in chunks and moving a cursor
+// over the lines that end in them, under the text stream's rules.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace logfile {
+
+struct ScanControl;
+struct TailScan;
+
+namespace linecount {
+
+inline constexpr unsigned char kCtrlZ = 0x1A;
+inline constexpr std::uint64_t kNoEndOffset = std::numeric_limits<std::uint64_t>::max();
+
+inline std::uint64_t CeilDiv(std::uint64_t dividend, std::uint64_t divisor) {
+    return dividend / divisor + (dividend % divisor != 0);
+}
+
+// A stretch of the file as read, followed in memory by a block of zeros.
+struct Chunk {
+    const unsigned char* bytes;
+    std::size_t byteCount;
+    std::uint64_t offset;
+};
+
+// Where a pass stands: lineCount lines end before it, and the physical line it is in (the
+// bytes after the last line feed so far) starts at lineStartOffset.
+struct Cursor {
+    std::uint64_t lineCount = 0;
+    std::uint64_t lineFeedCount = 0;  // physical lines ended before it
+    std::uint64_t lineStartOffset = 0;
+    bool lastByteIsCr = false;
+};
+
+// Reads [beginOffset, endOffset) of a file in chunks, or less when the file or its data ends
+// first, or when control says the scan is cancelled. Counts what it reads in control.
+class ChunkReader {
+  public:
+    ChunkReader(int descriptor, ScanControl* control, std::uint64_t beginOffset = 0,
+                std::uint64_t endOffset = kNoEndOffset);
+
+    // The next chunk; an empty one at the end.
+    Chunk Next();
+
+    // The data ends at a Ctrl-Z found dataCount bytes into the chunk that Next gave last.
+    void EndData(const Chunk& chunk, std::size_t dataCount);
+
+    // Up to byteCount bytes at offset; a read that fails reads nothing.
+    Chunk Read(std::uint64_t offset, std::size_t byteCount);
+
+    std::uint64_t Offset() const { return m_offset; }
+    std::optional<std::uint64_t> DataEndOffset() const { return m_dataEndOffset; }
+
+  private:
+    int m_descriptor;
+    ScanControl* m_control;
+    std::vector<unsigned char> m_buffer;
+    std::uint64_t m_offset;
+    std::uint64_t m_endOffset;
+    std::optional<std::uint64_t> m_dataEndOffset;
+};
+
+// Moves cursor over the lines that end in chunk (which holds no Ctrl-Z), under the stream's
+// rules: a physical line of n bytes delivers n bytes, one fewer when it ends in CR LF, in
+// lines of at most lineByteLimit bytes. When one of these lines has the index targetIndex,
+// stops there and returns where it starts, cursor then standing at the start of its physical
+// line.
+std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
+                                          std::size_t lineByteLimit,
+                                          std::optional<std::uint64_t> targetIndex);
+
+// Moves a cursor over chunks, counting line feeds in bulk where no line can be long.
+class Advancer {
+  public:
+    explicit Advancer(std::size_t lineByteLimit);
+
+    // Moves cursor over chunk, or over the part of it before a Ctrl-Z, and returns how many
+    // bytes of data it holds. The chunk's bytes are followed by at least one block of zeros.
+    std::size_t Advance(const Chunk& chunk, Cursor& cursor) const;
+
+    std::size_t LineByteLimit() const { return m_lineByteLimit; }
+
+  private:
+    bool AdvanceFast(const Chunk& chunk, Cursor& cursor) const;
+
+    std::size_t m_lineByteLimit;
+    std::size_t m_groupBlockCount;
+};
+
+// Moves cursor over the next chunk of reader; false at the end of the data.
+bool Step(ChunkReader& reader, const Advancer& advancer, Cursor& cursor, Chunk& chunk);
+
+// Where line targetIndex starts, reading on from cursor (which stands where reader begins),
+// and the cursor at the start of its physical line; nullopt when the file no longer has it.
+std::optional<std::uint64_t> FindLineStart(ChunkReader& reader, const Advancer& advancer,
+                                           Cursor cursor, std::uint64_t targetIndex,
+                                           Cursor& lineCursor);
+
+// How a pass ends, once its cursor stands at the end of the data.
+struct DataEnd {
+    std::uint64_t lineCount;  // lines the data delivers, the unfinished last one included
+    std::uint64_t endOffset;  // where the delivered data ends (before a held CR)
+};
+
+// The end of the data at readOffset (at a Ctrl-Z when ctrlZ): the last physical line is not
+// ended yet, and its final CR waits for the next byte unless the Ctrl-Z follows it.
+DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
+                  std::size_t lineByteLimit);
+
+// The tail of the last tailLines lines of data that ends as end says, cursor standing at the
+// end of the data. A tail that starts in a line ended by a line feed is looked for by
+// findEnded (given the index of its first line, it returns where that line starts and sets
+// the cursor at the start of its physical line, or nullopt when the file changed meanwhile).
+using EndedLineSearch =
+    std::function<std::optional<std::uint64_t>(std::uint64_t lineIndex, Cursor& lineCursor)>;
+TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLines,
+                  std::size_t lineByteLimit, const EndedLineSearch& findEnded);
+
+}  // namespace linecount
+}  // namespace logfile

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace logfile {
+
+struct TailScan;
+
+// What became of a followed file since it was opened.
+enum class FileChange {
+    Unchanged,  // the same file, at least as long as what was read (it may have grown)
+    Truncated,  // the same file, now shorter than the read position or no longer holding the
+                // bytes last read (cut and written anew past the read position)
+    Replaced,   // the path now names another file
+    Missing,    // the path names no file at the moment
+};
+
+// Where a freshly opened log shows its tail: the stream is placed at the start of line
+// skippedCount + 1 of lineCount lines (as ReadLine delivers them), which lies in physical line
+// lineFeedCount + 1 of the file, lineByteCount bytes after that physical line's start.
+struct TailPosition {
+    std::uint64_t lineCount;
+    std::uint64_t skippedCount;
+    std::uint64_t lineFeedCount;
+    std::uint64_t lineByteCount;
+};
+
+// A log read the way a C text-mode stream opened with "r" delivers it:
+//  - CR LF arrives as LF; a lone CR stays; a CR that is the last byte written so far is held
+//    back until the next byte shows whether it begins a CR LF;
+//  - a Ctrl-Z byte (0x1A) ends the data for good;
+//  - the end of the file is never sticky: a later read returns what was appended meanwhile.
+// The file is opened read-only and never locked or written, so its writer goes on undisturbed.
+class TextStream {
+  public:
+    // Opens path for reading without blocking. Null when the path cannot be opened or names
+    // something other than a regular file (a folder, FIFO, socket or device).
+    static std::unique_ptr<TextStream> Open(const std::string& path);
+    ~TextStream();
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+
+    // fgets: stores at most count - 1 bytes into buf, up to and including the next LF or up
+    // to what the file holds now, and ends them with a NUL (buf holds count bytes). Returns
+    // how many bytes were stored (NULs inside the line included); 0 when there is nothing to
+    // read now, and always when count < 2.
+    std::size_t ReadLine(char* buf, int count);
+
+    // Counts the lines that ReadLine with count would return from the start of the file (with
+    // ScanTail, on the calling thread), and places the stream at the start of the last tailLines of
+    // them (at the start of the file when there are no more than tailLines; after the last line
+    // when tailLines is 0). Starts a new reading of the file, like Rewind.
+    TailPosition SkipToTail(std::uint32_t tailLines, int count);
+
+    // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
+    // count - 1 bytes a line), and says where that is.
+    TailPosition PlaceAtTail(const TailScan& scan);
+
+    // The open file, for reading it beside the stream (by offset only, never moving it); the
+    // stream keeps owning it.
+    int Descriptor() const;
+
+    // Starts a new reading of the file from its first byte; a Ctrl-Z met before counts no more.
+    void Rewind();
+
+    // Compares the open file with what path names now: Truncated when the file is shorter
+    // than what the stream has taken from it or, when it was written since the last Check,
+    // no longer holds the last few dozen bytes taken from it; else Missing when path names
+    // nothing, else Replaced when path names another file, else Unchanged.
+    FileChange Check(const std::string& path);
+
+    // Whether the open file has been removed: no name in any folder leads to it any more.
+    bool Removed() const;
+
+  private:
+    explicit TextStream(int descriptor);
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace logfile

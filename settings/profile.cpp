@@ -1,0 +1,468 @@
+#include "settings/profile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <random>
+
+#include "logfile/regularfile.h"
+
+namespace profile {
+
+namespace {
+
+// Symbolic links followed at the end of a path before giving up, as the kernel does.
+constexpr int kMaxLinkDepth = 40;
+// Names tried for the new file before giving up; a clash only happens on purpose.
+constexpr int kTempNameAttempts = 100;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+std::string_view Trim(std::string_view text) {
+    text = TrimLeft(text);
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view Unquote(std::string_view text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front()) {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
+
+struct Line {
+    std::string_view text;  // without its line end
+    std::size_t begin;      // offset of its first byte
+    std::size_t end;        // offset just past its line end
+};
+
+// Walks the lines of a file. LF ends a line; a CR before it, or at the very end of the file,
+// belongs to the line end.
+class LineReader {
+  public:
+    explicit LineReader(std::string_view data) : m_data(data) {}
+
+    bool Next(Line& line) {
+        if (m_pos >= m_data.size()) {
+            return false;
+        }
+        const std::size_t lf = m_data.find('\n', m_pos);
+        const std::size_t stop = lf == std::string_view::npos ? m_data.size() : lf;
+        std::size_t textEnd = stop;
+        if (textEnd > m_pos && m_data[textEnd - 1] == '\r') {
+            --textEnd;
+        }
+        line = {m_data.substr(m_pos, textEnd - m_pos), m_pos,
+                lf == std::string_view::npos ? m_data.size() : lf + 1};
+        m_pos = line.end;
+        return true;
+    }
+
+  private:
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+};
+
+// The name of a section line: the text between '[' and the next ']' (or the line's end).
+std::optional<std::string_view> SectionName(std::string_view text) {
+    text = TrimLeft(text);
+    if (text.empty() || text.front() != '[') {
+        return std::nullopt;
+    }
+    text.remove_prefix(1);
+    return Trim(text.substr(0, text.find(']')));
+}
+
+struct SectionSpan {
+    std::size_t bodyBegin;  // just past the section line
+    std::size_t bodyEnd;    // the next section line, or the end of the file
+};
+
+std::optional<SectionSpan> FindSection(std::string_view data, std::string_view section) {
+    LineReader reader(data);
+    Line line;
+    std::optional<SectionSpan> span;
+    while (reader.Next(line)) {
+        const std::optional<std::string_view> name = SectionName(line.text);
+        if (!name) {
+            continue;
+        }
+        if (span) {
+            span->bodyEnd = line.begin;
+            return span;
+        }
+        if (EqualNoCase(*name, section)) {
+            span = SectionSpan{line.end, data.size()};
+        }
+    }
+    return span;
+}
+
+std::optional<std::string_view> FindValue(std::string_view data, std::string_view section,
+                                          std::string_view key) {
+    const std::optional<SectionSpan> span = FindSection(data, section);
+    if (!span) {
+        return std::nullopt;
+    }
+    LineReader reader(data.substr(span->bodyBegin, span->bodyEnd - span->bodyBegin));
+    Line line;
+    while (reader.Next(line)) {
+        const std::string_view text = TrimLeft(line.text);
+        const std::size_t equals = text.find('=');
+        if (text.empty() || text.front() == ';' || equals == std::string_view::npos) {
+            continue;
+        }
+        if (EqualNoCase(Trim(text.substr(0, equals)), key)) {
+            return Unquote(Trim(text.substr(equals + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
+std::int32_t ParseInt(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Unsigned arithmetic wraps where a signed overflow would be undefined.
+    std::uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    }
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now so that a failing close can be seen.
+    bool Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int m_fd;
+};
+
+// The bytes of a regular file; nullopt when it is missing, unreadable or not a regular file.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    struct stat info {};
+    Descriptor fd(logfile::OpenRegularFileForReading(path, info));
+    if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    std::string data;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return data;
+        }
+        data.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t count = ::write(fd, data.data(), data.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// The folder part of a path with its trailing '/', or "" for a bare name.
+std::string FolderPrefix(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::optional<std::string> ReadLink(const std::string& path) {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t count = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(count) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(count));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The path of the file a path finally names: symbolic links at its end are followed (a
+// dangling one to the name it points at), so that the file, not the link, is replaced.
+std::optional<std::string> FollowLinks(std::string path) {
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            return errno == ENOENT ? std::optional(path) : std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::optional<std::string> target = ReadLink(path);
+        if (!target || target->empty()) {
+            return std::nullopt;
+        }
+        path = target->front() == '/' ? *target : FolderPrefix(path) + *target;
+    }
+    return std::nullopt;
+}
+
+void EndLine(std::string& text) {
+    if (text.empty() || text.back() == '\n') {
+        return;
+    }
+    text += text.back() == '\r' ? "\n" : "\r\n";
+}
+
+std::string WithSection(std::string_view data, std::string_view section,
+                        const std::vector<std::string>& entries) {
+    std::string result;
+    std::string_view rest;
+    if (const std::optional<SectionSpan> span = FindSection(data, section)) {
+        result.assign(data.substr(0, span->bodyBegin));
+        rest = data.substr(span->bodyEnd);
+    } else {
+        result.assign(data);
+        EndLine(result);
+        result += '[';
+        result += section;
+        result += ']';
+    }
+    EndLine(result);
+    for (const std::string& entry : entries) {
+        result += entry;
+        result += "\r\n";
+    }
+    result += rest;
+    return result;
+}
+
+std::string RandomTag() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    return std::to_string(generator());
+}
+
+// The start of the names of our new files next to target: ".<name>.", then decimal digits.
+std::string TempPrefix(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+}
+
+bool IsTempName(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
+        return false;
+    }
+    const std::string_view tag = name.substr(prefix.size());
+    return std::all_of(tag.begin(), tag.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the new files that writers killed half way left next to target. A writer that still
+// runs holds a lock on its file, so only abandoned files go.
+void RemoveAbandonedFiles(const std::string& target) {
+    const std::string folder = FolderPrefix(target);
+    const std::string prefix = TempPrefix(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTempName(entry->d_name, prefix)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        Descriptor fd(
+            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
+enum class Replacement { Done, NoNewFile, Failed };
+
+// Writes data to a new file next to target and renames it over target. mode, when given,
+// replaces the permission bits the new file got from the umask. NoNewFile when the folder
+// refuses to take the new file.
+Replacement ReplaceFile(const std::string& target, std::string_view data,
+                        std::optional<mode_t> mode) {
+    const std::string stem = FolderPrefix(target) + TempPrefix(target);
+    std::string temp;
+    int raw = -1;
+    for (int attempt = 0; attempt < kTempNameAttempts && raw < 0; ++attempt) {
+        temp = stem + RandomTag();
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (raw < 0 && (errno == EACCES || errno == EPERM)) {
+            return Replacement::NoNewFile;
+        }
+        if (raw < 0 && errno != EEXIST) {
+            return Replacement::Failed;
+        }
+    }
+    if (raw < 0) {
+        return Replacement::Failed;
+    }
+    Descriptor fd(raw);
+    // Held until the file is renamed or gone: tells a later writer that it is not abandoned.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    const bool written = WriteAll(fd.get(), data) && (!mode || ::fchmod(fd.get(), *mode) == 0) &&
+                         ::fsync(fd.get()) == 0;
+    // Synced already, so the rename makes the new bytes the file's for good.
+    if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
+        return Replacement::Done;
+    }
+    ::unlink(temp.c_str());
+    return Replacement::Failed;
+}
+
+// Writes data over the file's old bytes and cuts the file to its length: the one way to store
+// it in a folder that takes no new file. A failure part way may leave the file cut.
+bool RewriteInPlace(int fd, std::string_view data) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data) &&
+           ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+}
+
+bool HoldsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
+                            std::int32_t fallback) {
+    const std::optional<std::string> data = ReadWholeFile(path);
+    if (!data) {
+        return fallback;
+    }
+    const std::optional<std::string_view> value = FindValue(*data, section, key);
+    return value ? ParseInt(*value) : fallback;
+}
+
+std::size_t ReadProfileString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view fallback, char* buffer,
+                              std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::optional<std::string> data = ReadWholeFile(path);
+    std::optional<std::string_view> value;
+    if (data) {
+        value = FindValue(*data, section, key);
+    }
+    const std::string_view text = value ? *value : fallback;
+    const std::size_t count = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return count;
+}
+
+bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections) {
+    for (const ProfileSection& section : sections) {
+        if (HoldsLineBreakOrNul(section.name) ||
+            std::any_of(section.entries.begin(), section.entries.end(),
+                        [](const std::string& entry) { return HoldsLineBreakOrNul(entry); })) {
+            return false;
+        }
+    }
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) {
+        return false;
+    }
+    std::string data;
+    std::optional<mode_t> mode;
+    // Opening for writing asks the file's own permissions, which a rename would bypass.
+    Descriptor probe(::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (probe.get() >= 0) {
+        struct stat info {};
+        if (::fstat(probe.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            return false;
+        }
+        mode = info.st_mode & 07777;
+        std::optional<std::string> old = ReadWholeFile(*target);
+        if (!old) {
+            return false;
+        }
+        data = std::move(*old);
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    for (const ProfileSection& section : sections) {
+        data = WithSection(data, section.name, section.entries);
+    }
+    RemoveAbandonedFiles(*target);
+    switch (ReplaceFile(*target, data, mode)) {
+        case Replacement::Done:
+            return true;
+        case Replacement::NoNewFile:
+            return probe.get() >= 0 && RewriteInPlace(probe.get(), data) && probe.Close();
+        case Replacement::Failed:
+            break;
+    }
+    return false;
+}
+
+bool WriteProfileSection(const std::string& path, std::string_view section,
+                         const std::vector<std::string>& entries) {
+    return WriteProfileSections(path, {ProfileSection{std::string(section), entries}});
+}
+
+}  // namespace profile

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reading and writing the INI form of the settings file: "[name]" lines open sections, the
+// lines after one up to the next section line are its entries, "key = value" each. Names match
+// without regard to ASCII case, blanks (space, tab) around keys and values are dropped, lines
+// whose first non-blank byte is ';' are comments, a line without '=' is no entry, and the first
+// matching section and the first matching key in it win. Lines end in LF or CR LF. Content is
+// bytes in whatever code page the file uses; nothing is converted. Plain C++ and POSIX only.
+namespace profile {
+
+// The entry's value as a signed decimal integer: an optional sign and the digits that follow
+// it, after blanks and one pair of matching quotes are dropped; digits beyond 32 bits wrap
+// around. A value that does not start with a number reads as 0. fallback when the file,
+// the section or the key is absent or the file cannot be read.
+std::int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
+                            std::int32_t fallback);
+
+// Copies the entry's value, blanks around it and one pair of matching quotes (' or ") dropped,
+// into buffer: at most size - 1 bytes, then a NUL. An empty value gives "". fallback, cut the
+// same way, when the file, the section or the key is absent or the file cannot be read.
+// Returns the number of bytes copied before the NUL; size 0 leaves buffer untouched.
+std::size_t ReadProfileString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view fallback, char* buffer,
+                              std::size_t size);
+
+// One section as the writer takes it: its name (without ']') and its entries, one line each.
+struct ProfileSection {
+    std::string name;
+    std::vector<std::string> entries;
+};
+
+// Replaces every line of each listed section by its entries, one line each in the given order,
+// each ending in CR LF. A section keeps its place and its section line; a section not in the
+// file is added at its end, and a missing file is created. Every other line keeps its bytes.
+// The file is replaced once, as a whole (a new file in the same folder, synced and renamed over
+// it), so a failed or killed write leaves the old file whole; such a new file that a killed
+// writer left behind is removed by the next write. When the folder takes no new file but the
+// file itself may be written, the file is rewritten in place instead. A symbolic link is
+// written through to the file it names and stays a link; the file's permission bits are kept.
+// Refuses (false, nothing changed) a name or entry holding CR, LF or NUL, and a file that
+// exists but cannot be opened for writing or is not a regular file. False when the write
+// failed.
+bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections);
+
+// WriteProfileSections with this one section.
+bool WriteProfileSection(const std::string& path, std::string_view section,
+                         const std::vector<std::string>& entries);
+
+}  // namespace profile

@@ -1,3 +1,0 @@
-#include "ui/DialogCheckBox.h"
-
-bool DialogCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }

@@ -1,0 +1,3 @@
+#include "ui/widgets/DialogCheckBox.h"
+
+bool DialogCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
