@@ -6,6 +6,7 @@
 #   ./build.sh fuzz [s]   build the libFuzzer targets and run each for s seconds (default 30)
 #   ./build.sh bench      build and run the benchmarks
 #   ./build.sh format     check that every source follows .clang-format
+#   ./build.sh deps       print which folder includes which; fails on an include against the order
 #   ./build.sh package    build the Debian package build-package/quorvel_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -82,6 +83,9 @@ package)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}"
     configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
     (cd build-package && cpack -G DEB)
+    ;;
+deps)
+    tools/include-graph.sh
     ;;
 format)
     install_missing clang-format
