@@ -30,19 +30,25 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {  # dir, extra cmake arguments...
+configure() {  # dir, extra cmake arguments...
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON "$@"
-    cmake --build "$dir" --parallel
+}
+
+configure_and_build() {  # dir, extra cmake arguments...
+    configure "$@"
+    cmake --build "$1" --parallel
 }
 
 jobs=$(nproc)
 case "${1:-run}" in
 run)
     install_missing "${build_packages[@]}" "${run_packages[@]}"
-    configure_and_build build
-    exec ./build/quorvel
+    configure build
+    # Only the program: the tests and benchmarks are built by the commands that run them.
+    cmake --build build --parallel --target quorvel
+    exec ./build/app/quorvel
     ;;
 test)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
