@@ -17,59 +17,10 @@ if [ -z "${QUORVEL_E2E_DISPLAY:-}" ]; then
 fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/xwindow.sh"
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$work/start"
 start_window_manager
-
-# The outer frame of window $1 as "left top width height".
-outer_rect() {
-    local x y w h
-    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
-    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
-    w=$(xwininfo -id "$1" | awk '/^ *Width:/ {print $2}')
-    h=$(xwininfo -id "$1" | awk '/^ *Height:/ {print $2}')
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
-
-# The rectangle in the settings file as "left top width height".
-stored_rect() {
-    local file=$work/start/Quorvel.ini
-    local left right top bottom
-    left=$(sed -n 's/^left = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    right=$(sed -n 's/^right = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    top=$(sed -n 's/^top = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    bottom=$(sed -n 's/^bottom = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    echo "$left $top $((right - left)) $((bottom - top))"
-}
-
-window_of() {
-    xdotool search --all --pid "$1" --name '^Quorvel$' 2>/dev/null | head -n 1
-}
-
-framed() {
-    xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='
-}
-
-rect_is() {
-    [ "$(outer_rect "$1")" = "$2" ]
-}
-
-# Starts the program in the start folder; sets pid and wid once its window is framed.
-start() {
-    (cd "$work/start" && exec "$binary" "$@") >>"$work/quorvel.log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    wait_for 20 window_of "$pid" || fail "no window appeared"
-    wid=$(window_of "$pid")
-    wait_for 10 framed "$wid" || fail "the window manager did not frame the window"
-}
-
-# Waits at most 10 s for the program to end by itself.
-wait_end() {
-    wait_for 10 bash -c "! kill -0 $pid" || fail "the program did not end"
-    wait "$pid" || fail "the program ended with status $?"
-}
 
 above() {
     xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
