@@ -45,6 +45,8 @@ defaults=$(stored_rect)
 
 # A checkpoint: the settings file holds where the window stands, and the program goes on.
 place_window "$wid" 120 90 600 450
+# The session manager's messages come on a connection of their own and could overtake the moves.
+caught_up
 moved=$(outer_rect "$wid")
 [ "$moved" != "$defaults" ] || fail "the window did not move from $defaults"
 echo checkpoint >&3
@@ -56,6 +58,7 @@ wait_for 5 placed "$wid" 120 90 600 450 || fail "the window changed after the ch
 
 # The end of the session: the save for shutdown writes the settings, die ends the program.
 place_window "$wid" 200 150 500 400
+caught_up
 moved=$(outer_rect "$wid")
 echo shutdown >&3
 wait_for 10 said 'saved 1' 3 || fail "no answer to the save for shutdown: $(cat "$work/manager.log")"

@@ -68,3 +68,33 @@ place_window() {
     wmctrl -i -r "$1" -e "1,$2,$3,$4,$5"
     wait_for 5 placed "$@" || fail "the window manager did not place the window: $(outer_rect "$1")"
 }
+
+# A window of the program with the title $1, visible.
+dialog_of() {
+    xdotool search --all --pid "$pid" --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# True while one of the program's menus is open: a window shown past the window manager.
+menu_shown() {
+    local window
+    for window in $(xdotool search --all --pid "$pid" --onlyvisible --name '' 2>/dev/null); do
+        xwininfo -id "$window" | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+# Opens the main window's menu with Alt and the key $1, and waits until it shows.
+open_menu() {
+    xdotool windowactivate --sync "$wid"
+    xdotool key --clearmodifiers "alt+$1"
+    wait_for 5 menu_shown || fail "the menu of Alt+$1 did not open"
+}
+
+# Returns once the program has handled every event the X server sent it so far: it handles
+# them in order, so a menu opened by a key sent now shows only after they are all done.
+caught_up() {
+    open_menu s
+    xdotool key Escape
+    wait_for 5 bash -c "$(declare -f menu_shown); pid=$pid; ! menu_shown" ||
+        fail "the menu did not close"
+}
