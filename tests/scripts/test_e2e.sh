@@ -8,20 +8,7 @@
 # Arguments: quorvel binary, build folder, source folder.
 set -euo pipefail
 
-binary=$(realpath "$1")
-for tool in xvfb-run openbox xdotool wmctrl xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-if [ -z "${QUORVEL_E2E_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env QUORVEL_E2E_DISPLAY=1 bash "$0" "$binary" "${@:2}"
-fi
-
-source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/xwindow.sh"
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$work/start"
-start_window_manager
 
 above() {
     xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
