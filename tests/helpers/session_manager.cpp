@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,10 +131,18 @@ void Command(const std::string& line) {
 // libICE's own handler would end this process when a client goes away without a word.
 void IgnoreIoError(IceConn) {}
 
+volatile std::sig_atomic_t g_terminated = 0;
+
+void OnTerminate(int) { g_terminated = 1; }
+
 }  // namespace
 
 int main() {
     IceSetIOErrorHandler(IgnoreIoError);
+    // Ended by SIGTERM or by the end of its input, it removes its socket in /tmp/.ICE-unix.
+    struct sigaction terminate {};
+    terminate.sa_handler = OnTerminate;
+    sigaction(SIGTERM, &terminate, nullptr);
     char error[256] = "";
     if (!SmsInitialize("quorvel-tests", "1.0", NewClient, nullptr, LocalOnly, sizeof error,
                        error)) {
@@ -165,7 +174,7 @@ int main() {
     std::free(address);
 
     std::string pending;
-    for (;;) {
+    while (!g_terminated) {
         std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}};
         for (int i = 0; i < listenCount; ++i) {
             fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
@@ -176,11 +185,13 @@ int main() {
         if (poll(fds.data(), fds.size(), -1) < 0) {
             continue;
         }
+        // Read before an accept below can make a new client.
+        const bool clientReadable = g_clientIce && fds.back().revents;
         if (fds[0].revents) {
             char chunk[256];
             const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
             if (count <= 0) {
-                return 0;
+                break;
             }
             pending.append(chunk, static_cast<std::size_t>(count));
             for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
@@ -199,7 +210,7 @@ int main() {
                 }
             }
         }
-        if (g_clientIce && fds.back().revents) {
+        if (clientReadable) {
             IceConn conn = g_clientIce;
             const IceProcessMessagesStatus status = IceProcessMessages(conn, nullptr, nullptr);
             // A client that said goodbye has been forgotten already, in CloseConnection.
@@ -215,4 +226,6 @@ int main() {
             }
         }
     }
+    IceFreeListenObjs(listenCount, listeners);
+    return 0;
 }
