@@ -16,7 +16,7 @@ build_packages=(build-essential cmake ninja-build pkg-config)
 package_packages=(dpkg-dev file)
 test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream
     libbenchmark-dev clang libclang-rt-14-dev locales lintian weston xwayland qt6-wayland
-    fonts-dejavu-core
+    fonts-dejavu-core libsm-dev libice-dev
     "${package_packages[@]}")
 
 install_missing() {
@@ -31,19 +31,25 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {  # dir, extra cmake arguments...
+configure() {  # dir, extra cmake arguments...
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON "$@"
-    cmake --build "$dir" --parallel
+}
+
+configure_and_build() {  # dir, extra cmake arguments...
+    configure "$@"
+    cmake --build "$1" --parallel
 }
 
 jobs=$(nproc)
 case "${1:-run}" in
 run)
     install_missing "${build_packages[@]}" "${run_packages[@]}"
-    configure_and_build build
-    exec ./build/quorvel
+    configure build
+    # Only the program: the tests and benchmarks are built by the commands that run them.
+    cmake --build build --parallel --target quorvel
+    exec ./build/app/quorvel
     ;;
 test)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"

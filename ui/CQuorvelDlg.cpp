@@ -79,6 +79,7 @@ bool CQuorvelDlg::Create() {
 
     auto* view = new QPlainTextEdit(this);
     view->setObjectName(ids::ObjectName(ids::kLogView));
+    view->setAccessibleName(QStringLiteral("ログ"));
     view->setReadOnly(true);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Files dropped on the view are the window's.

@@ -118,6 +118,7 @@ class CQuorvelDlg : public QDialog, private RunSink {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void accept() override;
     void reject() override;
