@@ -98,7 +98,9 @@ ChunkReader::ChunkReader(int descriptor, ScanControl* control, std::uint64_t beg
                          std::uint64_t endOffset)
     : m_descriptor(descriptor),
       m_control(control),
-      m_buffer(kChunkByteCount + kBlockByteCount),
+      // A short range needs no more room than it has bytes: a scan in many small ranges then
+      // costs in proportion to the bytes it reads.
+      m_buffer(std::min<std::uint64_t>(kChunkByteCount, endOffset - beginOffset) + kBlockByteCount),
       m_offset(beginOffset),
       m_endOffset(endOffset) {}
 
@@ -107,7 +109,7 @@ Chunk ChunkReader::Next() {
     const std::uint64_t wantedCount =
         m_dataEndOffset || cancelled
             ? 0
-            : std::min<std::uint64_t>(kChunkByteCount, m_endOffset - m_offset);
+            : std::min<std::uint64_t>(m_buffer.size() - kBlockByteCount, m_endOffset - m_offset);
     const Chunk chunk = Read(m_offset, static_cast<std::size_t>(wantedCount));
     m_offset += chunk.byteCount;
     if (m_control)
