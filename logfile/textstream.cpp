@@ -23,6 +23,10 @@ constexpr char kCtrlZ = 0x1A;
 // How many of the last bytes taken from the file are kept to tell, once the file has changed,
 // whether it still holds them: a log cut and written anew past the read position does not.
 constexpr std::size_t kRememberedByteCount = 64;
+// How many of the file's first bytes are kept for the same purpose: a writer that starts the
+// file anew writes a new head (a start line, a process id, a time), even where it refills the
+// file with the same lines up to and past the read position.
+constexpr std::size_t kHeadByteCount = 4096;
 
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -45,6 +49,10 @@ struct TextStream::State {
     // The file's bytes just before readOffset, as they were taken: remembered[0, rememberedCount).
     std::array<char, kRememberedByteCount> remembered;
     std::size_t rememberedCount = 0;
+    // The file's first bytes as they were taken: head[0, headCount), all the bytes before
+    // readOffset up to kHeadByteCount.
+    std::array<char, kHeadByteCount> head;
+    std::size_t headCount = 0;
     // Size and modification time when the file was last looked at.
     std::uint64_t seenSize = 0;
     timespec seenModified{};
@@ -59,14 +67,27 @@ struct TextStream::State {
         rememberedCount = keptCount + newCount;
     }
 
-    // Whether the file still holds the remembered bytes just before readOffset. A read that
-    // fails tells nothing, and is taken as a yes.
+    // Keeps what of count bytes just taken at offset lies in the file's head.
+    void RememberHead(std::uint64_t offset, const char* bytes, std::size_t count) {
+        if (offset != headCount || headCount == kHeadByteCount) return;
+        const std::size_t newCount = std::min(count, kHeadByteCount - headCount);
+        std::memcpy(head.data() + headCount, bytes, newCount);
+        headCount += newCount;
+    }
+
+    // Whether the file at offset still holds the count bytes at kept. A read that fails tells
+    // nothing, and is taken as a yes.
+    bool StillHolds(std::uint64_t offset, const char* kept, std::size_t count) const {
+        std::array<char, kHeadByteCount> now;
+        const ssize_t got = ::pread(descriptor, now.data(), count, static_cast<off_t>(offset));
+        return got < 0 ||
+               (got == static_cast<ssize_t>(count) && std::memcmp(now.data(), kept, count) == 0);
+    }
+
+    // Whether the file still holds the head and the remembered bytes just before readOffset.
     bool StillHoldsWhatWasRead() const {
-        std::array<char, kRememberedByteCount> now;
-        const ssize_t got = ::pread(descriptor, now.data(), rememberedCount,
-                                    static_cast<off_t>(readOffset - rememberedCount));
-        return got < 0 || (got == static_cast<ssize_t>(rememberedCount) &&
-                           std::memcmp(now.data(), remembered.data(), rememberedCount) == 0);
+        return StillHolds(0, head.data(), headCount) &&
+               StillHolds(readOffset - rememberedCount, remembered.data(), rememberedCount);
     }
 
     // Takes bytes from the file until at least wantedCount are buffered or the file (or its
@@ -94,6 +115,7 @@ struct TextStream::State {
                 dataEndOffset = readOffset + gotCount;
             }
             Remember(into, gotCount);
+            RememberHead(readOffset, into, gotCount);
             endIndex += gotCount;
             readOffset += gotCount;
         }
@@ -180,6 +202,11 @@ TailPosition TextStream::PlaceAtTail(const TailScan& scan) {
     if (got == static_cast<ssize_t>(beforeCount)) {
         state.Remember(before.data(), beforeCount);
     }
+    const std::uint64_t headCount = std::min<std::uint64_t>(scan.tailOffset, kHeadByteCount);
+    if (::pread(state.descriptor, state.head.data(), headCount, 0) ==
+        static_cast<ssize_t>(headCount)) {
+        state.headCount = headCount;
+    }
     return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
 }
 
@@ -191,6 +218,7 @@ void TextStream::Rewind() {
     m_state->readOffset = 0;
     m_state->dataEndOffset.reset();
     m_state->rememberedCount = 0;
+    m_state->headCount = 0;
 }
 
 FileChange TextStream::Check(const std::string& path) {

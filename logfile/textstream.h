@@ -13,7 +13,7 @@ struct TailScan;
 enum class FileChange {
     Unchanged,  // the same file, at least as long as what was read (it may have grown)
     Truncated,  // the same file, now shorter than the read position or no longer holding the
-                // bytes last read (cut and written anew past the read position)
+                // first bytes or the bytes last read (cut and written anew past the read position)
     Replaced,   // the path now names another file
     Missing,    // the path names no file at the moment
 };
@@ -68,8 +68,9 @@ class TextStream {
 
     // Compares the open file with what path names now: Truncated when the file is shorter
     // than what the stream has taken from it or, when it was written since the last Check,
-    // no longer holds the last few dozen bytes taken from it; else Missing when path names
-    // nothing, else Replaced when path names another file, else Unchanged.
+    // no longer holds its first few KiB or the last few dozen bytes taken from it; else
+    // Missing when path names nothing, else Replaced when path names another file, else
+    // Unchanged.
     FileChange Check(const std::string& path);
 
     // Whether the open file has been removed: no name in any folder leads to it any more.
