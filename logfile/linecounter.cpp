@@ -7,8 +7,12 @@
 #include <cstring>
 
 #include "logfile/tailscan.h"
+#include "logfile/textmode.h"
 
 namespace logfile::linecount {
+
+using textmode::CeilDiv;
+using textmode::kCtrlZ;
 
 namespace {
 
@@ -141,20 +145,22 @@ std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
     while (const void* lineFeed = std::memchr(chunk.bytes + index, '\n', chunk.byteCount - index)) {
         const auto lineFeedIndex =
             static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - chunk.bytes);
-        const bool crLf =
-            lineFeedIndex > 0 ? chunk.bytes[lineFeedIndex - 1] == '\r' : cursor.lastByteIsCr;
+        const bool crLf = textmode::EndsCrLf(chunk.bytes, lineFeedIndex, cursor.lastByteIsCr);
         const std::uint64_t nextStartOffset = chunk.offset + lineFeedIndex + 1;
-        const std::uint64_t lineCount =
-            CeilDiv(nextStartOffset - cursor.lineStartOffset - crLf, lineByteLimit);
+        const std::uint64_t lineCount = textmode::PieceCount(
+            textmode::EndedLineByteCount(nextStartOffset - cursor.lineStartOffset, crLf),
+            lineByteLimit);
         if (targetIndex && *targetIndex - cursor.lineCount < lineCount) {
-            return cursor.lineStartOffset + (*targetIndex - cursor.lineCount) * lineByteLimit;
+            return cursor.lineStartOffset +
+                   textmode::PieceStart(*targetIndex - cursor.lineCount, lineByteLimit);
         }
         cursor.lineCount += lineCount;
         ++cursor.lineFeedCount;
         cursor.lineStartOffset = nextStartOffset;
         index = lineFeedIndex + 1;
     }
-    if (chunk.byteCount > 0) cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
+    if (chunk.byteCount > 0)
+        cursor.lastByteIsCr = textmode::EndsWithCr(chunk.bytes, chunk.byteCount);
     return std::nullopt;
 }
 
@@ -164,10 +170,7 @@ Advancer::Advancer(std::size_t lineByteLimit)
 std::size_t Advancer::Advance(const Chunk& chunk, Cursor& cursor) const {
     if (m_groupBlockCount > 0 && AdvanceFast(chunk, cursor)) return chunk.byteCount;
     Chunk data = chunk;
-    if (const void* ctrlZ = std::memchr(chunk.bytes, kCtrlZ, chunk.byteCount)) {
-        data.byteCount =
-            static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - chunk.bytes);
-    }
+    data.byteCount = textmode::DataByteCount(chunk.bytes, chunk.byteCount);
     AdvanceExact(data, cursor, m_lineByteLimit, std::nullopt);
     return data.byteCount;
 }
@@ -192,7 +195,7 @@ bool Advancer::AdvanceFast(const Chunk& chunk, Cursor& cursor) const {
     cursor.lineFeedCount += census.lineFeedCount;
     cursor.lineStartOffset =
         chunk.offset + static_cast<std::size_t>(lastLineFeed - chunk.bytes) + 1;
-    cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
+    cursor.lastByteIsCr = textmode::EndsWithCr(chunk.bytes, chunk.byteCount);
     return true;
 }
 
@@ -222,10 +225,9 @@ std::optional<std::uint64_t> FindLineStart(ChunkReader& reader, const Advancer& 
 
 DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
                   std::size_t lineByteLimit) {
-    const std::uint64_t rawCount = readOffset - cursor.lineStartOffset;
-    const bool heldCr = rawCount > 0 && cursor.lastByteIsCr && !ctrlZ;
-    const std::uint64_t deliveredCount = rawCount - heldCr;
-    return {cursor.lineCount + CeilDiv(deliveredCount, lineByteLimit),
+    const std::uint64_t deliveredCount = textmode::UnfinishedLineByteCount(
+        readOffset - cursor.lineStartOffset, cursor.lastByteIsCr, ctrlZ);
+    return {cursor.lineCount + textmode::PieceCount(deliveredCount, lineByteLimit),
             cursor.lineStartOffset + deliveredCount};
 }
 
@@ -241,7 +243,8 @@ TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLi
     if (skippedCount == end.lineCount) {
         tailOffset = end.endOffset;
     } else if (skippedCount >= cursor.lineCount) {
-        tailOffset = cursor.lineStartOffset + (skippedCount - cursor.lineCount) * lineByteLimit;
+        tailOffset = cursor.lineStartOffset +
+                     textmode::PieceStart(skippedCount - cursor.lineCount, lineByteLimit);
     } else {
         tailOffset = findEnded(skippedCount, lineCursor);
     }

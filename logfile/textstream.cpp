@@ -13,13 +13,13 @@
 
 #include "logfile/regularfile.h"
 #include "logfile/tailscan.h"
+#include "logfile/textmode.h"
 
 namespace logfile {
 
 namespace {
 
 constexpr std::size_t kReadByteCount = std::size_t{64} << 10;
-constexpr char kCtrlZ = 0x1A;
 // How many of the last bytes taken from the file are kept to tell, once the file has changed,
 // whether it still holds them: a log cut and written anew past the read position does not.
 constexpr std::size_t kRememberedByteCount = 64;
@@ -109,11 +109,9 @@ struct TextStream::State {
                 ::pread(descriptor, into, roomCount, static_cast<off_t>(readOffset));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return;
-            auto gotCount = static_cast<std::size_t>(got);
-            if (const void* ctrlZ = std::memchr(into, kCtrlZ, gotCount)) {
-                gotCount = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - into);
-                dataEndOffset = readOffset + gotCount;
-            }
+            const std::size_t gotCount =
+                textmode::DataByteCount(into, static_cast<std::size_t>(got));
+            if (gotCount < static_cast<std::size_t>(got)) dataEndOffset = readOffset + gotCount;
             Remember(into, gotCount);
             RememberHead(readOffset, into, gotCount);
             endIndex += gotCount;
@@ -146,48 +144,15 @@ std::size_t TextStream::ReadLine(char* buf, int count) {
     if (count < 1) return 0;
     const auto limitCount = static_cast<std::size_t>(count - 1);
     State& state = *m_state;
-    // One byte beyond the limit shows whether a CR at the limit begins a CR LF.
     state.Fill(limitCount + 1);
     const char* bytes = state.buffer.data() + state.beginIndex;
-    const std::size_t availableCount = state.endIndex - state.beginIndex;
-    const std::size_t windowCount = std::min(availableCount, limitCount + 1);
-
-    std::size_t storedCount;  // bytes the line delivers
-    std::size_t takenCount;   // bytes of the file they come from
-    const void* lineFeed = windowCount > 0 ? std::memchr(bytes, '\n', windowCount) : nullptr;
-    if (lineFeed) {
-        const auto lineFeedIndex =
-            static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
-        if (lineFeedIndex > 0 && bytes[lineFeedIndex - 1] == '\r') {
-            storedCount = lineFeedIndex;
-            takenCount = lineFeedIndex + 1;
-            std::memcpy(buf, bytes, storedCount - 1);
-            buf[storedCount - 1] = '\n';
-        } else {
-            storedCount = std::min(lineFeedIndex + 1, limitCount);
-            takenCount = storedCount;
-            std::memcpy(buf, bytes, storedCount);
-        }
-    } else {
-        storedCount = std::min(availableCount, limitCount);
-        // A CR at the end of what the file holds now may be the first half of a CR LF.
-        if (storedCount > 0 && storedCount == availableCount && bytes[storedCount - 1] == '\r' &&
-            !state.AtDataEnd()) {
-            --storedCount;
-        }
-        takenCount = storedCount;
-        std::memcpy(buf, bytes, storedCount);
-    }
-    state.beginIndex += takenCount;
-    buf[storedCount] = '\0';
-    return storedCount;
-}
-
-TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
-    Rewind();
-    if (count < 2) return {0, 0, 0, 0};
-    return PlaceAtTail(
-        ScanTail(m_state->descriptor, tailLines, static_cast<std::size_t>(count - 1)));
+    const textmode::Piece piece = textmode::NextPiece(bytes, state.endIndex - state.beginIndex,
+                                                      limitCount, state.AtDataEnd());
+    std::memcpy(buf, bytes, piece.deliveredCount - piece.crLf);
+    if (piece.crLf) buf[piece.deliveredCount - 1] = '\n';
+    buf[piece.deliveredCount] = '\0';
+    state.beginIndex += piece.takenCount;
+    return piece.deliveredCount;
 }
 
 TailPosition TextStream::PlaceAtTail(const TailScan& scan) {

@@ -49,12 +49,6 @@ class TextStream {
     // read now, and always when count < 2.
     std::size_t ReadLine(char* buf, int count);
 
-    // Counts the lines that ReadLine with count would return from the start of the file (with
-    // ScanTail, on the calling thread), and places the stream at the start of the last tailLines of
-    // them (at the start of the file when there are no more than tailLines; after the last line
-    // when tailLines is 0). Starts a new reading of the file, like Rewind.
-    TailPosition SkipToTail(std::uint32_t tailLines, int count);
-
     // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
     // count - 1 bytes a line), and says where that is.
     TailPosition PlaceAtTail(const TailScan& scan);

@@ -5,6 +5,7 @@
 
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
+#include "support/scannedtail.h"
 
 using logfile::TailPosition;
 using logfile::TextStream;
@@ -214,7 +215,7 @@ void TestTailScan::selectsTheTail() {
     const Log log(content);
     const auto stream = log.Open();
     QVERIFY(stream);
-    const TailPosition tail = stream->SkipToTail(tailLines, kCount);
+    const TailPosition tail = PlaceAtScannedTail(*stream, tailLines, kCount);
     QCOMPARE(tail.lineCount, static_cast<std::uint64_t>(lineCount));
     QCOMPARE(tail.skippedCount,
              static_cast<std::uint64_t>(firstNumber ? firstNumber - 1 : lineCount));
@@ -289,7 +290,7 @@ void TestTailScan::matchesTheNaiveMethod() {
     for (const std::uint32_t tailLines : tailLineCounts) {
         naive->Rewind();
         const TailPosition expected = NaiveTail(*naive, tailLines, count);
-        const TailPosition tail = scanned->SkipToTail(tailLines, count);
+        const TailPosition tail = PlaceAtScannedTail(*scanned, tailLines, count);
         QCOMPARE(tail.lineCount, expected.lineCount);
         QCOMPARE(tail.skippedCount, expected.skippedCount);
         QCOMPARE(tail.lineFeedCount, expected.lineFeedCount);
@@ -326,7 +327,7 @@ void TestTailScan::everyTailLength() {
     const auto lineCount = static_cast<std::uint64_t>(lines.size());
     QByteArray buffer(count, '\0');
     for (std::uint32_t tailLines = 0; tailLines <= lineCount + 1; ++tailLines) {
-        const TailPosition tail = stream->SkipToTail(tailLines, count);
+        const TailPosition tail = PlaceAtScannedTail(*stream, tailLines, count);
         const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
         QCOMPARE(tail.lineCount, lineCount);
         QCOMPARE(tail.skippedCount, skippedCount);
@@ -361,7 +362,7 @@ void TestTailScan::shortestSplitLineAnywhere() {
         QVERIFY(file.seek(0));
         QCOMPARE(file.write(content), content.size());
         QVERIFY(file.flush());
-        const TailPosition tail = stream->SkipToTail(1, kCount);
+        const TailPosition tail = PlaceAtScannedTail(*stream, 1, kCount);
         if (tail.lineCount != static_cast<std::uint64_t>(before + lineCount + 1)) {
             QFAIL(qPrintable(
                 QString("%1 lines after %2 empty ones").arg(tail.lineCount).arg(before)));
@@ -392,7 +393,7 @@ void TestTailScan::tailBeyondOnePass() {
     const Log log(QByteArray(static_cast<qsizetype>(lineCount), '\n'));
     const auto stream = log.Open();
     QVERIFY(stream);
-    const TailPosition tail = stream->SkipToTail(tailLines, kCount);
+    const TailPosition tail = PlaceAtScannedTail(*stream, tailLines, kCount);
     QCOMPARE(tail.lineCount, lineCount);
     QCOMPARE(tail.skippedCount, skippedCount);
     QCOMPARE(static_cast<std::uint64_t>(ReadAll(*stream, kCount).size()), lineCount - skippedCount);
@@ -404,7 +405,7 @@ void TestTailScan::ctrlZMetByTheScanHoldsForGood() {
         "c\n");
     const auto stream = log.Open();
     QVERIFY(stream);
-    const TailPosition tail = stream->SkipToTail(1, kCount);
+    const TailPosition tail = PlaceAtScannedTail(*stream, 1, kCount);
     QCOMPARE(tail.lineCount, std::uint64_t{2});
     QCOMPARE(tail.skippedCount, std::uint64_t{1});
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"b\n"});
