@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
         return 1;
     }
-    const logfile::TailPosition tail =
-        stream->PlaceAtTail(logfile::ScanTail(stream->Descriptor(), 100, 9190));
-    std::printf("%llu lines, %llu skipped\n", static_cast<unsigned long long>(tail.lineCount),
-                static_cast<unsigned long long>(tail.skippedCount));
+    const logfile::TailPosition tail = stream->PlaceAtTail(
+        logfile::ScanTail(stream->Descriptor(), logfile::LineCount{100}, logfile::ByteCount{9190}));
+    std::printf("%llu lines, %llu skipped\n",
+                static_cast<unsigned long long>(tail.lineCount.Value()),
+                static_cast<unsigned long long>(tail.skippedCount.Value()));
     return EXIT_SUCCESS;
 }

@@ -96,21 +96,27 @@ void CompareTail(const std::string& path, const std::string& data, std::uint32_t
         lineByteCount = ended ? 0 : lineByteCount + line.size();
     }
 
+    using logfile::ByteCount;
+    using logfile::LineCount;
+    const LineCount tail{tailLines};
+    const ByteCount limit{limitCount};
     const auto stream = logfile::TextStream::Open(path);
     Require(stream != nullptr);
-    const logfile::TailPosition tail =
-        stream->PlaceAtTail(logfile::ScanTail(stream->Descriptor(), tailLines, limitCount));
-    Require(tail.lineCount == lineCount && tail.skippedCount == skippedCount);
-    Require(tail.lineFeedCount == lineFeedCount && tail.lineByteCount == lineByteCount);
-    const logfile::TailScan onePass =
-        logfile::ScanTailInOnePass(stream->Descriptor(), tailLines, limitCount);
-    const logfile::TailScan ranged =
-        logfile::ScanTailInRanges(stream->Descriptor(), tailLines, limitCount,
-                                  {std::max(rangeByteCount, data.size() / kRangeLimit + 1), 3});
-    Require(ranged.lineCount == lineCount && ranged.skippedCount == skippedCount);
+    const logfile::TailPosition position =
+        stream->PlaceAtTail(logfile::ScanTail(stream->Descriptor(), tail, limit));
+    Require(position.lineCount == LineCount{lineCount} &&
+            position.skippedCount == LineCount{skippedCount});
+    Require(position.lineFeedCount == LineCount{lineFeedCount} &&
+            position.lineByteCount == ByteCount{lineByteCount});
+    const logfile::TailScan onePass = logfile::ScanTailInOnePass(stream->Descriptor(), tail, limit);
+    const logfile::TailScan ranged = logfile::ScanTailInRanges(
+        stream->Descriptor(), tail, limit,
+        {ByteCount{std::max<std::uint64_t>(rangeByteCount, data.size() / kRangeLimit + 1)}, 3});
+    Require(ranged.lineCount == LineCount{lineCount} &&
+            ranged.skippedCount == LineCount{skippedCount});
     Require(ranged.tailOffset == onePass.tailOffset);
-    Require(ranged.tailLineFeedCount == lineFeedCount);
-    Require(ranged.tailLineByteCount == lineByteCount);
+    Require(ranged.tailLineFeedCount == LineCount{lineFeedCount});
+    Require(ranged.tailLineByteCount == ByteCount{lineByteCount});
     CompareAll(*stream, model, count);
 }
 

@@ -231,12 +231,12 @@ DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
             cursor.lineStartOffset + deliveredCount};
 }
 
-TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLines,
+TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint64_t tailLines,
                   std::size_t lineByteLimit, const EndedLineSearch& findEnded) {
-    TailScan scan{end.lineCount, 0, 0, 0, 0};
+    TailScan scan{LineCount{end.lineCount}, {}, {}, {}, {}};
     if (end.lineCount <= tailLines) return scan;
     const std::uint64_t skippedCount = end.lineCount - tailLines;
-    scan.skippedCount = skippedCount;
+    scan.skippedCount = LineCount{skippedCount};
     // The cursor at the start of the physical line in which the tail starts.
     Cursor lineCursor = cursor;
     std::optional<std::uint64_t> tailOffset;
@@ -253,9 +253,9 @@ TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLi
         tailOffset = end.endOffset;
         lineCursor = cursor;
     }
-    scan.tailOffset = *tailOffset;
-    scan.tailLineFeedCount = lineCursor.lineFeedCount;
-    scan.tailLineByteCount = *tailOffset - lineCursor.lineStartOffset;
+    scan.tailOffset = FileOffset{*tailOffset};
+    scan.tailLineFeedCount = LineCount{lineCursor.lineFeedCount};
+    scan.tailLineByteCount = ByteCount{*tailOffset - lineCursor.lineStartOffset};
     return scan;
 }
 

@@ -115,7 +115,7 @@ DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
 // the cursor at the start of its physical line, or nullopt when the file changed meanwhile).
 using EndedLineSearch =
     std::function<std::optional<std::uint64_t>(std::uint64_t lineIndex, Cursor& lineCursor)>;
-TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLines,
+TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint64_t tailLines,
                   std::size_t lineByteLimit, const EndedLineSearch& findEnded);
 
 }  // namespace linecount

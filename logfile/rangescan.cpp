@@ -96,15 +96,18 @@ void Join(Cursor& cursor, const Range& range, const RangeCount& count, std::size
 
 }  // namespace
 
-TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
-                          RangePlan plan, ScanControl* control) {
+TailScan ScanTailInRanges(int descriptor, LineCount tail, ByteCount limit, RangePlan plan,
+                          ScanControl* control) {
+    const std::uint64_t tailLines = tail.Value();
+    const auto lineByteLimit = static_cast<std::size_t>(limit.Value());
+    const std::uint64_t rangeByteCount = plan.rangeByteCount.Value();
     struct stat status;
     const std::uint64_t fileByteCount =
         ::fstat(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     std::vector<Range> ranges;
-    for (std::uint64_t offset = 0;; offset += plan.rangeByteCount) {
-        const bool last = fileByteCount - offset <= plan.rangeByteCount;
-        ranges.push_back({offset, last ? kNoEndOffset : offset + plan.rangeByteCount});
+    for (std::uint64_t offset = 0;; offset += rangeByteCount) {
+        const bool last = fileByteCount - offset <= rangeByteCount;
+        ranges.push_back({offset, last ? kNoEndOffset : offset + rangeByteCount});
         if (last) break;
     }
 

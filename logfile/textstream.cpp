@@ -158,16 +158,17 @@ std::size_t TextStream::ReadLine(char* buf, int count) {
 TailPosition TextStream::PlaceAtTail(const TailScan& scan) {
     Rewind();
     State& state = *m_state;
-    state.readOffset = scan.tailOffset;
+    const std::uint64_t tailOffset = scan.tailOffset.Value();
+    state.readOffset = tailOffset;
     // What lies before the tail is what a later look compares with the file.
     std::array<char, kRememberedByteCount> before;
-    const std::uint64_t beforeCount = std::min<std::uint64_t>(scan.tailOffset, before.size());
+    const std::uint64_t beforeCount = std::min<std::uint64_t>(tailOffset, before.size());
     const ssize_t got = ::pread(state.descriptor, before.data(), beforeCount,
-                                static_cast<off_t>(scan.tailOffset - beforeCount));
+                                static_cast<off_t>(tailOffset - beforeCount));
     if (got == static_cast<ssize_t>(beforeCount)) {
         state.Remember(before.data(), beforeCount);
     }
-    const std::uint64_t headCount = std::min<std::uint64_t>(scan.tailOffset, kHeadByteCount);
+    const std::uint64_t headCount = std::min<std::uint64_t>(tailOffset, kHeadByteCount);
     if (::pread(state.descriptor, state.head.data(), headCount, 0) ==
         static_cast<ssize_t>(headCount)) {
         state.headCount = headCount;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "logfile/quantities.h"
+
 namespace logfile {
 
 struct TailScan;
@@ -20,12 +22,12 @@ enum class FileChange {
 
 // Where a freshly opened log shows its tail: the stream is placed at the start of line
 // skippedCount + 1 of lineCount lines (as ReadLine delivers them), which lies in physical line
-// lineFeedCount + 1 of the file, lineByteCount bytes after that physical line's start.
+// LineAfter(lineFeedCount) of the file, lineByteCount bytes after that physical line's start.
 struct TailPosition {
-    std::uint64_t lineCount;
-    std::uint64_t skippedCount;
-    std::uint64_t lineFeedCount;
-    std::uint64_t lineByteCount;
+    LineCount lineCount;
+    LineCount skippedCount;
+    LineCount lineFeedCount;
+    ByteCount lineByteCount;
 };
 
 // A log read the way a C text-mode stream opened with "r" delivers it:

@@ -54,7 +54,8 @@ void Deliver(const Shared& shared, const logfile::TailScan& scan) {
 
 void Run(const Job& job) {
     const logfile::TailScan scan =
-        logfile::ScanTail(job.descriptor, job.tailLines, job.lineByteLimit, &job.shared->control);
+        logfile::ScanTail(job.descriptor, logfile::LineCount{job.tailLines},
+                          logfile::ByteCount{job.lineByteLimit}, &job.shared->control);
     ::close(job.descriptor);
     Deliver(job.shared, scan);
 }
@@ -166,8 +167,8 @@ BackgroundTailScan::BackgroundTailScan(const logfile::TextStream& stream, std::u
         }
     }
     // No descriptor or thread to spare: scan here, the result arriving as the worker's would.
-    Deliver(m_shared,
-            logfile::ScanTail(stream.Descriptor(), tailLines, lineByteLimit, &m_shared->control));
+    Deliver(m_shared, logfile::ScanTail(stream.Descriptor(), logfile::LineCount{tailLines},
+                                        logfile::ByteCount{lineByteLimit}, &m_shared->control));
 }
 
 BackgroundTailScan::~BackgroundTailScan() {

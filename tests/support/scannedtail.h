@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QTest>
 #include <cstdint>
 
+#include "logfile/quantities.h"
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
 
@@ -10,5 +12,16 @@
 inline logfile::TailPosition PlaceAtScannedTail(logfile::TextStream& stream,
                                                 std::uint32_t tailLines, int count) {
     return stream.PlaceAtTail(
-        logfile::ScanTail(stream.Descriptor(), tailLines, static_cast<std::size_t>(count - 1)));
+        logfile::ScanTail(stream.Descriptor(), logfile::LineCount{tailLines},
+                          logfile::ByteCount{static_cast<std::uint64_t>(count - 1)}));
 }
+
+namespace logfile {
+
+// A quantity as QCOMPARE shows it when it differs: its number.
+template <class Kind>
+char* toString(const Quantity<Kind>& quantity) {
+    return QTest::toString(quantity.Value());
+}
+
+}  // namespace logfile
