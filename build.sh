@@ -70,9 +70,15 @@ fuzz)
     seconds=${2:-30}
     for target in build-fuzz/fuzz_*; do
         [ -x "$target" ] || continue
-        corpus="build-fuzz/corpus-$(basename "$target")"
+        name=$(basename "$target")
+        corpus="build-fuzz/corpus-$name"
         mkdir -p "$corpus"
-        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix=build-fuzz/ "$corpus"
+        # New finds go to the build's corpus; the committed seeds (inputs that once were slow or
+        # failed) are read at every run.
+        seeds=()
+        [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix=build-fuzz/ \
+            "$corpus" "${seeds[@]}"
     done
     ;;
 bench)

@@ -140,6 +140,7 @@ class CQuorvelDlg : public QDialog, private RunSink {
 
     CSettings& m_settings;
     QPointer<QMenuBar> m_pMenu;
+    QPointer<QAction> m_pTopmost;  // item 140 of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;
     QRect m_rcPlaced;
     bool m_bFrameFitted = false;
