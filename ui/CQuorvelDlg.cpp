@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -16,15 +15,13 @@
 #include "ui/MainMenu.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
-#include "ui/widgets/SteadyScrollBars.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
 // Smallest outer frame of the window, frame included.
 constexpr int kMinWidth = 360;
 constexpr int kMinHeight = 270;
-
-constexpr int kViewLineLimit = 100000;
 
 const char kNoMenuMessage[] = "メニューリソース読み込みエラー";
 
@@ -77,17 +74,10 @@ bool CQuorvelDlg::Create() {
         OnTopmost();
     });
 
-    auto* view = new QPlainTextEdit(this);
+    auto* view = new LogView(this);
     view->setObjectName(ids::ObjectName(ids::kLogView));
-    view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
-    // The oldest display lines drop off beyond this many, so that a log followed for days
-    // does not fill the memory; this also switches off the view's undo history.
-    view->setMaximumBlockCount(kViewLineLimit);
-    // Every tick changes the bars' ranges: only what changes in them is repainted.
-    MakeScrollBarsSteady(view);
     layout->addWidget(view);
     m_pLogView = view;
     m_pScanProgress = new ScanProgress(this);
