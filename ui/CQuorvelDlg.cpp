@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -13,8 +14,10 @@
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
+#include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
+#include "ui/widgets/FindBar.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -80,6 +83,8 @@ bool CQuorvelDlg::Create() {
     view->setAcceptDrops(false);
     layout->addWidget(view);
     m_pLogView = view;
+    m_pReadingMode = new ReadingMode(*view, this);
+    layout->addWidget(m_pReadingMode->Bar());
     m_pScanProgress = new ScanProgress(this);
     layout->addWidget(m_pScanProgress);
 
@@ -194,6 +199,12 @@ void CQuorvelDlg::moveEvent(QMoveEvent* event) {
 void CQuorvelDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     OnCancel();
+}
+
+void CQuorvelDlg::keyPressEvent(QKeyEvent* event) {
+    if (!m_pReadingMode->KeyPressed(*event)) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void CQuorvelDlg::accept() { OnOK(); }

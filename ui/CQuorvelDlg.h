@@ -18,6 +18,7 @@ class CSettings;
 class QAction;
 class QMenuBar;
 class LogView;
+class ReadingMode;
 class ScanProgress;
 
 // The main window: the log view over the whole client area, the menu, and everything that
@@ -110,6 +111,8 @@ class CQuorvelDlg : public QDialog, private RunSink {
     // (m_strLine); its runs come to this window's view.
     LogFollower m_follower{*this, m_setting};
     LogView* m_pLogView = nullptr;
+    // Pausing with Scroll Lock and finding with Ctrl+F (ui/ReadingMode.cpp).
+    ReadingMode* m_pReadingMode = nullptr;
     AppendBatch* m_pAppendBatch = nullptr;  // the batch of appends under way, if any
 
   protected:
@@ -120,6 +123,7 @@ class CQuorvelDlg : public QDialog, private RunSink {
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void accept() override;
     void reject() override;
 

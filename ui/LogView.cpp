@@ -4,6 +4,7 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/ReadingMode.h"
 
 AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg) {
     m_dlg.m_pLogView->BeginBatch();
@@ -50,6 +51,8 @@ void CQuorvelDlg::ApplyTextStyle(LogRunStyle* pRunStyle, const TEXTSTYLE* pStyle
 void CQuorvelDlg::SetViewBackground(COLORREF color) { m_pLogView->SetBackground(ToQColor(color)); }
 
 void CQuorvelDlg::ClearView() {
+    // Emptying ends reading as it ends everything else shown.
+    m_pReadingMode->End();
     m_pLogView->Clear();
     m_runStyle = LogRunStyle();
 }
