@@ -22,10 +22,13 @@ void BM_FindAbsentWord(benchmark::State& state) {
     dlg->Create();
     LogView* view = dlg->m_pLogView;
     const QString text =
-        japanese ? QStringLiteral("2026-12-20 15:21:00.123 情報 ワーカー3 要求を処理しました: 所要時間 12 ミリ秒, "
-                                  "状態 200, 経路 /api/v1/items, 利用者 山田")
-                 : QStringLiteral("2026-12-20 15:21:00.123 INFO  worker-3 request handled in 12 ms, "
-                                  "status=200 path=/api/v1/items user=alice");
+        japanese
+            ? QStringLiteral(
+                  "2026-12-20 15:21:00.123 情報 ワーカー3 要求を処理しました: 所要時間 12 ミリ秒, "
+                  "状態 200, 経路 /api/v1/items, 利用者 山田")
+            : QStringLiteral(
+                  "2026-12-20 15:21:00.123 INFO  worker-3 request handled in 12 ms, "
+                  "status=200 path=/api/v1/items user=alice");
     const LogRunStyle numberStyle{QColor(Qt::gray), QColor(Qt::white), 10};
     const LogRunStyle textStyle{QColor(Qt::black), QColor(Qt::white), 10};
     view->BeginBatch();

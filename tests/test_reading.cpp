@@ -82,6 +82,7 @@ class TestReading : public QObject {
     void escReturnsToFollowingUnlessScrollLockWasOn_data();
     void escReturnsToFollowingUnlessScrollLockWasOn();
     void f3RepeatsTheLastSearchWithTheBarClosed();
+    void scrollLockFromTheFindField();
     void whatEmptiesTheViewEndsReading_data();
     void whatEmptiesTheViewEndsReading();
 
@@ -226,21 +227,49 @@ void TestReading::findFromTheCaret_data() {
     QTest::addColumn<QString>("status");
 
     const QString none;
-    QTest::newRow("older from the end") << "error" << "Return" << "2:23" << "2:18" << none;
-    QTest::newRow("F3 as Enter") << "error" << "F3" << "2:23" << "2:18" << none;
-    QTest::newRow("older, older") << "error" << "Return Return" << "2:13" << "2:8" << none;
-    QTest::newRow("older over a line without it")
-        << "error" << "Return Return Return" << "0:19" << "0:14" << none;
-    QTest::newRow("older wraps at the first line")
-        << "error" << "Return Return Return Return" << "2:23" << "2:18"
-        << "末尾から続けて検索しました";
-    QTest::newRow("newer from the end wraps")
-        << "error" << "S-Return" << "0:14" << "0:19" << "先頭から続けて検索しました";
-    QTest::newRow("newer after older") << "error" << "Return Return Return S-F3" << "2:8"
+    QTest::newRow("older from the end") << "error"
+                                        << "Return"
+                                        << "2:23"
+                                        << "2:18" << none;
+    QTest::newRow("F3 as Enter") << "error"
+                                 << "F3"
+                                 << "2:23"
+                                 << "2:18" << none;
+    QTest::newRow("older, older") << "error"
+                                  << "Return Return"
+                                  << "2:13"
+                                  << "2:8" << none;
+    QTest::newRow("older over a line without it") << "error"
+                                                  << "Return Return Return"
+                                                  << "0:19"
+                                                  << "0:14" << none;
+    QTest::newRow("older wraps at the first line") << "error"
+                                                   << "Return Return Return Return"
+                                                   << "2:23"
+                                                   << "2:18"
+                                                   << "末尾から続けて検索しました";
+    QTest::newRow("newer from the end wraps") << "error"
+                                              << "S-Return"
+                                              << "0:14"
+                                              << "0:19"
+                                              << "先頭から続けて検索しました";
+    QTest::newRow("newer after older") << "error"
+                                       << "Return Return Return S-F3"
+                                       << "2:8"
                                        << "2:13" << none;
-    QTest::newRow("Japanese") << "エラー" << "Return" << "3:15" << "3:12" << none;
-    QTest::newRow("in the number run") << "00003] E" << "Return" << "2:9" << "2:1" << none;
-    QTest::newRow("no match") << "zebra" << "Return" << "5:0" << "5:0" << "見つかりません";
+    QTest::newRow("Japanese") << "エラー"
+                              << "Return"
+                              << "3:15"
+                              << "3:12" << none;
+    QTest::newRow("in the number run") << "00003] E"
+                                       << "Return"
+                                       << "2:9"
+                                       << "2:1" << none;
+    QTest::newRow("no match") << "zebra"
+                              << "Return"
+                              << "5:0"
+                              << "5:0"
+                              << "見つかりません";
 }
 
 void TestReading::findFromTheCaret() {
@@ -333,6 +362,24 @@ void TestReading::f3RepeatsTheLastSearchWithTheBarClosed() {
     Press(Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("2:23"));
     QCOMPARE(QApplication::focusWidget(), m_view);
+}
+
+void TestReading::scrollLockFromTheFindField() {
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("two"));
+    Press(Qt::Key_Return);
+    VerifyReading(0);
+    // Following again with the bar left open; the next match pauses it again, for the bar.
+    Press(Qt::Key_ScrollLock);
+    VerifyFollowing();
+    QVERIFY(m_bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_bar->Field());
+    Press(Qt::Key_Return);
+    VerifyReading(0);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("two"));
+    Press(Qt::Key_Escape);
+    VerifyFollowing();
 }
 
 void TestReading::whatEmptiesTheViewEndsReading_data() {

@@ -45,57 +45,41 @@ void TestTextMatcher::matchesInALine_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("matches");
 
-    QTest::newRow("Latin letters in any case") << "Error ERROR error"
-                                               << "eRrOr"
-                                               << "0+5 6+5 12+5";
-    QTest::newRow("Japanese") << "エラー: 接続エラー"
-                              << "エラー"
-                              << "0+3 7+3";
-    QTest::newRow("Japanese beside Latin in another case") << "接続Error発生"
-                                                           << "続ERROR発"
-                                                           << "1+7";
-    QTest::newRow("katakana is not hiragana") << "えらー"
-                                              << "エラー"
-                                              << "";
-    QTest::newRow("full-width letters in another case") << "ＥＲＲＯＲ"
-                                                        << "ｅｒｒｏｒ"
-                                                        << "0+5";
-    QTest::newRow("full-width is not half-width") << "ＥＲＲＯＲ error"
-                                                  << "error"
-                                                  << "6+5";
-    QTest::newRow("half-width katakana is not full-width") << "ｴﾗｰ エラー"
-                                                           << "エラー"
-                                                           << "4+3";
-    QTest::newRow("Greek final sigma") << "ΣΊΣΥΦΟΣ"
-                                       << "σίσυφος"
-                                       << "0+7";
-    QTest::newRow("Kelvin sign and long s") << "\u212Aey ſet"
-                                            << "key set"
-                                            << "0+7";
-    QTest::newRow("outside the basic plane") << "x\U00010400y"
-                                             << "\U00010428"
-                                             << "1+2";
-    QTest::newRow("sharp s is not ss") << "STRASSE"
-                                       << "straße"
-                                       << "";
-    QTest::newRow("in the number run") << "[00012] text"
-                                       << "0001"
-                                       << "1+4";
-    QTest::newRow("across the number run") << "[00012] text"
-                                           << "] T"
-                                           << "6+3";
-    QTest::newRow("each match behind the one before") << "aaaaa"
-                                                      << "aa"
-                                                      << "0+2 2+2";
-    QTest::newRow("plain text, not a pattern") << "abc a.c a*c"
-                                               << "a.c"
-                                               << "4+3";
-    QTest::newRow("brackets are plain too") << "[0-9] 5"
-                                            << "[0-9]"
-                                            << "0+5";
-    QTest::newRow("empty text") << "anything"
-                                << ""
-                                << "";
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* text;
+        const char* matches;
+    };
+    const Case cases[] = {
+        {"Latin letters in any case", "Error ERROR error", "eRrOr", "0+5 6+5 12+5"},
+        {"Japanese", "エラー: 接続エラー", "エラー", "0+3 7+3"},
+        {"Japanese beside Latin in another case", "接続Error発生", "続ERROR発", "1+7"},
+        {"katakana is not hiragana", "えらー", "エラー", ""},
+        {"full-width letters in another case", "ＥＲＲＯＲ", "ｅｒｒｏｒ", "0+5"},
+        {"full-width is not half-width", "ＥＲＲＯＲ error", "error", "6+5"},
+        {"half-width katakana is not full-width", "ｴﾗｰ エラー", "エラー", "4+3"},
+        {"Greek final sigma", "ΣΊΣΥΦΟΣ", "σίσυφος", "0+7"},
+        {"Kelvin sign and long s", "\u212Aey ſet", "key set", "0+7"},
+        {"micro sign and Greek capital mu", "xΜ", "µ", "1+1"},
+        {"outside the basic plane", "x\U00010400y", "\U00010428", "1+2"},
+        {"sharp s is not ss", "STRASSE", "straße", ""},
+        {"in the number run", "[00012] text", "0001", "1+4"},
+        {"across the number run", "[00012] text", "] T", "6+3"},
+        {"each match behind the one before", "aaaaa", "aa", "0+2 2+2"},
+        {"plain text, not a pattern", "abc a.c a*c", "a.c", "4+3"},
+        {"brackets are plain too", "[0-9] 5", "[0-9]", "0+5"},
+        {"at the very start", "xyz abc", "XYZ", "0+3"},
+        {"at the very end", "abc xyz", "XYZ", "4+3"},
+        {"text longer than the line", "ab", "abc", ""},
+        {"after near misses", "aababcabcd", "abcd", "6+4"},
+        {"characters alike in their low byte", "x¢アyア", "yア", "3+2"},
+        {"empty text", "anything", "", ""},
+    };
+    for (const Case& c : cases) {
+        QTest::newRow(c.name) << QString::fromUtf8(c.line) << QString::fromUtf8(c.text)
+                              << QString::fromUtf8(c.matches);
+    }
 }
 
 void TestTextMatcher::matchesInALine() {

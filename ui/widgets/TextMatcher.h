@@ -3,8 +3,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QStringMatcher>
 #include <QStringView>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -52,11 +52,16 @@ class TextMatcher {
                                   Position to, Direction direction) const;
 
   private:
+    // The first match in line that starts at or after from, or -1. The text is not empty.
+    qsizetype IndexIn(QStringView line, qsizetype from) const;
     // The first match in line that starts at or after column, or -1.
     qsizetype FirstFrom(QStringView line, qsizetype column) const;
     // The last match in line that ends at or before column, or -1.
     qsizetype LastBefore(QStringView line, qsizetype column) const;
 
     QString m_text;
-    QStringMatcher m_matcher;
+    // The text case-folded, and how far a search may skip ahead when the last character under
+    // the text, folded, has these low eight bits.
+    QString m_folded;
+    std::array<qsizetype, 256> m_skip{};
 };
