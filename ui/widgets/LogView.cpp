@@ -328,6 +328,13 @@ void LogView::EnsureCaretVisible() {
         }
         vertical->setValue(static_cast<int>(first));
     }
+    // The rows in sight are laid out now, as the paint would, so that the sideways range
+    // takes the widest of them.
+    const qsizetype shownTop = vertical->value();
+    const qsizetype shownEnd = std::min(m_model.LineCount(), shownTop + RowsFittingFrom(shownTop));
+    for (qsizetype line = shownTop; line < shownEnd; ++line) {
+        Row(line);
+    }
     const int x =
         kMargin + static_cast<int>(std::floor(Row(m_caret.line).CursorToX(m_caret.column)));
     UpdateScrollBars();
