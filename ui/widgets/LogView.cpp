@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/widgets/LogRow.h"
+#include "ui/widgets/LogViewAccessible.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr qsizetype kRowsKeptAround = 2;
 }  // namespace
 
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
+    LogViewAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
