@@ -79,6 +79,7 @@ bool CQuorvelDlg::Create() {
 
     auto* view = new LogView(this);
     view->setObjectName(ids::ObjectName(ids::kLogView));
+    view->setAccessibleName(QStringLiteral("ログ"));
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
     layout->addWidget(view);

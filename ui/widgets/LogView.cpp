@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/widgets/LogRow.h"
+#include "ui/widgets/LogViewAccessible.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr qsizetype kRowsKeptAround = 2;
 }  // namespace
 
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
+    LogViewAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -327,6 +329,13 @@ void LogView::EnsureCaretVisible() {
             used += RowHeight(first);
         }
         vertical->setValue(static_cast<int>(first));
+    }
+    // The rows in sight are laid out now, as the paint would, so that the sideways range
+    // takes the widest of them.
+    const qsizetype shownTop = vertical->value();
+    const qsizetype shownEnd = std::min(m_model.LineCount(), shownTop + RowsFittingFrom(shownTop));
+    for (qsizetype line = shownTop; line < shownEnd; ++line) {
+        Row(line);
     }
     const int x =
         kMargin + static_cast<int>(std::floor(Row(m_caret.line).CursorToX(m_caret.column)));

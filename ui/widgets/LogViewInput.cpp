@@ -187,9 +187,8 @@ void LogView::SelectWordAt(TextPosition position) {
 void LogView::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() & Qt::ShiftModifier) {
         // Sideways: the bar takes the wheel's turn as its own.
-        QPoint delta = event->angleDelta();
         QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta(),
-                             QPoint(delta.y(), delta.x()), event->buttons(),
+                             event->angleDelta(), event->buttons(),
                              event->modifiers() & ~Qt::ShiftModifier, event->phase(),
                              event->inverted(), event->source());
         QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
