@@ -319,13 +319,16 @@ void TestReading::typingOnlyMarksTheRowsShown() {
 
 void TestReading::escReturnsToFollowingUnlessScrollLockWasOn_data() {
     QTest::addColumn<bool>("scrollLockFirst");
+    QTest::addColumn<bool>("fromTheView");
 
-    QTest::newRow("Ctrl+F alone") << false;
-    QTest::newRow("Scroll Lock, then Ctrl+F") << true;
+    QTest::newRow("Ctrl+F alone") << false << false;
+    QTest::newRow("Scroll Lock, then Ctrl+F") << true << false;
+    QTest::newRow("Esc in the view") << false << true;
 }
 
 void TestReading::escReturnsToFollowingUnlessScrollLockWasOn() {
     QFETCH(bool, scrollLockFirst);
+    QFETCH(bool, fromTheView);
 
     OpenLog(kFindLog);
     if (scrollLockFirst) {
@@ -334,7 +337,11 @@ void TestReading::escReturnsToFollowingUnlessScrollLockWasOn() {
     Press(Qt::Key_F, Qt::ControlModifier);
     VerifyReading(0);
     Type(QStringLiteral("two"));
-    PressKeys(QStringLiteral("Return Esc"));
+    Press(Qt::Key_Return);
+    if (fromTheView) {
+        m_view->setFocus();
+    }
+    Press(Qt::Key_Escape);
     QVERIFY(!m_bar->isVisible());
     QCOMPARE(QApplication::focusWidget(), m_view);
     if (scrollLockFirst) {

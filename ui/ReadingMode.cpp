@@ -52,6 +52,12 @@ bool ReadingMode::KeyPressed(const QKeyEvent& event) {
             Find(modifiers & Qt::ShiftModifier ? TextMatcher::Direction::Newer
                                                : TextMatcher::Direction::Older);
             return true;
+        case Qt::Key_Escape:
+            if (!m_pBar->isVisible()) {
+                return false;
+            }
+            m_pBar->Close();
+            return true;
         default:
             return false;
     }

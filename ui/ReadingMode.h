@@ -26,7 +26,7 @@ class ReadingMode : public QObject {
     bool IsReading() const;
 
     // Scroll Lock, Ctrl+F, F3 and Shift+F3 as they reach the window from the view or the
-    // find field. True when the key was one of them and has been handled.
+    // find field, and Esc while the bar is open. True when the key has been handled.
     bool KeyPressed(const QKeyEvent& event);
     // Closes the bar and goes back to following: the view was emptied or starts anew.
     void End();
