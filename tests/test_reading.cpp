@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -150,7 +151,15 @@ TextPosition TestReading::End() const {
 void TestReading::VerifyReading(qsizetype arrived) {
     QVERIFY(!m_view->IsFollowing());
     QVERIFY(m_sign->isVisible());
-    QCOMPARE(m_sign->text(), QStringLiteral("一時停止中 (+%1 行)").arg(arrived));
+    const QString sign = QStringLiteral("一時停止中 (+%1 行)").arg(arrived);
+    QCOMPARE(m_sign->text(), sign);
+    // A screen reader finds the sign among what the view holds.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(m_view);
+    QStringList names;
+    for (int i = 0; i < view->childCount(); ++i) {
+        names << view->child(i)->text(QAccessible::Name);
+    }
+    QVERIFY2(names.contains(sign), qPrintable(names.join(u'|')));
 }
 
 void TestReading::VerifyFollowing() {
