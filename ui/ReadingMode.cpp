@@ -12,6 +12,16 @@ namespace {
 
 TextMatcher::Position ToMatcher(TextPosition position) { return {position.line, position.column}; }
 
+// The selection's first and last place, whichever end the caret is at.
+std::pair<TextPosition, TextPosition> SelectionSpan(const LogView& view) {
+    const TextPosition anchor = view.AnchorPosition();
+    const TextPosition caret = view.CaretPosition();
+    if (std::pair(anchor.line, anchor.column) <= std::pair(caret.line, caret.column)) {
+        return {anchor, caret};
+    }
+    return {caret, anchor};
+}
+
 }  // namespace
 
 ReadingMode::ReadingMode(LogView& view, QWidget* window)
@@ -102,12 +112,7 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
         }
         return;
     }
-    const TextPosition anchor = m_view.AnchorPosition();
-    const TextPosition caret = m_view.CaretPosition();
-    const bool anchorFirst =
-        std::pair(anchor.line, anchor.column) <= std::pair(caret.line, caret.column);
-    const TextPosition from = anchorFirst ? anchor : caret;
-    const TextPosition to = anchorFirst ? caret : anchor;
+    const auto [from, to] = SelectionSpan(m_view);
     const auto match = m_matcher.FindNext(
         m_view.LineCount(), [this](qsizetype line) { return m_view.LineText(line); },
         ToMatcher(from), ToMatcher(to), direction);
@@ -130,7 +135,9 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
     } else {
         m_view.SetSelection(start, end);
     }
-    m_pBar->ShowFound(match->wrapped, direction);
+    if (m_pBar->isVisible()) {
+        m_pBar->ShowFound(match->wrapped, direction);
+    }
 }
 
 void ReadingMode::MarkMatches() {
