@@ -1,4 +1,5 @@
 #include <QScrollBar>
+#include <QTextLayout>
 #include <cmath>
 #include <memory>
 
@@ -35,6 +36,8 @@ double LaidOutWidth(const LogView* view, const QString& text) {
     LogModel model;
     model.Append(text, LogRunStyle());
     const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    // Laid out to its end.
+    row.CursorToX(text.size());
     return row.Width();
 }
 
@@ -51,6 +54,9 @@ class TestLogView : public QObject {
     void lineFeedInsideARun();
     void joinedWhereTheScriptNeedsIt_data();
     void joinedWhereTheScriptNeedsIt();
+    void longRowPlacedAsOneLayout_data();
+    void longRowPlacedAsOneLayout();
+    void grownRowPlacedAsANewOne();
     void emptyTextChangesNothing();
     void appendDropsSelectionAndShowsEnd();
     void backgroundChangeKeepsShownRuns();
@@ -152,6 +158,64 @@ void TestLogView::joinedWhereTheScriptNeedsIt() {
     }
     QVERIFY2(std::abs(width - alone) > 0.5,
              qPrintable(QStringLiteral("%1 laid out, %2 alone").arg(width).arg(alone)));
+}
+
+void TestLogView::longRowPlacedAsOneLayout_data() {
+    QTest::addColumn<QString>("word");
+    QTest::newRow("words") << QStringLiteral("key=value To ");
+    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc ");
+    QTest::newRow("no blank") << QStringLiteral("AVAWAY");
+    QTest::newRow("CJK") << QStringLiteral(u"日本語のログ ");
+    QTest::newRow("combining marks") << QStringLiteral(u"e\u0301e\u0301 ");
+}
+
+// A row laid out in pieces puts every character where one layout of the whole line would.
+void TestLogView::longRowPlacedAsOneLayout() {
+    QFETCH(QString, word);
+    const LogView* view = m_dlg->m_pLogView;
+    const QString text = word.repeated(5000 / word.size());
+    LogModel model;
+    model.Append(text, LogRunStyle());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    QTextLayout whole(text, view->font(), view->viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QTextLine line = whole.createLine();
+    line.setLineWidth(1 << 24);
+    whole.endLayout();
+    for (qsizetype column = 0; column <= text.size(); column += 97) {
+        if (!whole.isValidCursorPosition(static_cast<int>(column))) {
+            continue;
+        }
+        const qreal expected = line.cursorToX(static_cast<int>(column));
+        QVERIFY2(std::abs(row.CursorToX(column) - expected) < 1.0,
+                 qPrintable(QStringLiteral("column %1: %2, whole %3")
+                                .arg(column)
+                                .arg(row.CursorToX(column))
+                                .arg(expected)));
+        QCOMPARE(row.XToCursor(expected + 0.1), column);
+    }
+    QVERIFY(std::abs(row.Width() - line.horizontalAdvance()) < 1.0);
+}
+
+// A row that grows keeps its first pieces; it still places characters as a new row would.
+void TestLogView::grownRowPlacedAsANewOne() {
+    const LogView* view = m_dlg->m_pLogView;
+    const QString first = QStringLiteral("[00001] ") + QStringLiteral("abc\tdef ").repeated(300);
+    const QString text = first + QStringLiteral("ghi\tjkl ").repeated(300);
+    LogModel model;
+    model.Append(first, LogRunStyle{QColor(Qt::red), QColor(), 0});
+    LogRow grown(first, model.Runs(0), model, view->font(), view->viewport());
+    grown.CursorToX(first.size());
+    model.Append(QStringView(text).sliced(first.size()),
+                 LogRunStyle{QColor(Qt::blue), QColor(), 0});
+    grown.Grow(model.LineText(0), model.Runs(0));
+    const LogRow fresh(model.LineText(0), model.Runs(0), model, view->font(), view->viewport());
+    for (qsizetype column = 0; column <= text.size(); column += 61) {
+        QCOMPARE(grown.CursorToX(column), fresh.CursorToX(column));
+    }
 }
 
 void TestLogView::emptyTextChangesNothing() {

@@ -1,5 +1,6 @@
 #include "ui/widgets/LogRow.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <algorithm>
@@ -14,7 +15,7 @@ constexpr qsizetype kBlankSearch = 128;
 
 // Whether the text holds a character that takes the bidirectional algorithm over the whole
 // line: then the line is not cut into pieces.
-bool NeedsWholeLine(const QString& text) {
+bool NeedsWholeLine(QStringView text) {
     for (const QChar character : text) {
         if (character.unicode() < 0x0590) {
             continue;
@@ -42,18 +43,26 @@ bool MayStartPiece(const QString& text, qsizetype index) {
            character != u'\u200D';
 }
 
-// Where the piece from start ends: after a blank near kPieceLength when there is one.
+// Where the piece from start ends: after a blank near kPieceLength when there is one. Tab stops
+// count from a piece's own start, so while tabs lie ahead a piece ends right after a tab: the
+// next one then starts on a tab stop of the row as well.
 qsizetype PieceEnd(const QString& text, qsizetype start) {
     const qsizetype end = start + kPieceLength;
     if (end >= text.size()) {
         return text.size();
     }
-    for (qsizetype i = end; i > end - kBlankSearch; --i) {
+    const qsizetype lastTab = text.lastIndexOf(u'\t');
+    if (lastTab >= end) {
+        const qsizetype before = text.lastIndexOf(u'\t', end - 1);
+        return (before >= start ? before : text.indexOf(u'\t', end)) + 1;
+    }
+    const qsizetype earliest = std::max(start + 1, lastTab + 1);
+    for (qsizetype i = end; i > end - kBlankSearch && i > earliest; --i) {
         if (text[i - 1] == u' ' && MayStartPiece(text, i)) {
             return i;
         }
     }
-    for (qsizetype i = end; i < text.size(); ++i) {
+    for (qsizetype i = std::max(end, earliest); i < text.size(); ++i) {
         if (MayStartPiece(text, i)) {
             return i;
         }
@@ -79,22 +88,56 @@ QTextCharFormat Format(const LogRunStyle& style) {
 
 LogRow::LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
                const QFont& font, QPaintDevice* device)
-    : m_text(text) {
-    const bool whole = NeedsWholeLine(text);
+    : m_text(text), m_runs(runs), m_model(model), m_font(font), m_device(device) {
+    m_bWhole = NeedsWholeLine(text);
+    CutFrom(0);
+}
+
+void LogRow::Grow(const QString& text, const std::vector<LogRun>& runs) {
+    const qsizetype oldLength = m_text.size();
+    m_text = text;
+    m_runs = runs;
+    if (!m_bWhole && NeedsWholeLine(QStringView(text).sliced(oldLength))) {
+        m_bWhole = true;
+    }
+    // A piece that ended before the old end was cut and styled from text that stays.
+    std::size_t kept = 0;
+    while (!m_bWhole && kept < m_pieces.size() &&
+           m_pieces[kept].start + m_pieces[kept].length < oldLength) {
+        ++kept;
+    }
+    m_pieces.resize(kept);
+    m_laidOut = std::min(m_laidOut, kept);
+    CutFrom(kept == 0 ? 0 : m_pieces.back().start + m_pieces.back().length);
+}
+
+void LogRow::CutFrom(qsizetype start) {
+    do {
+        const qsizetype end = m_bWhole ? m_text.size() : PieceEnd(m_text, start);
+        m_pieces.push_back({start, end - start, 0, 0, nullptr});
+        start = end;
+    } while (start < m_text.size());
+}
+
+void LogRow::LayOutTo(std::size_t index) const {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    qsizetype start = 0;
-    do {
-        const qsizetype end = whole ? text.size() : PieceEnd(text, start);
-        Piece piece{start, end - start, m_width, 0,
-                    std::make_unique<QTextLayout>(text.mid(start, end - start), font, device)};
+    for (; m_laidOut <= index && m_laidOut < m_pieces.size(); ++m_laidOut) {
+        Piece& piece = m_pieces[m_laidOut];
+        if (m_laidOut > 0) {
+            const Piece& before = m_pieces[m_laidOut - 1];
+            piece.x = before.x + before.width;
+        }
+        const qsizetype end = piece.start + piece.length;
+        piece.layout =
+            std::make_unique<QTextLayout>(m_text.mid(piece.start, piece.length), m_font, m_device);
         QList<QTextLayout::FormatRange> formats;
-        for (const LogRun& run : runs) {
-            const qsizetype from = std::max(run.start, start);
+        for (const LogRun& run : m_runs) {
+            const qsizetype from = std::max(run.start, piece.start);
             const qsizetype to = std::min(run.start + run.length, end);
             if (from < to) {
-                formats.append({static_cast<int>(from - start), static_cast<int>(to - from),
-                                Format(model.Style(run.style))});
+                formats.append({static_cast<int>(from - piece.start), static_cast<int>(to - from),
+                                Format(m_model.Style(run.style))});
             }
         }
         piece.layout->setTextOption(option);
@@ -102,15 +145,27 @@ LogRow::LogRow(const QString& text, const std::vector<LogRun>& runs, const LogMo
         piece.layout->setCacheEnabled(true);
         piece.layout->beginLayout();
         QTextLine line = piece.layout->createLine();
-        // Tab stops count from the row's start, so a piece is laid out where it stands.
         line.setPosition(QPointF(piece.x, 0));
         line.setLineWidth(kUnboundedWidth);
         piece.layout->endLayout();
         piece.width = line.horizontalAdvance();
-        m_width += piece.width;
-        m_pieces.push_back(std::move(piece));
-        start = end;
-    } while (start < text.size());
+    }
+}
+
+qreal LogRow::Width() const {
+    if (m_laidOut == 0) {
+        if (m_unlaidAdvance < 0) {
+            m_unlaidAdvance = QFontMetricsF(m_font, m_device).horizontalAdvance(u'x');
+        }
+        return m_unlaidAdvance * static_cast<qreal>(m_text.size());
+    }
+    const Piece& last = m_pieces[m_laidOut - 1];
+    const qreal laidOut = last.x + last.width;
+    const qsizetype laidOutLength = last.start + last.length;
+    if (laidOutLength >= m_text.size() || laidOutLength == 0) {
+        return laidOut;
+    }
+    return laidOut * m_text.size() / laidOutLength;
 }
 
 LogRow::~LogRow() = default;
@@ -119,7 +174,9 @@ const LogRow::Piece& LogRow::PieceAt(qsizetype column) const {
     const auto after =
         std::upper_bound(m_pieces.begin(), m_pieces.end(), column,
                          [](qsizetype value, const Piece& piece) { return value < piece.start; });
-    return *(after == m_pieces.begin() ? after : after - 1);
+    const std::size_t index = after == m_pieces.begin() ? 0 : after - m_pieces.begin() - 1;
+    LayOutTo(index);
+    return m_pieces[index];
 }
 
 qreal LogRow::CursorToX(qsizetype column) const {
@@ -129,8 +186,14 @@ qreal LogRow::CursorToX(qsizetype column) const {
 }
 
 qsizetype LogRow::XToCursor(qreal x) const {
+    LayOutTo(0);
+    while (m_laidOut < m_pieces.size() &&
+           m_pieces[m_laidOut - 1].x + m_pieces[m_laidOut - 1].width <= x) {
+        LayOutTo(m_laidOut);
+    }
+    const auto laidOutEnd = m_pieces.begin() + static_cast<std::ptrdiff_t>(m_laidOut);
     const auto after =
-        std::upper_bound(m_pieces.begin(), m_pieces.end(), x,
+        std::upper_bound(m_pieces.begin(), laidOutEnd, x,
                          [](qreal value, const Piece& piece) { return value < piece.x; });
     const Piece& piece = *(after == m_pieces.begin() ? after : after - 1);
     return piece.start + piece.layout->lineAt(0).xToCursor(x);
@@ -159,8 +222,13 @@ void LogRow::Draw(QPainter* painter, QPointF origin, qreal left, qreal right,
     QTextCharFormat selected;
     selected.setBackground(palette.brush(QPalette::Highlight));
     selected.setForeground(palette.brush(QPalette::HighlightedText));
-    for (const Piece& piece : m_pieces) {
-        if (origin.x() + piece.x > right || origin.x() + piece.x + piece.width < left) {
+    for (std::size_t index = 0; index < m_pieces.size(); ++index) {
+        LayOutTo(index);
+        const Piece& piece = m_pieces[index];
+        if (origin.x() + piece.x > right) {
+            break;
+        }
+        if (origin.x() + piece.x + piece.width < left) {
             continue;
         }
         const QTextLine line = piece.layout->lineAt(0);

@@ -74,10 +74,18 @@ void LogView::EndBatch() {
 void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
                        qint64 charactersBefore) {
     const qint64 dropped = m_model.DroppedCount() - droppedBefore;
+    // Rows of lines that went are dropped; the line appended to keeps what it had laid out.
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        it = it->first >= firstChangedNumber || it->first < m_model.DroppedCount()
-                 ? m_rows.erase(it)
-                 : std::next(it);
+        const qint64 number = it->first;
+        if (number > firstChangedNumber || number < m_model.DroppedCount()) {
+            it = m_rows.erase(it);
+            continue;
+        }
+        if (number == firstChangedNumber) {
+            const qsizetype line = static_cast<qsizetype>(number - m_model.DroppedCount());
+            it->second->Grow(m_model.LineText(line), m_model.Runs(line));
+        }
+        ++it;
     }
     if (QAccessible::isActive()) {
         const QString removed = m_model.TakeDroppedText();
@@ -111,6 +119,8 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         UpdateScrollBars();
         verticalScrollBar()->setValue(std::max<qint64>(0, top - dropped));
     }
+    // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.
+    DropRowsOutOfSight();
     viewport()->update();
     emit linesArrived(started);
 }
@@ -232,7 +242,6 @@ const LogRow& LogView::Row(qsizetype line) const {
     if (!row) {
         row = std::make_unique<LogRow>(m_model.LineText(line), m_model.Runs(line), m_model, font(),
                                        viewport());
-        m_widest = std::max(m_widest, row->Width());
     }
     return *row;
 }
@@ -304,6 +313,9 @@ int LogView::RowsFittingFrom(qsizetype first) const {
 }
 
 void LogView::UpdateScrollBars() {
+    for (const auto& [number, row] : m_rows) {
+        m_widest = std::max(m_widest, row->Width());
+    }
     const int fitting = RowsFittingAtEnd();
     QScrollBar* vertical = verticalScrollBar();
     vertical->setPageStep(fitting);
@@ -395,13 +407,15 @@ void LogView::DropRowsOutOfSight() const {
     const qint64 caret = m_model.LineNumber(m_caret.line);
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const bool kept = (it->first >= first && it->first <= last) || it->first == caret;
+        if (!kept) {
+            m_widest = std::max(m_widest, it->second->Width());
+        }
         it = kept ? std::next(it) : m_rows.erase(it);
     }
 }
 
 void LogView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    const qreal widest = m_widest;
     const auto [from, to] = SelectionRange();
     const int height = viewport()->height();
     const qreal left = kMargin - horizontalScrollBar()->value();
@@ -429,9 +443,13 @@ void LogView::paintEvent(QPaintEvent* event) {
         y += rowHeight;
     }
     DropRowsOutOfSight();
-    if (m_widest > widest) {
-        // A row wider than any before came into sight: the sideways range grows, after the paint.
-        QMetaObject::invokeMethod(this, &LogView::UpdateScrollBars, Qt::QueuedConnection);
+    for (const auto& [number, row] : m_rows) {
+        if (row->Width() > m_widest) {
+            // A row wider than any before came into sight: the sideways range grows, after
+            // the paint.
+            QMetaObject::invokeMethod(this, &LogView::UpdateScrollBars, Qt::QueuedConnection);
+            break;
+        }
     }
 }
 
