@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ void BM_LongLines(benchmark::State& state) {
     double longestLoop = 0;
     int ticks = 0;
     for (auto _ : state) {
-        const QTextDocument* document = dlg->m_pLogView->document();
-        while (!document->lastBlock().previous().text().endsWith(QStringLiteral("after"))) {
+        const LogView* view = dlg->m_pLogView;
+        while (view->LineCount() < 2 ||
+               !view->LineText(view->LineCount() - 2).endsWith(QStringLiteral("after"))) {
             const Clock::time_point start = Clock::now();
             dlg->OnTimer();
             const Clock::time_point ticked = Clock::now();
@@ -83,7 +84,7 @@ void BM_LongLines(benchmark::State& state) {
     state.counters["repaint_max_ms"] = longestLoop;
     state.counters["rss_before_MiB"] = double(before) / (1 << 20);
     state.counters["rss_after_MiB"] = double(ResidentBytes()) / (1 << 20);
-    state.counters["view_chars"] = dlg->m_pLogView->document()->characterCount();
+    state.counters["view_chars"] = double(dlg->m_pLogView->Model().CharacterCount());
 }
 BENCHMARK(BM_LongLines)
     ->ArgNames({"lines", "bytes", "shown"})

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "support/tailfixture.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ void BM_Tick(benchmark::State& state) {
         QCoreApplication::processEvents();  // the repaint a tick causes, not timed
         state.ResumeTiming();
     }
-    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
     state.SetItemsProcessed(state.iterations() * kLinesPerTick);
 }
 BENCHMARK(BM_Tick)
@@ -174,7 +174,7 @@ void BM_LongLineTick(benchmark::State& state) {
         dlg->OnTimer();
         QCoreApplication::processEvents();
     }
-    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
     state.counters["rss_MiB"] = double(ResidentBytes()) / (1 << 20);
     state.SetItemsProcessed(state.iterations() * kLinesPerTick);
 }
@@ -188,7 +188,7 @@ void BM_IdleTick(benchmark::State& state) {
     for (auto _ : state) {
         dlg->OnTimer();
     }
-    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
@@ -203,7 +203,7 @@ void BM_MillionLines(benchmark::State& state) {
     }
     state.counters["rss_before_MiB"] = double(before) / (1 << 20);
     state.counters["rss_after_MiB"] = double(ResidentBytes()) / (1 << 20);
-    state.counters["view_lines"] = dlg->m_pLogView->document()->blockCount();
+    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
 }
 BENCHMARK(BM_MillionLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "app/CQuorvelApp.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
             probe.Reset();
             returnAt = clock.nsecsElapsed();
             QTest::keyClick(name, Qt::Key_Return);
-        } else if (shownMs < 0 && !window->m_pLogView->document()->isEmpty()) {
+        } else if (shownMs < 0 && window->m_pLogView->Model().CharacterCount() > 1) {
             shownMs = static_cast<double>(clock.nsecsElapsed() - returnAt) / 1e6;
             longestMs = probe.LongestMs();
             poll.stop();

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 

@@ -11,14 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -34,6 +31,7 @@
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -1051,9 +1049,9 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    window->AppendText("shown before\n", TEXTSTYLE{10, 0, 0, 0, {}});
-    const QTextCharFormat shownFormat =
-        window->m_pLogView->document()->firstBlock().begin().fragment().charFormat();
+    window->AppendText("shown before\n", TEXTSTYLE{10, 0, 0, 0});
+    const LogModel& shown = window->m_pLogView->Model();
+    const LogRunStyle shownStyle = shown.Style(shown.Runs(0).front().style);
 
     // The store still holds the rectangle of the start; the window has moved since.
     SETTINGS_DATA stored = fixture.Store()->GetData();
@@ -1082,8 +1080,7 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
 
     const QImage view = window->m_pLogView->viewport()->grab().toImage();
     QCOMPARE(view.pixelColor(view.width() - 2, view.height() - 2), Rgb(kYellow));
-    QCOMPARE(window->m_pLogView->document()->firstBlock().begin().fragment().charFormat(),
-             shownFormat);
+    QCOMPARE(shown.Style(shown.Runs(0).front().style), shownStyle);
 }
 
 void TestColorDlg::settingCommandCancelledChangesNothing() {

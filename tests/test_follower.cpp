@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
@@ -18,6 +17,7 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -580,23 +580,21 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
     Open(100);
     Ticks(10);
     QCOMPARE(View().size(), 100);
-    QPlainTextEdit* view = m_dlg->m_pLogView;
-    QTextCursor selection(view->document());
-    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    view->setTextCursor(selection);
+    LogView* view = m_dlg->m_pLogView;
+    view->SetSelection({0, 0}, {0, view->LineText(0).size()});
     view->verticalScrollBar()->setValue(0);
 
     // Nothing new: the user's selection and scroll position stay.
     Ticks(1);
-    QCOMPARE(view->textCursor().selectedText(), QStringLiteral("[00001] line 1"));
+    QCOMPARE(view->SelectedText(), QStringLiteral("[00001] line 1"));
     QCOMPARE(view->verticalScrollBar()->value(), 0);
 
     Append(m_path, Lines("line", 101, 105));
     Ticks(1);
-    QVERIFY(!view->textCursor().hasSelection());
-    QVERIFY(view->textCursor().atEnd());
+    QVERIFY(!view->HasSelection());
+    QCOMPARE(view->CaretPosition(), (TextPosition{view->LineCount() - 1, 0}));
     QVERIFY(view->verticalScrollBar()->value() > 0);
-    QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
+    QVERIFY(view->viewport()->rect().contains(view->CaretRect()));
 }
 
 // The title shows the path at once; the timer and the lines wait until the tail is found.

@@ -1,11 +1,6 @@
-#include <QAbstractTextDocumentLayout>
-#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextFragment>
 #include <QTextLayout>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "support/tailfixture.h"
@@ -13,6 +8,8 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/widgets/LogRow.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -25,19 +22,23 @@ TEXTSTYLE Style(std::uint32_t mask, COLORREF text, COLORREF back, int pointSize 
     return style;
 }
 
-// Background of every fragment of a display line.
-QList<QColor> Backgrounds(const QTextBlock& block) {
-    QList<QColor> colors;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        colors.append(it.fragment().charFormat().background().color());
+// The style of each run of a display line.
+QList<LogRunStyle> RunStyles(const LogView* view, qsizetype line) {
+    QList<LogRunStyle> styles;
+    for (const LogRun& run : view->Model().Runs(line)) {
+        styles.append(view->Model().Style(run.style));
     }
-    return colors;
+    return styles;
 }
 
-// The width of a display line as the view lays it out.
-double LaidOutWidth(const QPlainTextEdit* view, const QTextBlock& block) {
-    view->document()->documentLayout()->blockBoundingRect(block);
-    return block.layout()->lineAt(0).naturalTextWidth();
+// The width of text in one run as the view lays it out.
+double LaidOutWidth(const LogView* view, const QString& text) {
+    LogModel model;
+    model.Append(text, LogRunStyle());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    // Laid out to its end.
+    row.CursorToX(text.size());
+    return row.Width();
 }
 
 }  // namespace
@@ -50,11 +51,12 @@ class TestLogView : public QObject {
     void cleanup();
     void applyTextStyle_data();
     void applyTextStyle();
-    void effectsAreNeverSwitchedOff();
-    void faceNameInTheUsersCodePage();
     void lineFeedInsideARun();
-    void shapedOnlyWhereTheScriptNeedsIt_data();
-    void shapedOnlyWhereTheScriptNeedsIt();
+    void joinedWhereTheScriptNeedsIt_data();
+    void joinedWhereTheScriptNeedsIt();
+    void longRowPlacedAsOneLayout_data();
+    void longRowPlacedAsOneLayout();
+    void grownRowPlacedAsANewOne();
     void emptyTextChangesNothing();
     void appendDropsSelectionAndShowsEnd();
     void backgroundChangeKeepsShownRuns();
@@ -93,38 +95,22 @@ void TestLogView::applyTextStyle_data() {
     QTest::addColumn<double>("size");
     QTest::addColumn<QColor>("text");
     QTest::addColumn<QColor>("back");
-    QTest::addColumn<QString>("face");
-    // Effects as letters: b bold, i italic, u underline, s strike-out, a anchor.
-    QTest::addColumn<QString>("effects");
 
     const double baseSize = 9;
     const QColor baseText(1, 2, 3);
     const QColor baseBack(4, 5, 6);
-    const QString baseFace("Base Face");
     const double size = 17;
     const QColor text(0x11, 0x22, 0x33);
     const QColor back(0x44, 0x55, 0x66);
-    const QString face("Style Face");
-    const std::uint32_t known = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BACKCOLOR | CFM_BOLD |
-                                CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK;
+    const std::uint32_t known = CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
 
-    QTest::newRow("no bit") << 0u << baseSize << baseText << baseBack << baseFace << "";
-    QTest::newRow("size") << CFM_SIZE << size << baseText << baseBack << baseFace << "";
-    QTest::newRow("colour") << CFM_COLOR << baseSize << text << baseBack << baseFace << "";
-    QTest::newRow("face") << CFM_FACE << baseSize << baseText << baseBack << face << "";
-    QTest::newRow("background") << CFM_BACKCOLOR << baseSize << baseText << back << baseFace << "";
-    QTest::newRow("bold") << CFM_BOLD << baseSize << baseText << baseBack << baseFace << "b";
-    QTest::newRow("italic") << CFM_ITALIC << baseSize << baseText << baseBack << baseFace << "i";
-    QTest::newRow("underline") << CFM_UNDERLINE << baseSize << baseText << baseBack << baseFace
-                               << "u";
-    QTest::newRow("strike-out") << CFM_STRIKEOUT << baseSize << baseText << baseBack << baseFace
-                                << "s";
-    QTest::newRow("link") << CFM_LINK << baseSize << baseText << baseBack << baseFace << "ua";
-    QTest::newRow("line styling's mask")
-        << (CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR) << size << text << back << baseFace << "";
-    QTest::newRow("every bit") << 0xFFFFFFFFu << size << text << back << face << "biusa";
-    QTest::newRow("unknown bits are ignored")
-        << ~known << baseSize << baseText << baseBack << baseFace << "";
+    QTest::newRow("no bit") << 0u << baseSize << baseText << baseBack;
+    QTest::newRow("size") << CFM_SIZE << size << baseText << baseBack;
+    QTest::newRow("colour") << CFM_COLOR << baseSize << text << baseBack;
+    QTest::newRow("background") << CFM_BACKCOLOR << baseSize << baseText << back;
+    QTest::newRow("line styling's mask") << known << size << text << back;
+    QTest::newRow("every bit") << 0xFFFFFFFFu << size << text << back;
+    QTest::newRow("unknown bits are ignored") << ~known << baseSize << baseText << baseBack;
 }
 
 void TestLogView::applyTextStyle() {
@@ -132,110 +118,116 @@ void TestLogView::applyTextStyle() {
     QFETCH(double, size);
     QFETCH(QColor, text);
     QFETCH(QColor, back);
-    QFETCH(QString, face);
-    QFETCH(QString, effects);
 
-    QTextCharFormat format;
-    format.setFontPointSize(9);
-    format.setForeground(QColor(1, 2, 3));
-    format.setBackground(QColor(4, 5, 6));
-    format.setFontFamilies({QStringLiteral("Base Face")});
+    LogRunStyle runStyle{QColor(1, 2, 3), QColor(4, 5, 6), 9};
     // The top byte of a stored colour is no part of it.
-    TEXTSTYLE style = Style(mask, 0xFF332211, 0xFF665544, 17);
-    std::strcpy(style.szFaceName, "Style Face");
-    CQuorvelDlg::ApplyTextStyle(&format, &style);
+    const TEXTSTYLE style = Style(mask, 0xFF332211, 0xFF665544, 17);
+    CQuorvelDlg::ApplyTextStyle(&runStyle, &style);
 
-    QCOMPARE(format.fontPointSize(), size);
-    QCOMPARE(format.foreground().color(), text);
-    QCOMPARE(format.background().color(), back);
-    QCOMPARE(format.fontFamilies().toStringList(), QStringList{face});
-    QString seen;
-    seen += format.fontWeight() == QFont::Bold ? "b" : "";
-    seen += format.fontItalic() ? "i" : "";
-    seen += format.fontUnderline() ? "u" : "";
-    seen += format.fontStrikeOut() ? "s" : "";
-    seen += format.isAnchor() ? "a" : "";
-    QCOMPARE(seen, effects);
-}
-
-void TestLogView::effectsAreNeverSwitchedOff() {
-    QTextCharFormat format;
-    format.setFontWeight(QFont::Bold);
-    format.setFontItalic(true);
-    format.setFontUnderline(true);
-    format.setFontStrikeOut(true);
-    format.setAnchor(true);
-    const TEXTSTYLE style = Style(CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR, 0, 0);
-    CQuorvelDlg::ApplyTextStyle(&format, &style);
-    QCOMPARE(format.fontWeight(), int(QFont::Bold));
-    QVERIFY(format.fontItalic());
-    QVERIFY(format.fontUnderline());
-    QVERIFY(format.fontStrikeOut());
-    QVERIFY(format.isAnchor());
-}
-
-void TestLogView::faceNameInTheUsersCodePage() {
-    QTextCharFormat format;
-    TEXTSTYLE style = Style(CFM_FACE, 0, 0);
-    // The tests run in a UTF-8 locale.
-    const QByteArray face = QStringLiteral(u"ＭＳ ゴシック").toUtf8();
-    std::memcpy(style.szFaceName, face.constData(), face.size());
-    CQuorvelDlg::ApplyTextStyle(&format, &style);
-    QCOMPARE(format.fontFamilies().toStringList(), QStringList{QStringLiteral(u"ＭＳ ゴシック")});
+    QCOMPARE(runStyle.pointSize, size);
+    QCOMPARE(runStyle.text, text);
+    QCOMPARE(runStyle.back, back);
 }
 
 void TestLogView::lineFeedInsideARun() {
     m_dlg->AppendText("ab\ncd", Style(CFM_COLOR | CFM_SIZE, 0x000000FF, 0, 15));
     QCOMPARE(DisplayLines(m_dlg->m_pLogView), (QStringList{"ab", "cd"}));
-    for (QTextBlock block = m_dlg->m_pLogView->document()->begin(); block.isValid();
-         block = block.next()) {
-        const QTextCharFormat format = block.begin().fragment().charFormat();
-        QCOMPARE(format.foreground().color(), QColor(Qt::red));
-        QCOMPARE(format.fontPointSize(), 15.0);
+    for (qsizetype line = 0; line < 2; ++line) {
+        const QList<LogRunStyle> styles = RunStyles(m_dlg->m_pLogView, line);
+        QCOMPARE(styles.size(), 1);
+        QCOMPARE(styles[0].text, QColor(Qt::red));
+        QCOMPARE(styles[0].pointSize, 15.0);
     }
 }
 
-void TestLogView::shapedOnlyWhereTheScriptNeedsIt_data() {
+void TestLogView::joinedWhereTheScriptNeedsIt_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("shaped");
-    // The face kerns "To"; Arabic letters take other, narrower forms when joined.
-    QTest::newRow("Latin is not kerned") << QStringLiteral("To") << false;
-    QTest::newRow("Arabic is joined") << QStringLiteral(u"سلام") << true;
-    QTest::newRow("a Latin run holding Arabic is shaped whole")
-        << QStringLiteral(u"To سلام") << true;
+    // Arabic letters take other, narrower forms when joined.
+    QTest::newRow("Arabic is joined") << QStringLiteral(u"سلام");
+    QTest::newRow("a Latin run holding Arabic") << QStringLiteral(u"To سلام");
 }
 
-void TestLogView::shapedOnlyWhereTheScriptNeedsIt() {
+void TestLogView::joinedWhereTheScriptNeedsIt() {
     QFETCH(QString, text);
-    QFETCH(bool, shaped);
-    const TEXTSTYLE style = Style(CFM_SIZE | CFM_COLOR, 0, 0, 10);
-    m_dlg->AppendText(text.toStdString() + "\n", style);
-    // Each character alone on its line shows the width it has without its neighbours.
-    for (const QChar character : text) {
-        m_dlg->AppendText(QString(character).toStdString() + "\n", style);
-    }
-    const QPlainTextEdit* view = m_dlg->m_pLogView;
-    QTextBlock block = view->document()->firstBlock();
-    const double width = LaidOutWidth(view, block);
+    const LogView* view = m_dlg->m_pLogView;
+    const double width = LaidOutWidth(view, text);
+    // Each character alone shows the width it has without its neighbours.
     double alone = 0;
-    for (block = block.next(); block.length() > 1; block = block.next()) {
-        alone += LaidOutWidth(view, block);
+    for (const QChar character : text) {
+        alone += LaidOutWidth(view, QString(character));
     }
-    QVERIFY2((std::abs(width - alone) > 0.5) == shaped,
+    QVERIFY2(std::abs(width - alone) > 0.5,
              qPrintable(QStringLiteral("%1 laid out, %2 alone").arg(width).arg(alone)));
+}
+
+void TestLogView::longRowPlacedAsOneLayout_data() {
+    QTest::addColumn<QString>("word");
+    QTest::newRow("words") << QStringLiteral("key=value To ");
+    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc ");
+    QTest::newRow("no blank") << QStringLiteral("AVAWAY");
+    QTest::newRow("CJK") << QStringLiteral(u"日本語のログ ");
+    QTest::newRow("combining marks") << QStringLiteral(u"e\u0301e\u0301 ");
+}
+
+// A row laid out in pieces puts every character where one layout of the whole line would.
+void TestLogView::longRowPlacedAsOneLayout() {
+    QFETCH(QString, word);
+    const LogView* view = m_dlg->m_pLogView;
+    const QString text = word.repeated(5000 / word.size());
+    LogModel model;
+    model.Append(text, LogRunStyle());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    QTextLayout whole(text, view->font(), view->viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QTextLine line = whole.createLine();
+    line.setLineWidth(1 << 24);
+    whole.endLayout();
+    for (qsizetype column = 0; column <= text.size(); column += 97) {
+        if (!whole.isValidCursorPosition(static_cast<int>(column))) {
+            continue;
+        }
+        const qreal expected = line.cursorToX(static_cast<int>(column));
+        QVERIFY2(std::abs(row.CursorToX(column) - expected) < 1.0,
+                 qPrintable(QStringLiteral("column %1: %2, whole %3")
+                                .arg(column)
+                                .arg(row.CursorToX(column))
+                                .arg(expected)));
+        QCOMPARE(row.XToCursor(expected + 0.1), column);
+    }
+    QVERIFY(std::abs(row.Width() - line.horizontalAdvance()) < 1.0);
+}
+
+// A row that grows keeps its first pieces; it still places characters as a new row would.
+void TestLogView::grownRowPlacedAsANewOne() {
+    const LogView* view = m_dlg->m_pLogView;
+    const QString first = QStringLiteral("[00001] ") + QStringLiteral("abc\tdef ").repeated(300);
+    const QString text = first + QStringLiteral("ghi\tjkl ").repeated(300);
+    LogModel model;
+    model.Append(first, LogRunStyle{QColor(Qt::red), QColor(), 0});
+    LogRow grown(first, model.Runs(0), model, view->font(), view->viewport());
+    grown.CursorToX(first.size());
+    model.Append(QStringView(text).sliced(first.size()),
+                 LogRunStyle{QColor(Qt::blue), QColor(), 0});
+    grown.Grow(model.LineText(0), model.Runs(0));
+    const LogRow fresh(model.LineText(0), model.Runs(0), model, view->font(), view->viewport());
+    for (qsizetype column = 0; column <= text.size(); column += 61) {
+        QCOMPARE(grown.CursorToX(column), fresh.CursorToX(column));
+    }
 }
 
 void TestLogView::emptyTextChangesNothing() {
     AppendLines(1, 3);
-    QTextCursor selection(m_dlg->m_pLogView->document());
-    selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    m_dlg->m_pLogView->setTextCursor(selection);
-    const int revision = m_dlg->m_pLogView->document()->revision();
+    LogView* view = m_dlg->m_pLogView;
+    view->SetSelection({0, 0}, {1, 0});
+    const qint64 characters = view->Model().CharacterCount();
 
     m_dlg->AppendText("", Style(CFM_COLOR, 0x000000FF, 0));
-    QCOMPARE(m_dlg->m_pLogView->document()->revision(), revision);
-    QCOMPARE(DisplayLines(m_dlg->m_pLogView), (QStringList{"line 1", "line 2", "line 3"}));
-    QCOMPARE(m_dlg->m_pLogView->textCursor().selectedText(), QStringLiteral("line 1\u2029"));
+    QCOMPARE(view->Model().CharacterCount(), characters);
+    QCOMPARE(DisplayLines(view), (QStringList{"line 1", "line 2", "line 3"}));
+    QCOMPARE(view->SelectedText(), QStringLiteral("line 1\n"));
 }
 
 void TestLogView::appendDropsSelectionAndShowsEnd() {
@@ -243,20 +235,18 @@ void TestLogView::appendDropsSelectionAndShowsEnd() {
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
     AppendLines(1, 200);
-    QScrollBar* scrollBar = m_dlg->m_pLogView->verticalScrollBar();
+    LogView* view = m_dlg->m_pLogView;
+    QScrollBar* scrollBar = view->verticalScrollBar();
     QVERIFY(scrollBar->maximum() > 0);
-    QTextCursor selection(m_dlg->m_pLogView->document());
-    selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    m_dlg->m_pLogView->setTextCursor(selection);
+    view->SetSelection({0, 0}, {1, 0});
     scrollBar->setValue(0);
 
     AppendLines(201, 201);
-    const QTextCursor cursor = m_dlg->m_pLogView->textCursor();
-    QVERIFY(!cursor.hasSelection());
-    QVERIFY(cursor.atEnd());
-    QVERIFY(m_dlg->m_pLogView->viewport()->rect().contains(m_dlg->m_pLogView->cursorRect()));
+    QVERIFY(!view->HasSelection());
+    QCOMPARE(view->CaretPosition(), (TextPosition{view->LineCount() - 1, 0}));
+    QVERIFY(view->viewport()->rect().contains(view->CaretRect()));
     QVERIFY(scrollBar->value() > 0);
-    QCOMPARE(DisplayLines(m_dlg->m_pLogView).last(), QStringLiteral("line 201"));
+    QCOMPARE(DisplayLines(view).last(), QStringLiteral("line 201"));
 }
 
 void TestLogView::backgroundChangeKeepsShownRuns() {
@@ -270,9 +260,10 @@ void TestLogView::backgroundChangeKeepsShownRuns() {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         QCOMPARE(m_dlg->m_pLogView->palette().color(group, QPalette::Base), ToQColor(newBack));
     }
-    const QTextDocument* document = m_dlg->m_pLogView->document();
-    QCOMPARE(Backgrounds(document->findBlockByNumber(0)), QList<QColor>{ToQColor(oldBack)});
-    QCOMPARE(Backgrounds(document->findBlockByNumber(1)), QList<QColor>{ToQColor(newBack)});
+    QCOMPARE(RunStyles(m_dlg->m_pLogView, 0).size(), 1);
+    QCOMPARE(RunStyles(m_dlg->m_pLogView, 0)[0].back, ToQColor(oldBack));
+    QCOMPARE(RunStyles(m_dlg->m_pLogView, 1).size(), 1);
+    QCOMPARE(RunStyles(m_dlg->m_pLogView, 1)[0].back, ToQColor(newBack));
 }
 
 void TestLogView::clearKeepsBackground() {
@@ -280,7 +271,7 @@ void TestLogView::clearKeepsBackground() {
     m_dlg->SetViewBackground(back);
     AppendLines(1, 5);
     m_dlg->ClearView();
-    QVERIFY(m_dlg->m_pLogView->document()->isEmpty());
+    QVERIFY(m_dlg->m_pLogView->Text().isEmpty());
     QCOMPARE(m_dlg->m_pLogView->palette().color(QPalette::Base), ToQColor(back));
 
     AppendLines(6, 6);
@@ -289,16 +280,16 @@ void TestLogView::clearKeepsBackground() {
 
 void TestLogView::keepsAtMostTheLineLimit() {
     AppendLines(1, 100010);
-    const QTextDocument* document = m_dlg->m_pLogView->document();
+    const LogView* view = m_dlg->m_pLogView;
     // The oldest lines are dropped; the last display line is the empty one being written.
-    QCOMPARE(document->blockCount(), 100000);
-    QCOMPARE(document->firstBlock().text(), QStringLiteral("line 12"));
-    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("line 100010"));
+    QCOMPARE(view->LineCount(), 100000);
+    QCOMPARE(view->LineText(0), QStringLiteral("line 12"));
+    QCOMPARE(view->LineText(view->LineCount() - 2), QStringLiteral("line 100010"));
 
     m_dlg->ClearView();
     AppendLines(1, 100001);
-    QCOMPARE(document->blockCount(), 100000);
-    QCOMPARE(document->firstBlock().text(), QStringLiteral("line 3"));
+    QCOMPARE(view->LineCount(), 100000);
+    QCOMPARE(view->LineText(0), QStringLiteral("line 3"));
 }
 
 void TestLogView::keepsAtMostTheCharacterLimit_data() {
@@ -323,14 +314,15 @@ void TestLogView::keepsAtMostTheCharacterLimit() {
             m_dlg->AppendText(QString::asprintf("%05d ", j).toStdString() + filler + "\n", style);
         }
     }
-    const QTextDocument* document = m_dlg->m_pLogView->document();
-    QVERIFY(document->characterCount() <= kLimit);
+    const LogView* view = m_dlg->m_pLogView;
+    const qint64 characters = view->Model().CharacterCount();
+    QVERIFY(characters <= kLimit);
     // Whole lines went from the top, no more than needed.
-    QVERIFY(document->characterCount() > kLimit - 65000 - 10 * 65000);
-    const int kept = document->blockCount() - 1;
-    const QString first = document->firstBlock().text();
-    QCOMPARE(first, QString::asprintf("%05d ", kLines - kept + 1) + QString::fromStdString(filler));
-    QCOMPARE(document->lastBlock().previous().text().left(6), QString::asprintf("%05d ", kLines));
+    QVERIFY(characters > kLimit - 65000 - 10 * 65000);
+    const qsizetype kept = view->LineCount() - 1;
+    QCOMPARE(view->LineText(0),
+             QString::asprintf("%05d ", int(kLines - kept + 1)) + QString::fromStdString(filler));
+    QCOMPARE(view->LineText(view->LineCount() - 2).left(6), QString::asprintf("%05d ", kLines));
 }
 
 QUORVEL_TEST_MAIN(TestLogView)

@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -14,6 +14,7 @@
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -116,9 +117,15 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)),
              "the icon has its small and its large image");
     QCOMPARE(window->m_pLogView->objectName(), QStringLiteral("1002"));
-    QVERIFY(window->m_pLogView->isReadOnly());
-    QCOMPARE(window->m_pLogView->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(window->m_pLogView->toPlainText().isEmpty());
+    // Read-only: typing changes nothing.
+    QTest::keyClicks(window->m_pLogView, QStringLiteral("typed"));
+    QTest::keyClick(window->m_pLogView, Qt::Key_Return);
+    QVERIFY(window->m_pLogView->Text().isEmpty());
+    // No wrapping: a line wider than the view stays one line and scrolls sideways.
+    window->m_pLogView->Append(QString(500, QLatin1Char('w')), LogRunStyle());
+    QCOMPARE(window->m_pLogView->LineCount(), 1);
+    QVERIFY(window->m_pLogView->horizontalScrollBar()->maximum() > 0);
+    window->ClearView();
     QCOMPARE(window->m_follower.m_nLineNo, 0);
     QVERIFY(!window->m_follower.m_pLogFile);
     QVERIFY(window->m_bInitialized);
@@ -333,17 +340,17 @@ void TestMainWindow::clearKeepsNumbering() {
     QCOMPARE(window->OpenLog(), 1);
     QVERIFY(WaitForTail(window));
     window->OnTimer();
-    QCOMPARE(window->m_pLogView->toPlainText(),
+    QCOMPARE(window->m_pLogView->Text(),
              QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
     Command(window, ids::kClear)->trigger();
-    QVERIFY(window->m_pLogView->toPlainText().isEmpty());
+    QVERIFY(window->m_pLogView->Text().isEmpty());
     QVERIFY(window->m_follower.m_pLogFile);
     QFile file(log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("four\n");
     file.close();
     window->OnTimer();
-    QCOMPARE(window->m_pLogView->toPlainText(), QStringLiteral("[00004] four\n"));
+    QCOMPARE(window->m_pLogView->Text(), QStringLiteral("[00004] four\n"));
 }
 
 QUORVEL_TEST_MAIN(TestMainWindow)

@@ -6,7 +6,6 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -18,6 +17,7 @@
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ void TestOpenClose::dropFollowsOneLogFile() {
     QVERIFY(window);
     QVERIFY(Follow(window, current));
     window->OnTimer();
-    const QString shownBefore = window->m_pLogView->toPlainText();
+    const QString shownBefore = window->m_pLogView->Text();
     QCOMPARE(shownBefore, QStringLiteral("[00001] old 1\n[00002] old 2\n"));
 
     QList<QUrl> urls;
@@ -168,8 +168,7 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QVERIFY(window->m_follower.m_pLogFile);
         QCOMPARE(window->windowTitle(), path);
         QVERIFY(WaitForTail(window));
-        QCOMPARE(window->m_pLogView->toPlainText(),
-                 QStringLiteral("[00001] new 1\n[00002] new 2\n"));
+        QCOMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
         // The old log is closed; the new path failed to open: No log.
         QVERIFY(!window->m_follower.m_pLogFile);
@@ -177,19 +176,18 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
         QCOMPARE(window->m_follower.m_nLineNo, 0);
         QCOMPARE(window->m_nTimerId, 0);
-        QVERIFY(window->m_pLogView->toPlainText().isEmpty());
+        QVERIFY(window->m_pLogView->Text().isEmpty());
     } else {
         // Refused: the followed log goes on as before.
         QCOMPARE(QString::fromStdString(window->m_strLogPath), current);
         QVERIFY(window->m_follower.m_pLogFile);
         QCOMPARE(window->windowTitle(), current);
         QCOMPARE(window->m_follower.m_nLineNo, 3);
-        QCOMPARE(window->m_pLogView->toPlainText(), shownBefore);
+        QCOMPARE(window->m_pLogView->Text(), shownBefore);
         QVERIFY(
             !fixture.WriteFile(QStringLiteral("current.log"), "old 1\nold 2\nold 3\n").isEmpty());
         window->OnTimer();
-        QCOMPARE(window->m_pLogView->toPlainText(),
-                 shownBefore + QStringLiteral("[00003] old 3\n"));
+        QCOMPARE(window->m_pLogView->Text(), shownBefore + QStringLiteral("[00003] old 3\n"));
     }
 }
 
@@ -371,7 +369,7 @@ void TestOpenClose::closeLogResetsWindow() {
         QVERIFY(Follow(window, log));
         window->OnTimer();
     } else {
-        window->m_pLogView->setPlainText(QStringLiteral("left over"));
+        window->m_pLogView->Append(u"left over", LogRunStyle());
         window->m_follower.m_nLineNo = 5;
         window->setWindowTitle(QStringLiteral("left over"));
     }
@@ -381,7 +379,7 @@ void TestOpenClose::closeLogResetsWindow() {
     QVERIFY(!window->m_follower.m_pLogFile);
     QCOMPARE(window->m_follower.m_nLineNo, 0);
     QCOMPARE(window->m_nTimerId, 0);
-    QVERIFY(window->m_pLogView->toPlainText().isEmpty());
+    QVERIFY(window->m_pLogView->Text().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QString::fromStdString(window->m_strLogPath), following ? log : QString());
     QVERIFY(window->isVisible());

@@ -1,6 +1,3 @@
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextFragment>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +6,7 @@
 #include "tail/LineStyling.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
@@ -53,16 +51,17 @@ QString ColorTag(COLORREF color) {
     }
 }
 
-// Each display line as its runs, "<colour>:<text>" joined by '|', read from the fragments
-// the view really holds.
-QStringList Runs(const QPlainTextEdit* view) {
+// Each display line as its runs, "<colour>:<text>" joined by '|', read from the runs the
+// view really holds.
+QStringList Runs(const LogView* view) {
     QStringList lines;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+    const LogModel& model = view->Model();
+    for (qsizetype line = 0; line < model.LineCount(); ++line) {
         QStringList runs;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const COLORREF color = ToColorRef(fragment.charFormat().foreground().color());
-            runs.append(ColorTag(color) + ":" + fragment.text());
+        const QString text = model.LineText(line);
+        for (const LogRun& run : model.Runs(line)) {
+            const COLORREF color = ToColorRef(model.Style(run.style).text);
+            runs.append(ColorTag(color) + ":" + text.mid(run.start, run.length));
         }
         lines.append(runs.join('|'));
     }
@@ -73,12 +72,12 @@ QStringList Runs(const QPlainTextEdit* view) {
 }
 
 // Every run carries the size and background it was appended with.
-void VerifySizeAndBackground(const QPlainTextEdit* view, int pointSize, COLORREF back) {
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            QCOMPARE(format.fontPointSize(), double(pointSize));
-            QCOMPARE(format.background().color(), ToQColor(back));
+void VerifySizeAndBackground(const LogView* view, int pointSize, COLORREF back) {
+    const LogModel& model = view->Model();
+    for (qsizetype line = 0; line < model.LineCount(); ++line) {
+        for (const LogRun& run : model.Runs(line)) {
+            QCOMPARE(model.Style(run.style).pointSize, double(pointSize));
+            QCOMPARE(model.Style(run.style).back, ToQColor(back));
         }
     }
 }
@@ -236,17 +235,14 @@ void TestStyling::fontSizeBelowOnePoint() {
     m_dlg->AppendLine();
 
     QCOMPARE(m_dlg->m_setting.nFontSize, stored);
-    const QTextBlock second = m_dlg->m_pLogView->document()->findBlockByNumber(1);
-    QCOMPARE(second.text(), QStringLiteral("[00002] small"));
-    int fragments = 0;
-    for (auto it = second.begin(); !it.atEnd(); ++it, ++fragments) {
-        const QTextCharFormat format = it.fragment().charFormat();
-        QVERIFY(!format.hasProperty(QTextFormat::FontPointSize));
-        QVERIFY(!format.hasProperty(QTextFormat::FontPixelSize));
-        QCOMPARE(format.font().resolve(m_dlg->m_pLogView->document()->defaultFont()).pointSizeF(),
-                 m_dlg->m_pLogView->font().pointSizeF());
+    const LogModel& model = m_dlg->m_pLogView->Model();
+    QCOMPARE(model.LineText(1), QStringLiteral("[00002] small"));
+    const std::vector<LogRun> runs = model.Runs(1);
+    for (const LogRun& run : runs) {
+        // A size of 0 is the view's own.
+        QCOMPARE(model.Style(run.style).pointSize, 0.0);
     }
-    QCOMPARE(fragments, 2);
+    QCOMPARE(runs.size(), 2u);
 }
 
 void TestStyling::runsOfALine_data() {
@@ -289,7 +285,6 @@ void TestStyling::runsOfALine() {
         QCOMPARE(run.style.dwMask, 0xC4000000u);
         QCOMPARE(run.style.nPointSize, kFontSize);
         QCOMPARE(run.style.crBackColor, kBackColor);
-        QCOMPARE(run.style.szFaceName[0], '\0');
     }
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QTextCursor>
-
 class CQuorvelDlg;
 
-// While it lives, the runs appended to the window's view make one change of its document: the
-// view lays the new lines out once and, when the batch ends, drops any selection and shows
-// the end, as each append alone would. A batch in which nothing was appended changes nothing.
-// Batches do not nest.
+// While it lives, the runs appended to the window's view make one change of it: the view
+// lays the new lines out and paints them once and, when the batch ends, drops any selection
+// and shows the end, as each append alone would. A batch in which nothing was appended
+// changes nothing. Batches do not nest.
 class AppendBatch {
   public:
     explicit AppendBatch(CQuorvelDlg& dlg);
@@ -15,11 +13,6 @@ class AppendBatch {
     AppendBatch(const AppendBatch&) = delete;
     AppendBatch& operator=(const AppendBatch&) = delete;
 
-    // Called by each append made while the batch lives.
-    void Appended() { m_bAppended = true; }
-
   private:
     CQuorvelDlg& m_dlg;
-    QTextCursor m_edit;
-    bool m_bAppended = false;
 };

@@ -17,6 +17,7 @@
 #include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/widgets/DialogCheckBox.h"
 #include "ui/widgets/SingleLineValidator.h"
@@ -417,4 +418,5 @@ void CQuorvelDlg::OnSetting() {
     stored.nBottom = m_setting.nBottom;
     m_setting = stored;
     SetViewBackground(m_setting.crBack);
+    m_pReadingMode->End();
 }

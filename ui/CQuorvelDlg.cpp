@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -14,17 +14,17 @@
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
+#include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
-#include "ui/widgets/SteadyScrollBars.h"
+#include "ui/widgets/FindBar.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
 // Smallest outer frame of the window, frame included.
 constexpr int kMinWidth = 360;
 constexpr int kMinHeight = 270;
-
-constexpr int kViewLineLimit = 100000;
 
 const char kNoMenuMessage[] = "メニューリソース読み込みエラー";
 
@@ -78,20 +78,15 @@ bool CQuorvelDlg::Create() {
         OnTopmost();
     });
 
-    auto* view = new QPlainTextEdit(this);
+    auto* view = new LogView(this);
     view->setObjectName(ids::ObjectName(ids::kLogView));
     view->setAccessibleName(QStringLiteral("ログ"));
-    view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
-    // The oldest display lines drop off beyond this many, so that a log followed for days
-    // does not fill the memory; this also switches off the view's undo history.
-    view->setMaximumBlockCount(kViewLineLimit);
-    // Every tick changes the bars' ranges: only what changes in them is repainted.
-    MakeScrollBarsSteady(view);
     layout->addWidget(view);
     m_pLogView = view;
+    m_pReadingMode = new ReadingMode(*view, this);
+    layout->addWidget(m_pReadingMode->Bar());
     m_pScanProgress = new ScanProgress(this);
     layout->addWidget(m_pScanProgress);
 
@@ -204,6 +199,12 @@ void CQuorvelDlg::moveEvent(QMoveEvent* event) {
 void CQuorvelDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     OnCancel();
+}
+
+void CQuorvelDlg::keyPressEvent(QKeyEvent* event) {
+    if (!m_pReadingMode->KeyPressed(*event)) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void CQuorvelDlg::accept() { OnOK(); }

@@ -11,13 +11,14 @@
 #include "tail/LogFollower.h"
 #include "tail/RunSink.h"
 #include "tail/TEXTSTYLE.h"
+#include "ui/widgets/LogModel.h"
 
 class AppendBatch;
 class CSettings;
 class QAction;
 class QMenuBar;
-class QPlainTextEdit;
-class QTextCharFormat;
+class LogView;
+class ReadingMode;
 class ScanProgress;
 
 // The main window: the log view over the whole client area, the menu, and everything that
@@ -60,8 +61,9 @@ class CQuorvelDlg : public QDialog, private RunSink {
     void AppendMark(std::string_view mark, TEXTSTYLE style) override;
     // True when the view's last display line holds text and no line feed has ended it yet.
     bool DisplayLineOpen() const override;
-    // Sets on format every attribute whose bit is set in pStyle->dwMask.
-    static void ApplyTextStyle(QTextCharFormat* pFormat, const TEXTSTYLE* pStyle);
+    // Sets on pRunStyle every attribute whose bit is set in pStyle->dwMask; a size below one
+    // point becomes the view's own size.
+    static void ApplyTextStyle(LogRunStyle* pRunStyle, const TEXTSTYLE* pStyle);
     // Colours the view's empty area; text already shown keeps its own background.
     void SetViewBackground(COLORREF color);
     void ClearView();
@@ -108,7 +110,9 @@ class CQuorvelDlg : public QDialog, private RunSink {
     // The log followed, its stream (m_pLogFile), numbering (m_nLineNo) and current line
     // (m_strLine); its runs come to this window's view.
     LogFollower m_follower{*this, m_setting};
-    QPlainTextEdit* m_pLogView = nullptr;
+    LogView* m_pLogView = nullptr;
+    // Pausing with Scroll Lock and finding with Ctrl+F (ui/ReadingMode.cpp).
+    ReadingMode* m_pReadingMode = nullptr;
     AppendBatch* m_pAppendBatch = nullptr;  // the batch of appends under way, if any
 
   protected:
@@ -120,6 +124,7 @@ class CQuorvelDlg : public QDialog, private RunSink {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void accept() override;
     void reject() override;
 
@@ -139,6 +144,8 @@ class CQuorvelDlg : public QDialog, private RunSink {
     void RecordWindowRect();
 
     CSettings& m_settings;
+    // The style at the view's insertion point: the last run's, the view's own once emptied.
+    LogRunStyle m_runStyle;
     QPointer<QMenuBar> m_pMenu;
     QPointer<QAction> m_pTopmost;  // item 140 of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;

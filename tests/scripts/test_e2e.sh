@@ -4,10 +4,13 @@
 # closed by the window manager reopens at exactly that rectangle, start after start; always
 # on top sets and clears _NET_WM_STATE_ABOVE through the menu; the settings and version dialogs
 # ask for neither minimise nor maximise; SIGTERM and SIGHUP save the settings; a save that
-# fails at SIGTERM is reported on standard error. It waits for what it checks, never a set time.
+# fails at SIGTERM is reported on standard error; Scroll Lock and the find bar keep a selection
+# while a separate writer appends, and Scroll Lock follows again. It waits for what it checks,
+# never a set time.
 # Arguments: quorvel binary, build folder, source folder.
 set -euo pipefail
 
+command -v xclip >/dev/null || { echo "FAIL: xclip is not installed" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/xwindow.sh"
 
 above() {
@@ -104,6 +107,77 @@ for signal in TERM:40,30,500,400 HUP:60,50,520,410; do
     wait_end
     [ "$(stored_rect)" = "$moved" ] || fail "SIG$name at $moved stored $(stored_rect)"
 done
+
+# Reading while a separate writer appends: Scroll Lock pauses following, the find bar selects
+# a match, Esc closes the bar and reading goes on, so the match is still selected after many
+# lines have arrived; Scroll Lock again follows the end. Seen through the clipboard.
+active_is() {
+    [ "$(xdotool getactivewindow getwindowname)" = "$1" ]
+}
+clipboard_is() {
+    [ "$(xclip -o -selection clipboard)" = "$1" ]
+}
+# Empties the clipboard, then copies the view's selection.
+copy_selection() {
+    printf '' | xclip -i -selection clipboard
+    xdotool key ctrl+c
+}
+copied() {
+    [ -n "$(xclip -o -selection clipboard)" ]
+}
+lines_of() {
+    wc -l <"$1"
+}
+log=$work/busy.log
+{ printf 'first marker line\n'; printf 'line %d\n' $(seq 2 20); } >"$log"
+start
+xdotool windowactivate --sync "$wid"
+xdotool key --clearmodifiers alt+f o
+wait_for 10 active_is "tailするログファイル名を指定" || fail "no open dialog"
+xdotool type --delay 5 "$log"
+# Return until the log is open: a completion list may take the first one, and once the dialog
+# is gone the main window ignores Return.
+wait_for 10 bash -c "xdotool key Return; [ \"\$(xdotool getwindowname $wid)\" = '$log' ]" ||
+    fail "the log was not opened"
+wait_for 10 active_is "$log" || fail "the main window is not active after opening"
+# Following: once the tail is shown the caret is behind its last line. Shift+Up selects that
+# line; Down goes back to the end for the next try.
+shows_last_line() {
+    local try
+    xdotool key shift+Up
+    copy_selection
+    # Not wait_for: this runs inside one, and the two would share its counter.
+    for try in $(seq 20); do copied && break || sleep 0.1; done
+    clipboard_is "$1" || { xdotool key Down; false; }
+}
+wait_for 10 shows_last_line '[00020] line 20' || fail "the log's last line is not shown"
+xdotool key Scroll_Lock ctrl+f
+xdotool type --delay 5 marker
+xdotool key Return Escape
+copy_selection
+wait_for 5 clipboard_is marker || fail "the find bar did not select the match"
+(
+    n=21
+    while :; do
+        printf 'line %d\n' "$n" >>"$log"
+        n=$((n + 1))
+        sleep 0.05
+    done
+) &
+writer=$!
+pids+=("$writer")
+written=$(lines_of "$log")
+wait_for 10 bash -c "[ \$(wc -l <'$log') -ge $((written + 30)) ]" || fail "the writer stalled"
+copy_selection
+wait_for 5 clipboard_is marker || fail "reading lost the selection: '$(xclip -o -selection clipboard)'"
+xdotool key Scroll_Lock
+kill "$writer"
+wait "$writer" || true
+expected=$(printf '[%05d] %s' "$(lines_of "$log")" "$(tail -n 1 "$log")")
+wait_for 10 shows_last_line "$expected" ||
+    fail "not following the end: '$(xclip -o -selection clipboard)', not '$expected'"
+wmctrl -i -c "$wid"
+wait_end
 
 # SIGTERM with a save that cannot be written (no file may grow, as on a full disk): the warning
 # goes to standard error, through a pipe that the limit does not stop, and the program ends

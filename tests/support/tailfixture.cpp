@@ -1,12 +1,11 @@
 #include "support/tailfixture.h"
 
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
 
 #include "settings/CSettings.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/LogView.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
@@ -22,10 +21,10 @@ QString StoreInTempDir::FolderPath() const { return m_dir.path(); }
 
 QString StoreInTempDir::FilePath(const QString& name) const { return m_dir.filePath(name); }
 
-QStringList DisplayLines(const QPlainTextEdit* view) {
+QStringList DisplayLines(const LogView* view) {
     QStringList lines;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-        lines.append(block.text());
+    for (qsizetype line = 0; line < view->LineCount(); ++line) {
+        lines.append(view->LineText(line));
     }
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();

@@ -7,7 +7,7 @@
 
 class CQuorvelDlg;
 class CSettings;
-class QPlainTextEdit;
+class LogView;
 
 // A fresh temporary folder made the current directory, with a settings store created in it,
 // as the application hands it to the windows after start-up. Both are undone on destruction.
@@ -31,7 +31,7 @@ class StoreInTempDir {
 
 // The view's text, one string per display line; the empty line behind a final line feed is
 // left out.
-QStringList DisplayLines(const QPlainTextEdit* view);
+QStringList DisplayLines(const LogView* view);
 
 // Lets the event loop run until the window has found the tail of the log it opened and
 // started its timer; false when that takes more than ten seconds.

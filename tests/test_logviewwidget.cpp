@@ -1,0 +1,417 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <memory>
+
+#include "support/testmain.h"
+#include "ui/widgets/LogView.h"
+
+namespace {
+
+const LogRunStyle kPlain{QColor(Qt::black), QColor(), 10};
+
+// Keys the view gets and leaves to its parent, but for the modifier keys alone.
+class KeyRecorder : public QWidget {
+  public:
+    QList<QKeyCombination> m_keys;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) {
+            m_keys.append(event->keyCombination());
+        }
+    }
+};
+
+QString Lines(int first, int last, int width = 0) {
+    QString text;
+    for (int i = first; i <= last; ++i) {
+        const QString line = QStringLiteral("line %1").arg(i);
+        text += line + QString(std::max<qsizetype>(0, width - line.size()), u'x') + u'\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+class TestLogViewWidget : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void keysMoveTheCaret_data();
+    void keysMoveTheCaret();
+    void pagingMovesCaretAndView();
+    void keysLeftToTheWindow_data();
+    void keysLeftToTheWindow();
+    void ctrlEndTellsOfTheEnd();
+    void mouseSelects();
+    void doubleClickSelectsAWord();
+    void copyAsPlainText_data();
+    void copyAsPlainText();
+    void selectAllAndPrimarySelection();
+    void contextMenuCopiesAndSelectsAll();
+    void appendWhileFollowing();
+    void appendWhileNotFollowing();
+    void droppedLinesMoveCaretAndSelection();
+    void linesArrivedOncePerBatch();
+    void barsShowAndHideAsNeeded();
+    void runColoursArePaintedWhereTheTextIs();
+    void markerMarksOnlyPaintedRows();
+    void wheelScrolls();
+
+  private:
+    std::unique_ptr<KeyRecorder> m_window;
+    LogView* m_view = nullptr;
+};
+
+void TestLogViewWidget::init() {
+    m_window = std::make_unique<KeyRecorder>();
+    m_view = new LogView(m_window.get());
+    m_view->setGeometry(0, 0, 320, 200);
+    m_window->resize(320, 200);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_view->setFocus();
+}
+
+void TestLogViewWidget::cleanup() { m_window.reset(); }
+
+void TestLogViewWidget::keysMoveTheCaret_data() {
+    QTest::addColumn<TextPosition>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<TextPosition>("caret");
+    QTest::addColumn<TextPosition>("anchor");
+
+    // The text: "alpha beta" / "gam" / "delta epsilon" / "".
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    const int ctrl = Qt::ControlModifier;
+    using P = TextPosition;
+    QTest::newRow("right") << P{0, 0} << int(Qt::Key_Right) << none << P{0, 1} << P{0, 1};
+    QTest::newRow("right at a line end")
+        << P{1, 3} << int(Qt::Key_Right) << none << P{2, 0} << P{2, 0};
+    QTest::newRow("left at a line start")
+        << P{2, 0} << int(Qt::Key_Left) << none << P{1, 3} << P{1, 3};
+    QTest::newRow("left at the start")
+        << P{0, 0} << int(Qt::Key_Left) << none << P{0, 0} << P{0, 0};
+    QTest::newRow("shift right extends")
+        << P{0, 2} << int(Qt::Key_Right) << shift << P{0, 3} << P{0, 2};
+    QTest::newRow("ctrl right: next word")
+        << P{0, 0} << int(Qt::Key_Right) << ctrl << P{0, 5} << P{0, 5};
+    QTest::newRow("ctrl left: word start")
+        << P{0, 8} << int(Qt::Key_Left) << ctrl << P{0, 6} << P{0, 6};
+    QTest::newRow("down keeps the column where it can")
+        << P{0, 2} << int(Qt::Key_Down) << none << P{1, 2} << P{1, 2};
+    QTest::newRow("down to a shorter line")
+        << P{0, 9} << int(Qt::Key_Down) << none << P{1, 3} << P{1, 3};
+    QTest::newRow("up at the top") << P{0, 4} << int(Qt::Key_Up) << none << P{0, 4} << P{0, 4};
+    QTest::newRow("shift down extends")
+        << P{0, 1} << int(Qt::Key_Down) << shift << P{1, 1} << P{0, 1};
+    QTest::newRow("home") << P{2, 7} << int(Qt::Key_Home) << none << P{2, 0} << P{2, 0};
+    QTest::newRow("end") << P{2, 1} << int(Qt::Key_End) << none << P{2, 13} << P{2, 13};
+    QTest::newRow("shift end") << P{2, 1} << int(Qt::Key_End) << shift << P{2, 13} << P{2, 1};
+    QTest::newRow("ctrl home") << P{2, 4} << int(Qt::Key_Home) << ctrl << P{0, 0} << P{0, 0};
+    QTest::newRow("ctrl end") << P{0, 4} << int(Qt::Key_End) << ctrl << P{3, 0} << P{3, 0};
+    QTest::newRow("ctrl shift home")
+        << P{2, 4} << int(Qt::Key_Home) << (ctrl | shift) << P{0, 0} << P{2, 4};
+}
+
+void TestLogViewWidget::keysMoveTheCaret() {
+    QFETCH(TextPosition, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(TextPosition, caret);
+    QFETCH(TextPosition, anchor);
+    m_view->Append(u"alpha beta\ngam\ndelta epsilon\n", kPlain);
+    m_view->SetSelection(from, from);
+    QTest::keyClick(m_view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_view->CaretPosition(), caret);
+    QCOMPARE(m_view->AnchorPosition(), anchor);
+    QVERIFY(m_window->m_keys.isEmpty());
+}
+
+void TestLogViewWidget::pagingMovesCaretAndView() {
+    m_view->Append(Lines(1, 500), kPlain);
+    QTest::keyClick(m_view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(m_view->verticalScrollBar()->value(), 0);
+    const int page = m_view->verticalScrollBar()->pageStep();
+    QVERIFY(page > 1);
+    QTest::keyClick(m_view, Qt::Key_PageDown);
+    QCOMPARE(m_view->CaretPosition().line, page);
+    QCOMPARE(m_view->verticalScrollBar()->value(), page);
+    QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+    QTest::keyClick(m_view, Qt::Key_PageDown, Qt::ShiftModifier);
+    QCOMPARE(m_view->AnchorPosition().line, page);
+    QCOMPARE(m_view->CaretPosition().line, 2 * page);
+    QTest::keyClick(m_view, Qt::Key_PageUp);
+    QCOMPARE(m_view->CaretPosition().line, page);
+    QVERIFY(!m_view->HasSelection());
+    QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+}
+
+void TestLogViewWidget::keysLeftToTheWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Scroll Lock") << int(Qt::Key_ScrollLock) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier);
+    QTest::newRow("F3") << int(Qt::Key_F3) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F3") << int(Qt::Key_F3) << int(Qt::ShiftModifier);
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier);
+}
+
+void TestLogViewWidget::keysLeftToTheWindow() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    m_view->Append(u"text", kPlain);
+    m_view->SetSelection({0, 1}, {0, 2});
+    QTest::keyClick(m_view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_window->m_keys, QList<QKeyCombination>{QKeyCombination(
+                                   Qt::KeyboardModifiers(modifiers), Qt::Key(key))});
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{0, 2}));
+    QCOMPARE(m_view->AnchorPosition(), (TextPosition{0, 1}));
+}
+
+void TestLogViewWidget::ctrlEndTellsOfTheEnd() {
+    m_view->Append(Lines(1, 100), kPlain);
+    m_view->SetSelection({0, 0}, {0, 0});
+    QSignalSpy end(m_view, &LogView::caretMovedToEnd);
+    QTest::keyClick(m_view, Qt::Key_End);
+    QCOMPARE(end.count(), 0);
+    QTest::keyClick(m_view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(end.count(), 1);
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{100, 0}));
+    QCOMPARE(m_view->verticalScrollBar()->value(), m_view->verticalScrollBar()->maximum());
+}
+
+void TestLogViewWidget::mouseSelects() {
+    m_view->Append(u"first line\nsecond line\nthird line", kPlain);
+    QWidget* viewport = m_view->viewport();
+    const QPoint start = m_view->PointAt({0, 2}) + QPoint(1, 3);
+    const QPoint end = m_view->PointAt({1, 4}) + QPoint(1, 3);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{0, 2}));
+    QTest::mouseMove(viewport, end);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    QCOMPARE(m_view->AnchorPosition(), (TextPosition{0, 2}));
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{1, 4}));
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("rst line\nseco"));
+
+    const QPoint further = m_view->PointAt({2, 3}) + QPoint(1, 3);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, further);
+    QCOMPARE(m_view->AnchorPosition(), (TextPosition{0, 2}));
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{2, 3}));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, start);
+    QVERIFY(!m_view->HasSelection());
+}
+
+void TestLogViewWidget::doubleClickSelectsAWord() {
+    m_view->Append(u"[00001] request handled", kPlain);
+    const QPoint inWord = m_view->PointAt({0, 10}) + QPoint(1, 3);
+    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, inWord);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("request"));
+}
+
+void TestLogViewWidget::copyAsPlainText_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C);
+    QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert);
+}
+
+void TestLogViewWidget::copyAsPlainText() {
+    QFETCH(int, key);
+    m_view->Append(u"a\tb\n", kPlain);
+    m_view->Append(u"<b>c</b>", {QColor(Qt::red), QColor(Qt::yellow), 14});
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(m_view, Qt::Key(key), Qt::ControlModifier);
+    // Nothing selected: nothing copied.
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    m_view->SetSelection({0, 0}, {1, 4});
+    QTest::keyClick(m_view, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\tb\n<b>c"));
+}
+
+void TestLogViewWidget::selectAllAndPrimarySelection() {
+    m_view->Append(u"one\ntwo", kPlain);
+    QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("one\ntwo"));
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{1, 3}));
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("one\ntwo"));
+    }
+}
+
+void TestLogViewWidget::contextMenuCopiesAndSelectsAll() {
+    m_view->Append(u"menu text", kPlain);
+    QStringList texts;
+    bool copyEnabled = true;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts.append(action->text().section(u'\t', 0, 0));
+            }
+        }
+        copyEnabled = menu->actions().first()->isEnabled();
+        // Select All, then the menu is gone.
+        menu->actions().last()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                            m_view->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(m_view->viewport(), &event);
+    // Qt's own texts: translated the same way as in Qt's own text widgets.
+    QCOMPARE(texts, (QStringList{QCoreApplication::translate("QWidgetTextControl", "&Copy"),
+                                 QCoreApplication::translate("QWidgetTextControl", "Select All")}));
+    QVERIFY(!copyEnabled);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("menu text"));
+}
+
+void TestLogViewWidget::appendWhileFollowing() {
+    m_view->Append(Lines(1, 200, 200), kPlain);
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    m_view->SetSelection({0, 0}, {1, 2});
+    vertical->setValue(0);
+    m_view->horizontalScrollBar()->setValue(0);
+    m_view->Append(QStringLiteral("line 201 ends far to the right") + QString(300, u'y'), kPlain);
+    QVERIFY(!m_view->HasSelection());
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{200, 330}));
+    QCOMPARE(vertical->value(), vertical->maximum());
+    QVERIFY(m_view->horizontalScrollBar()->value() > 0);
+    QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+}
+
+void TestLogViewWidget::appendWhileNotFollowing() {
+    m_view->Append(Lines(1, 200, 200), kPlain);
+    m_view->SetFollowing(false);
+    QVERIFY(!m_view->IsFollowing());
+    m_view->SetSelection({3, 1}, {4, 2});
+    m_view->verticalScrollBar()->setValue(2);
+    m_view->horizontalScrollBar()->setValue(5);
+    m_view->Append(Lines(201, 210), kPlain);
+    QCOMPARE(m_view->AnchorPosition(), (TextPosition{3, 1}));
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{4, 2}));
+    QCOMPARE(m_view->verticalScrollBar()->value(), 2);
+    QCOMPARE(m_view->horizontalScrollBar()->value(), 5);
+    QCOMPARE(m_view->LineText(209), QStringLiteral("line 210"));
+}
+
+void TestLogViewWidget::droppedLinesMoveCaretAndSelection() {
+    m_view->Append(Lines(1, LogModel::kMaxLines - 1), kPlain);
+    m_view->SetFollowing(false);
+    m_view->SetSelection({1, 2}, {20, 3});
+    m_view->verticalScrollBar()->setValue(10);
+    // Lines 1 to 5 go.
+    m_view->Append(Lines(LogModel::kMaxLines, LogModel::kMaxLines + 4), kPlain);
+    QCOMPARE(m_view->LineText(0), QStringLiteral("line 6"));
+    QCOMPARE(m_view->AnchorPosition(), (TextPosition{0, 0}));
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{15, 3}));
+    QCOMPARE(m_view->verticalScrollBar()->value(), 5);
+}
+
+void TestLogViewWidget::linesArrivedOncePerBatch() {
+    QSignalSpy arrived(m_view, &LogView::linesArrived);
+    m_view->BeginBatch();
+    m_view->Append(u"[1] ", kPlain);
+    m_view->Append(u"a\nb", kPlain);
+    m_view->Append(u"\n", kPlain);
+    m_view->EndBatch();
+    QCOMPARE(arrived.count(), 1);
+    QCOMPARE(arrived.takeFirst().at(0).value<qsizetype>(), 2);
+    m_view->BeginBatch();
+    m_view->EndBatch();
+    QCOMPARE(arrived.count(), 0);
+    m_view->Append(u"c", kPlain);
+    QCOMPARE(arrived.takeFirst().at(0).value<qsizetype>(), 0);
+}
+
+void TestLogViewWidget::barsShowAndHideAsNeeded() {
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    QScrollBar* horizontal = m_view->horizontalScrollBar();
+    QVERIFY(!vertical->isVisible());
+    QVERIFY(!horizontal->isVisible());
+    m_view->Append(Lines(1, 200, 10), kPlain);
+    QTRY_VERIFY(vertical->isVisible());
+    QVERIFY(!horizontal->isVisible());
+    m_view->Append(QString(400, u'w'), kPlain);
+    QTRY_VERIFY(horizontal->isVisible());
+    m_view->Clear();
+    QTRY_VERIFY(!vertical->isVisible());
+    QTRY_VERIFY(!horizontal->isVisible());
+}
+
+void TestLogViewWidget::runColoursArePaintedWhereTheTextIs() {
+    const QColor base(0x20, 0x40, 0x60);
+    const QColor text(0xFF, 0xFF, 0x00);
+    const QColor back(0xC0, 0x00, 0x00);
+    m_view->SetBackground(base);
+    m_view->Append(u"plain ", {QColor(Qt::white), QColor(), 0});
+    m_view->Append(u"WWWW", {text, back, 20});
+    m_view->Append(u"\nnext", {QColor(Qt::white), QColor(), 0});
+    const QImage image = m_view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect run(m_view->PointAt({0, 6}) + QPoint(1, 1),
+                    m_view->PointAt({0, 10}) + QPoint(-1, 20));
+    int backPixels = 0;
+    int textPixels = 0;
+    for (int y = run.top(); y < run.bottom(); ++y) {
+        for (int x = run.left(); x < run.right(); ++x) {
+            const QColor pixel = image.pixelColor(QPoint(x, y) * ratio);
+            backPixels += pixel == back ? 1 : 0;
+            textPixels += pixel == text ? 1 : 0;
+        }
+    }
+    QVERIFY2(backPixels > run.width() * run.height() / 3, qPrintable(QString::number(backPixels)));
+    QVERIFY2(textPixels > 10, qPrintable(QString::number(textPixels)));
+    // Outside the run, the view's background.
+    const QPoint below = m_view->PointAt({1, 0}) + QPoint(0, 40);
+    QCOMPARE(image.pixelColor(below * ratio), base);
+    QCOMPARE(image.pixelColor(QPoint(m_view->viewport()->width() - 2, 2) * ratio), base);
+}
+
+void TestLogViewWidget::markerMarksOnlyPaintedRows() {
+    m_view->Append(Lines(1, 1000), kPlain);
+    QStringList asked;
+    m_view->SetMarker([&asked](QStringView line) {
+        asked.append(line.toString());
+        return QList<QPair<qsizetype, qsizetype>>{{0, 4}};
+    });
+    const QImage marked = m_view->viewport()->grab().toImage();
+    QVERIFY(!asked.isEmpty());
+    QVERIFY(asked.size() < 30);
+    QVERIFY(asked.contains(QStringLiteral("line 1000")));
+    QVERIFY(!asked.contains(QStringLiteral("line 1")));
+    m_view->SetMarker({});
+    QVERIFY(m_view->viewport()->grab().toImage() != marked);
+}
+
+void TestLogViewWidget::wheelScrolls() {
+    m_view->Append(Lines(1, 300, 300), kPlain);
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    QScrollBar* horizontal = m_view->horizontalScrollBar();
+    horizontal->setValue(0);
+    const int top = vertical->value();
+    const QPoint at(50, 50);
+    QWheelEvent up(at, m_view->viewport()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view->viewport(), &up);
+    QVERIFY(vertical->value() < top);
+    QWheelEvent sideways(at, m_view->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                         Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view->viewport(), &sideways);
+    QVERIFY(horizontal->value() > 0);
+}
+
+QUORVEL_TEST_MAIN(TestLogViewWidget)
+
+#include "test_logviewwidget.moc"

@@ -1,0 +1,438 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "support/modal.h"
+#include "support/testmain.h"
+#include "support/windowfixture.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/ResourceIds.h"
+#include "ui/widgets/FindBar.h"
+#include "ui/widgets/LogView.h"
+#include "ui/widgets/PauseSign.h"
+
+namespace {
+
+// The log of the find cases. As shown, with number runs: "ERROR" at column 14 of line 0,
+// "error" at 8 and "Error" at 18 of line 2, "エラー" at 12 of line 3; line 5 is the empty
+// line behind the last line feed, where the caret stands while following.
+const char kFindLog[] =
+    "start ERROR one\n"
+    "nothing here\n"
+    "error two Error\n"
+    "日本語のエラー表示\n"
+    "last\n";
+
+// Keys as words: "Return", "S-Return" (with Shift), "F3", "S-F3", "Esc".
+void PressKeys(const QString& keys) {
+    for (const QString& word : keys.split(u' ', Qt::SkipEmptyParts)) {
+        const bool shift = word.startsWith(QLatin1String("S-"));
+        const QString name = shift ? word.mid(2) : word;
+        const Qt::Key key = name == QLatin1String("F3")    ? Qt::Key_F3
+                            : name == QLatin1String("Esc") ? Qt::Key_Escape
+                                                           : Qt::Key_Return;
+        QTest::keyClick(QApplication::focusWidget(), key,
+                        shift ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Types text into the focused control: Latin text key by key, other text as an input method
+// commits it.
+void Type(const QString& text) {
+    QWidget* focused = QApplication::focusWidget();
+    bool latin = true;
+    for (QChar c : text) {
+        latin = latin && c.unicode() < 0x80;
+    }
+    if (latin) {
+        QTest::keyClicks(focused, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(focused, &commit);
+}
+
+// Where the caret or anchor stands, as "line:column".
+QString Written(TextPosition position) {
+    return QStringLiteral("%1:%2").arg(position.line).arg(position.column);
+}
+
+}  // namespace
+
+class TestReading : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void readingKeepsTheViewWhileLinesArrive_data();
+    void readingKeepsTheViewWhileLinesArrive();
+    void findFromTheCaret_data();
+    void findFromTheCaret();
+    void typingOnlyMarksTheRowsShown();
+    void escReturnsToFollowingUnlessScrollLockWasOn_data();
+    void escReturnsToFollowingUnlessScrollLockWasOn();
+    void f3RepeatsTheLastSearchWithTheBarClosed();
+    void scrollLockFromTheFindField();
+    void whatEmptiesTheViewEndsReading_data();
+    void whatEmptiesTheViewEndsReading();
+
+  private:
+    // Opens log, which holds bytes, and waits until its last line is shown.
+    void OpenLog(const QByteArray& bytes);
+    // Appends bytes to the log and waits until the view has lines more display lines.
+    void AppendToLog(const QByteArray& bytes, qsizetype lines);
+    // Scroll Lock's reading, and its sign, are on; the view follows no more.
+    void VerifyReading(qsizetype arrived);
+    // Following again: caret at the end, no selection, the end in sight, no sign.
+    void VerifyFollowing();
+    TextPosition End() const;
+
+    std::unique_ptr<WindowFixture> m_fixture;
+    CQuorvelDlg* m_window = nullptr;
+    LogView* m_view = nullptr;
+    PauseSign* m_sign = nullptr;
+    FindBar* m_bar = nullptr;
+    QString m_log;
+};
+
+void TestReading::init() {
+    m_fixture = std::make_unique<WindowFixture>();
+    m_window = m_fixture->Open();
+    QVERIFY(m_window);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_view = m_window->m_pLogView;
+    m_sign = m_view->findChild<PauseSign*>();
+    m_bar = m_window->findChild<FindBar*>();
+    QVERIFY(m_sign);
+    QVERIFY(m_bar);
+}
+
+void TestReading::cleanup() {
+    m_fixture.reset();
+    RunDeferredDeletes();
+}
+
+void TestReading::OpenLog(const QByteArray& bytes) {
+    m_log = m_fixture->WriteFile(QStringLiteral("app.log"), bytes);
+    m_window->m_strLogPath = QFile::encodeName(m_log).toStdString();
+    QCOMPARE(m_window->OpenLog(), 1);
+    QVERIFY(WaitForTail(m_window));
+    QTRY_COMPARE(m_view->LineCount(), bytes.count('\n') + 1);
+    m_view->setFocus();
+    QCOMPARE(QApplication::focusWidget(), m_view);
+}
+
+void TestReading::AppendToLog(const QByteArray& bytes, qsizetype lines) {
+    const qsizetype before = m_view->LineCount();
+    QFile file(m_log);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QTRY_COMPARE(m_view->LineCount(), before + lines);
+}
+
+TextPosition TestReading::End() const {
+    const qsizetype last = m_view->LineCount() - 1;
+    return {last, m_view->LineText(last).size()};
+}
+
+void TestReading::VerifyReading(qsizetype arrived) {
+    QVERIFY(!m_view->IsFollowing());
+    QVERIFY(m_sign->isVisible());
+    const QString sign = QStringLiteral("一時停止中 (+%1 行)").arg(arrived);
+    QCOMPARE(m_sign->text(), sign);
+    // A screen reader finds the sign among what the view holds.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(m_view);
+    QStringList names;
+    for (int i = 0; i < view->childCount(); ++i) {
+        names << view->child(i)->text(QAccessible::Name);
+    }
+    QVERIFY2(names.contains(sign), qPrintable(names.join(u'|')));
+}
+
+void TestReading::VerifyFollowing() {
+    QVERIFY(m_view->IsFollowing());
+    QVERIFY(!m_sign->isVisible());
+    QCOMPARE(Written(m_view->CaretPosition()), Written(End()));
+    QCOMPARE(Written(m_view->AnchorPosition()), Written(End()));
+    QCOMPARE(m_view->verticalScrollBar()->value(), m_view->verticalScrollBar()->maximum());
+    QCOMPARE(m_view->horizontalScrollBar()->value(), 0);
+}
+
+void TestReading::readingKeepsTheViewWhileLinesArrive_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("Scroll Lock again") << int(Qt::Key_ScrollLock) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestReading::readingKeepsTheViewWhileLinesArrive() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    // Lines wider than the view, more of them than it shows.
+    QByteArray log;
+    for (int i = 1; i <= 100; ++i) {
+        log += "line " + QByteArray::number(i) + ' ' + QByteArray(300, 'x') + '\n';
+    }
+    OpenLog(log);
+    Press(Qt::Key_ScrollLock);
+    VerifyReading(0);
+
+    // The reader goes up a page, to the end of a line and selects three characters.
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_End);
+    for (int i = 0; i < 3; ++i) {
+        Press(Qt::Key_Left, Qt::ShiftModifier);
+    }
+    const TextPosition caret = m_view->CaretPosition();
+    const TextPosition anchor = m_view->AnchorPosition();
+    const int vertical = m_view->verticalScrollBar()->value();
+    const int sideways = m_view->horizontalScrollBar()->value();
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("xxx"));
+    QCOMPARE_GT(vertical, 0);
+    QCOMPARE_LT(vertical, m_view->verticalScrollBar()->maximum());
+    QCOMPARE_GT(sideways, 0);
+
+    // Two ticks' worth, the last line in two pieces: a piece starts no display line.
+    QByteArray more;
+    for (int i = 101; i <= 120; ++i) {
+        more += "line " + QByteArray::number(i) + '\n';
+    }
+    AppendToLog(more + "unfinished", 20);
+    AppendToLog(" line\n", 1);
+    QCOMPARE(Written(m_view->CaretPosition()), Written(caret));
+    QCOMPARE(Written(m_view->AnchorPosition()), Written(anchor));
+    QCOMPARE(m_view->verticalScrollBar()->value(), vertical);
+    QCOMPARE(m_view->horizontalScrollBar()->value(), sideways);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("xxx"));
+    VerifyReading(21);
+
+    Press(Qt::Key(key), modifiers);
+    VerifyFollowing();
+    AppendToLog("after\n", 1);
+    VerifyFollowing();
+}
+
+void TestReading::findFromTheCaret_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("anchor");
+    QTest::addColumn<QString>("caret");
+    QTest::addColumn<QString>("status");
+
+    const QString none;
+    QTest::newRow("older from the end") << "error"
+                                        << "Return"
+                                        << "2:23"
+                                        << "2:18" << none;
+    QTest::newRow("F3 as Enter") << "error"
+                                 << "F3"
+                                 << "2:23"
+                                 << "2:18" << none;
+    QTest::newRow("older, older") << "error"
+                                  << "Return Return"
+                                  << "2:13"
+                                  << "2:8" << none;
+    QTest::newRow("older over a line without it") << "error"
+                                                  << "Return Return Return"
+                                                  << "0:19"
+                                                  << "0:14" << none;
+    QTest::newRow("older wraps at the first line") << "error"
+                                                   << "Return Return Return Return"
+                                                   << "2:23"
+                                                   << "2:18"
+                                                   << "末尾から続けて検索しました";
+    QTest::newRow("newer from the end wraps") << "error"
+                                              << "S-Return"
+                                              << "0:14"
+                                              << "0:19"
+                                              << "先頭から続けて検索しました";
+    QTest::newRow("newer after older") << "error"
+                                       << "Return Return Return S-F3"
+                                       << "2:8"
+                                       << "2:13" << none;
+    QTest::newRow("Japanese") << "エラー"
+                              << "Return"
+                              << "3:15"
+                              << "3:12" << none;
+    QTest::newRow("in the number run") << "00003] E"
+                                       << "Return"
+                                       << "2:9"
+                                       << "2:1" << none;
+    QTest::newRow("no match") << "zebra"
+                              << "Return"
+                              << "5:0"
+                              << "5:0"
+                              << "見つかりません";
+}
+
+void TestReading::findFromTheCaret() {
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, anchor);
+    QFETCH(QString, caret);
+    QFETCH(QString, status);
+
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(m_bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_bar->Field());
+    QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("検索"));
+    Type(text);
+    PressKeys(keys);
+    QCOMPARE(Written(m_view->AnchorPosition()), anchor);
+    QCOMPARE(Written(m_view->CaretPosition()), caret);
+    QCOMPARE(m_bar->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), status);
+    // Still in the field for the next Enter, and lines arriving leave the match selected.
+    QCOMPARE(QApplication::focusWidget(), m_bar->Field());
+    AppendToLog("more error\n", 1);
+    QCOMPARE(Written(m_view->CaretPosition()), caret);
+    VerifyReading(1);
+}
+
+void TestReading::typingOnlyMarksTheRowsShown() {
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    const auto rowImage = [this](qsizetype line) {
+        const QPoint top = m_view->PointAt({line, 0});
+        const QRect row(0, top.y(), m_view->viewport()->width(), m_view->fontMetrics().height());
+        return m_view->viewport()->grab(row).toImage();
+    };
+    const QImage matchedBefore = rowImage(0);
+    const QImage otherBefore = rowImage(1);
+
+    Type(QStringLiteral("Error"));
+    QCOMPARE(Written(m_view->CaretPosition()), Written(End()));
+    QCOMPARE(Written(m_view->AnchorPosition()), Written(End()));
+    QVERIFY(rowImage(0) != matchedBefore);
+    QCOMPARE(rowImage(1), otherBefore);
+
+    Press(Qt::Key_Escape);
+    QCOMPARE(rowImage(0), matchedBefore);
+}
+
+void TestReading::escReturnsToFollowingUnlessScrollLockWasOn_data() {
+    QTest::addColumn<bool>("scrollLockFirst");
+    QTest::addColumn<bool>("fromTheView");
+
+    QTest::newRow("Ctrl+F alone") << false << false;
+    QTest::newRow("Scroll Lock, then Ctrl+F") << true << false;
+    QTest::newRow("Esc in the view") << false << true;
+}
+
+void TestReading::escReturnsToFollowingUnlessScrollLockWasOn() {
+    QFETCH(bool, scrollLockFirst);
+    QFETCH(bool, fromTheView);
+
+    OpenLog(kFindLog);
+    if (scrollLockFirst) {
+        Press(Qt::Key_ScrollLock);
+    }
+    Press(Qt::Key_F, Qt::ControlModifier);
+    VerifyReading(0);
+    Type(QStringLiteral("two"));
+    Press(Qt::Key_Return);
+    if (fromTheView) {
+        m_view->setFocus();
+    }
+    Press(Qt::Key_Escape);
+    QVERIFY(!m_bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_view);
+    if (scrollLockFirst) {
+        AppendToLog("more\n", 1);
+        VerifyReading(1);
+        QCOMPARE(m_view->SelectedText(), QStringLiteral("two"));
+    } else {
+        VerifyFollowing();
+    }
+}
+
+void TestReading::f3RepeatsTheLastSearchWithTheBarClosed() {
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("error"));
+    PressKeys(QStringLiteral("Return Esc"));
+    VerifyFollowing();
+
+    Press(Qt::Key_F3);
+    QVERIFY(!m_bar->isVisible());
+    QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("2:18"));
+    VerifyReading(0);
+    Press(Qt::Key_F3);
+    QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("2:8"));
+    Press(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("2:23"));
+    QCOMPARE(QApplication::focusWidget(), m_view);
+}
+
+void TestReading::scrollLockFromTheFindField() {
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("two"));
+    Press(Qt::Key_Return);
+    VerifyReading(0);
+    // Following again with the bar left open; the next match pauses it again, for the bar.
+    Press(Qt::Key_ScrollLock);
+    VerifyFollowing();
+    QVERIFY(m_bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_bar->Field());
+    Press(Qt::Key_Return);
+    VerifyReading(0);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("two"));
+    Press(Qt::Key_Escape);
+    VerifyFollowing();
+}
+
+void TestReading::whatEmptiesTheViewEndsReading_data() {
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("clear") << "clear";
+    QTest::newRow("close") << "close";
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("settings OK") << "settings";
+}
+
+void TestReading::whatEmptiesTheViewEndsReading() {
+    QFETCH(QString, what);
+
+    OpenLog(kFindLog);
+    Press(Qt::Key_ScrollLock);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("two"));
+    Press(Qt::Key_Return);
+    QVERIFY(m_view->HasSelection());
+    if (what == QLatin1String("clear")) {
+        Command(m_window, ids::kClear)->trigger();
+    } else if (what == QLatin1String("close")) {
+        Command(m_window, ids::kFileClose)->trigger();
+    } else if (what == QLatin1String("drop")) {
+        const QString other = m_fixture->WriteFile(QStringLiteral("other.log"), "other\n");
+        m_window->OnDropFiles({QFile::encodeName(other).toStdString()});
+        QVERIFY(WaitForTail(m_window));
+    } else {
+        const ModalWatcher watcher([](QWidget* dialog) {
+            dialog->findChild<QPushButton*>(ids::ObjectName(ids::kOk))->click();
+        });
+        m_window->OnSetting();
+    }
+    QVERIFY(!m_bar->isVisible());
+    VerifyFollowing();
+}
+
+QUORVEL_TEST_MAIN(TestReading)
+#include "test_reading.moc"

@@ -1,0 +1,94 @@
+#include "ui/widgets/FindBar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// A third of the way from the field's own background to red, so that the tint reads on a
+// light and on a dark background alike.
+QColor TintedRed(const QColor& base) {
+    return QColor((base.red() * 2 + 255) / 3, base.green() * 2 / 3, base.blue() * 2 / 3);
+}
+
+}  // namespace
+
+FindBar::FindBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("findBar"));
+    m_pField = new QLineEdit(this);
+    m_pField->setObjectName(QStringLiteral("findField"));
+    m_pField->setAccessibleName(QStringLiteral("検索"));
+    m_pField->setPlaceholderText(QStringLiteral("検索"));
+    m_pField->installEventFilter(this);
+    m_fieldPalette = m_pField->palette();
+    m_pStatus = new QLabel(this);
+    m_pStatus->setObjectName(QStringLiteral("findStatus"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_pField, 2);
+    layout->addWidget(m_pStatus, 1);
+
+    connect(m_pField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Say(QString(), false);
+        emit textChanged(text);
+    });
+    hide();
+}
+
+QString FindBar::Text() const { return m_pField->text(); }
+
+void FindBar::Open() {
+    show();
+    m_pField->setFocus(Qt::ShortcutFocusReason);
+    m_pField->selectAll();
+}
+
+void FindBar::Close() {
+    hide();
+    emit closed();
+}
+
+void FindBar::ShowFound(bool wrapped, TextMatcher::Direction direction) {
+    if (!wrapped) {
+        Say(QString(), false);
+    } else if (direction == TextMatcher::Direction::Older) {
+        Say(QStringLiteral("末尾から続けて検索しました"), false);
+    } else {
+        Say(QStringLiteral("先頭から続けて検索しました"), false);
+    }
+}
+
+void FindBar::ShowNotFound() { Say(QStringLiteral("見つかりません"), true); }
+
+void FindBar::Say(const QString& status, bool notFound) {
+    m_pStatus->setText(status);
+    QPalette palette = m_fieldPalette;
+    if (notFound) {
+        palette.setColor(QPalette::Base, TintedRed(m_fieldPalette.color(QPalette::Base)));
+    }
+    m_pField->setPalette(palette);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_pField || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto direction = key->modifiers() & Qt::ShiftModifier ? TextMatcher::Direction::Newer
+                                                                : TextMatcher::Direction::Older;
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F3:
+            emit findRequested(direction);
+            return true;
+        case Qt::Key_Escape:
+            Close();
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPalette>
+#include <QWidget>
+
+#include "ui/widgets/TextMatcher.h"
+
+class QLabel;
+class QLineEdit;
+
+// The one-line bar under the log view that takes the text to find. Enter or F3 asks for the
+// next match towards older lines, Shift+Enter or Shift+F3 towards newer ones, Esc closes the
+// bar; none of these keys reaches the window. The bar says how the last search ended.
+class FindBar : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit FindBar(QWidget* parent = nullptr);
+
+    QLineEdit* Field() const { return m_pField; }
+    QString Text() const;
+
+    // Shows the bar with the focus in the field and the field's text selected.
+    void Open();
+    // Hides the bar and says closed(); the field keeps its text.
+    void Close();
+
+    // A match was found; after going on from the other end the bar says from which end.
+    void ShowFound(bool wrapped, TextMatcher::Direction direction);
+    // Nothing was found: the field is tinted red and the bar says "見つかりません".
+    void ShowNotFound();
+
+  signals:
+    // The field's text changed, by typing or otherwise; what the bar said is gone.
+    void textChanged(const QString& text);
+    void findRequested(TextMatcher::Direction direction);
+    void closed();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Say(const QString& status, bool notFound);
+
+    QLineEdit* m_pField = nullptr;
+    QLabel* m_pStatus = nullptr;
+    QPalette m_fieldPalette;
+};

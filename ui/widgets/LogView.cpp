@@ -1,0 +1,472 @@
+#include "ui/widgets/LogView.h"
+
+#include <QAccessible>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/widgets/LogRow.h"
+#include "ui/widgets/LogViewAccessible.h"
+
+namespace {
+
+// Room between the viewport's edges and the text, as Qt's plain text editor leaves it.
+constexpr int kMargin = 4;
+constexpr int kCaretWidth = 1;
+// Rows kept laid out above and below those in sight, so that a step of the caret or one
+// line of scrolling lays out little.
+constexpr qsizetype kRowsKeptAround = 2;
+
+}  // namespace
+
+LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
+    LogViewAccessible::Install();
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    horizontalScrollBar()->setSingleStep(20);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    UpdateScrollBars();
+}
+
+LogView::~LogView() = default;
+
+void LogView::Append(QStringView text, const LogRunStyle& style) {
+    if (text.isEmpty()) {
+        return;
+    }
+    const bool alone = m_nBatchDepth == 0;
+    if (alone) {
+        BeginBatch();
+    }
+    m_model.Append(text, style);
+    m_bBatchAppended = true;
+    if (alone) {
+        EndBatch();
+    }
+}
+
+void LogView::BeginBatch() {
+    ++m_nBatchDepth;
+    m_batchDropped = m_model.DroppedCount();
+    m_batchFirstChanged = m_model.LineNumber(m_model.LineCount() - 1);
+    m_batchLineNumbers = m_batchFirstChanged + 1;
+    m_batchCharacters = m_model.CharacterCount();
+    m_bBatchAppended = false;
+    m_model.GatherDroppedText(QAccessible::isActive());
+}
+
+void LogView::EndBatch() {
+    --m_nBatchDepth;
+    m_model.GatherDroppedText(false);
+    if (m_bBatchAppended) {
+        m_bBatchAppended = false;
+        Appended(m_batchFirstChanged, m_batchDropped, m_batchLineNumbers, m_batchCharacters);
+    }
+}
+
+void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
+                       qint64 charactersBefore) {
+    const qint64 dropped = m_model.DroppedCount() - droppedBefore;
+    // Rows of lines that went are dropped; the line appended to keeps what it had laid out.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const qint64 number = it->first;
+        if (number > firstChangedNumber || number < m_model.DroppedCount()) {
+            it = m_rows.erase(it);
+            continue;
+        }
+        if (number == firstChangedNumber) {
+            const qsizetype line = static_cast<qsizetype>(number - m_model.DroppedCount());
+            it->second->Grow(m_model.LineText(line), m_model.Runs(line));
+        }
+        ++it;
+    }
+    if (QAccessible::isActive()) {
+        const QString removed = m_model.TakeDroppedText();
+        if (!removed.isEmpty()) {
+            QAccessibleTextRemoveEvent event(this, 0, removed);
+            QAccessible::updateAccessibility(&event);
+        }
+        const qint64 position = charactersBefore - 1 - removed.size();
+        const qint64 end = m_model.CharacterCount() - 1;
+        QAccessibleTextInsertEvent event(this, static_cast<int>(position),
+                                         TextBetween(PositionOf(position), PositionOf(end)));
+        QAccessible::updateAccessibility(&event);
+    }
+    const qint64 started = m_model.LineNumber(m_model.LineCount()) - lineNumbersBefore;
+    if (m_bFollowing) {
+        const bool hadSelection = HasSelection();
+        m_caret = m_anchor = EndPosition();
+        m_caretX = -1;
+        UpdateScrollBars();
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        EnsureCaretVisible();
+        NotifyCaret(hadSelection);
+    } else {
+        const auto moved = [this, dropped](TextPosition position) {
+            position.line -= dropped;
+            return position.line < 0 ? TextPosition{0, 0} : position;
+        };
+        m_caret = moved(m_caret);
+        m_anchor = moved(m_anchor);
+        const int top = verticalScrollBar()->value();
+        UpdateScrollBars();
+        verticalScrollBar()->setValue(std::max<qint64>(0, top - dropped));
+    }
+    // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.
+    DropRowsOutOfSight();
+    viewport()->update();
+    emit linesArrived(started);
+}
+
+void LogView::Clear() {
+    if (QAccessible::isActive() && m_model.CharacterCount() > 1) {
+        QAccessibleTextRemoveEvent event(this, 0, Text());
+        QAccessible::updateAccessibility(&event);
+    }
+    m_model.Clear();
+    m_caret = m_anchor = {0, 0};
+    m_caretX = -1;
+    ResetLayout();
+}
+
+void LogView::SetBackground(const QColor& color) {
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, color);
+    setPalette(colors);
+}
+
+void LogView::SetFollowing(bool following) { m_bFollowing = following; }
+
+void LogView::SetSelection(TextPosition anchor, TextPosition caret) {
+    const bool hadSelection = HasSelection();
+    m_anchor = Clamped(anchor);
+    m_caret = m_anchor;
+    EnsureCaretVisible();
+    m_caret = Clamped(caret);
+    m_caretX = -1;
+    EnsureCaretVisible();
+    NotifyCaret(hadSelection || HasSelection());
+    viewport()->update();
+}
+
+QString LogView::SelectedText() const {
+    const auto [from, to] = SelectionRange();
+    return TextBetween(from, to);
+}
+
+QString LogView::Text() const { return TextBetween({0, 0}, EndPosition()); }
+
+QString LogView::TextBetween(TextPosition from, TextPosition to) const {
+    if (from.line == to.line) {
+        return m_model.LineText(from.line).mid(from.column, to.column - from.column);
+    }
+    QString text = m_model.LineText(from.line).mid(from.column);
+    for (qsizetype line = from.line + 1; line < to.line; ++line) {
+        text += QLatin1Char('\n') + m_model.LineText(line);
+    }
+    return text + QLatin1Char('\n') + m_model.LineText(to.line).left(to.column);
+}
+
+void LogView::SelectAll() {
+    const bool hadSelection = HasSelection();
+    m_anchor = {0, 0};
+    m_caret = EndPosition();
+    m_caretX = -1;
+    EnsureCaretVisible();
+    NotifyCaret(hadSelection || HasSelection());
+    OfferPrimarySelection();
+    viewport()->update();
+}
+
+void LogView::SetMarker(Marker marker) {
+    m_marker = std::move(marker);
+    viewport()->update();
+}
+
+QPoint LogView::PointAt(TextPosition position) const {
+    position = Clamped(position);
+    const qsizetype top = verticalScrollBar()->value();
+    if (position.line < top) {
+        return {};
+    }
+    int y = kMargin;
+    for (qsizetype line = top; line < position.line; ++line) {
+        y += RowHeight(line);
+        if (y > viewport()->height()) {
+            return {};
+        }
+    }
+    const qreal x = Row(position.line).CursorToX(position.column);
+    return {kMargin - horizontalScrollBar()->value() + static_cast<int>(std::floor(x)), y};
+}
+
+QRect LogView::CaretRect() const {
+    const QPoint point = PointAt(m_caret);
+    return {point, QSize(kCaretWidth, RowHeight(m_caret.line))};
+}
+
+TextPosition LogView::PositionAt(QPoint point) const {
+    qsizetype line = verticalScrollBar()->value();
+    int y = kMargin + RowHeight(line);
+    while (y <= point.y() && line + 1 < m_model.LineCount()) {
+        ++line;
+        y += RowHeight(line);
+    }
+    if (point.y() < 0 && line > 0) {
+        --line;
+    }
+    const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    return {line, Row(line).XToCursor(x)};
+}
+
+qint64 LogView::OffsetOf(TextPosition position) const {
+    position = Clamped(position);
+    return m_model.LineOffset(position.line) + position.column;
+}
+
+TextPosition LogView::PositionOf(qint64 offset) const {
+    offset = std::clamp<qint64>(offset, 0, m_model.CharacterCount() - 1);
+    const qsizetype line = m_model.LineAtOffset(offset);
+    return Clamped({line, static_cast<qsizetype>(offset - m_model.LineOffset(line))});
+}
+
+const LogRow& LogView::Row(qsizetype line) const {
+    auto& row = m_rows[m_model.LineNumber(line)];
+    if (!row) {
+        row = std::make_unique<LogRow>(m_model.LineText(line), m_model.Runs(line), m_model, font(),
+                                       viewport());
+    }
+    return *row;
+}
+
+int LogView::RowHeight(qsizetype line) const {
+    const std::vector<LogRun> runs = m_model.Runs(line);
+    qreal ascent = 0;
+    qreal descent = 0;
+    if (runs.empty()) {
+        const QFontMetricsF metrics(font(), viewport());
+        ascent = metrics.ascent();
+        descent = metrics.descent();
+    }
+    for (const LogRun& run : runs) {
+        if (m_styleMetrics.size() <= static_cast<std::size_t>(run.style)) {
+            m_styleMetrics.resize(static_cast<std::size_t>(m_model.StyleCount()), {-1, -1});
+        }
+        auto& metrics = m_styleMetrics[static_cast<std::size_t>(run.style)];
+        if (metrics.first < 0) {
+            QFont runFont = font();
+            if (m_model.Style(run.style).pointSize > 0) {
+                runFont.setPointSizeF(m_model.Style(run.style).pointSize);
+            }
+            const QFontMetricsF fontMetrics(runFont, viewport());
+            metrics = {fontMetrics.ascent(), fontMetrics.descent()};
+        }
+        ascent = std::max(ascent, metrics.first);
+        descent = std::max(descent, metrics.second);
+    }
+    return static_cast<int>(std::ceil(ascent) + std::ceil(descent));
+}
+
+int LogView::RowAscent(qsizetype line) const {
+    const std::vector<LogRun> runs = m_model.Runs(line);
+    qreal ascent = runs.empty() ? QFontMetricsF(font(), viewport()).ascent() : 0;
+    RowHeight(line);
+    for (const LogRun& run : runs) {
+        ascent = std::max(ascent, m_styleMetrics[static_cast<std::size_t>(run.style)].first);
+    }
+    return static_cast<int>(std::ceil(ascent));
+}
+
+int LogView::RowsFittingAtEnd() const {
+    const int room = viewport()->height() - 2 * kMargin;
+    int used = 0;
+    int rows = 0;
+    for (qsizetype line = m_model.LineCount() - 1; line >= 0; --line) {
+        used += RowHeight(line);
+        if (used > room && rows > 0) {
+            break;
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+int LogView::RowsFittingFrom(qsizetype first) const {
+    const int room = viewport()->height() - 2 * kMargin;
+    int used = 0;
+    int rows = 0;
+    for (qsizetype line = first; line < m_model.LineCount(); ++line) {
+        used += RowHeight(line);
+        if (used > room && rows > 0) {
+            break;
+        }
+        ++rows;
+    }
+    return std::max(rows, 1);
+}
+
+void LogView::UpdateScrollBars() {
+    for (const auto& [number, row] : m_rows) {
+        m_widest = std::max(m_widest, row->Width());
+    }
+    const int fitting = RowsFittingAtEnd();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setPageStep(fitting);
+    vertical->setRange(0, static_cast<int>(m_model.LineCount() - fitting));
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int width = static_cast<int>(std::ceil(m_widest)) + 2 * kMargin + kCaretWidth;
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setRange(0, std::max(0, width - viewport()->width()));
+}
+
+void LogView::EnsureCaretVisible() {
+    QScrollBar* vertical = verticalScrollBar();
+    const qsizetype top = vertical->value();
+    if (m_caret.line < top) {
+        vertical->setValue(static_cast<int>(m_caret.line));
+    } else if (m_caret.line >= top + RowsFittingFrom(top)) {
+        // The caret's row becomes the last one in sight.
+        const int room = viewport()->height() - 2 * kMargin;
+        qsizetype first = m_caret.line;
+        int used = RowHeight(first);
+        while (first > 0 && used + RowHeight(first - 1) <= room) {
+            --first;
+            used += RowHeight(first);
+        }
+        vertical->setValue(static_cast<int>(first));
+    }
+    // The rows in sight are laid out now, as the paint would, so that the sideways range
+    // takes the widest of them.
+    const qsizetype shownTop = vertical->value();
+    const qsizetype shownEnd = std::min(m_model.LineCount(), shownTop + RowsFittingFrom(shownTop));
+    for (qsizetype line = shownTop; line < shownEnd; ++line) {
+        Row(line);
+    }
+    const int x =
+        kMargin + static_cast<int>(std::floor(Row(m_caret.line).CursorToX(m_caret.column)));
+    UpdateScrollBars();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int left = horizontal->value();
+    const int room = viewport()->width();
+    if (x - kMargin < left) {
+        horizontal->setValue(x - kMargin);
+    } else if (x + kCaretWidth + kMargin > left + room) {
+        horizontal->setValue(x + kCaretWidth + kMargin - room);
+    }
+}
+
+TextPosition LogView::Clamped(TextPosition position) const {
+    const qsizetype line = std::clamp<qsizetype>(position.line, 0, m_model.LineCount() - 1);
+    return {line, std::clamp<qsizetype>(position.column, 0, m_model.LineLength(line))};
+}
+
+TextPosition LogView::EndPosition() const {
+    const qsizetype last = m_model.LineCount() - 1;
+    return {last, m_model.LineLength(last)};
+}
+
+std::pair<TextPosition, TextPosition> LogView::SelectionRange() const {
+    const bool anchorFirst = m_anchor.line < m_caret.line ||
+                             (m_anchor.line == m_caret.line && m_anchor.column <= m_caret.column);
+    return anchorFirst ? std::pair{m_anchor, m_caret} : std::pair{m_caret, m_anchor};
+}
+
+void LogView::NotifyCaret(bool selectionChanged) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (selectionChanged) {
+        const auto [from, to] = SelectionRange();
+        QAccessibleTextSelectionEvent event(this, static_cast<int>(OffsetOf(from)),
+                                            static_cast<int>(OffsetOf(to)));
+        event.setCursorPosition(static_cast<int>(OffsetOf(m_caret)));
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessibleTextCursorEvent event(this, static_cast<int>(OffsetOf(m_caret)));
+    QAccessible::updateAccessibility(&event);
+}
+
+void LogView::ResetLayout() {
+    m_rows.clear();
+    m_styleMetrics.clear();
+    m_widest = 0;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void LogView::DropRowsOutOfSight() const {
+    const qint64 first = m_model.LineNumber(verticalScrollBar()->value()) - kRowsKeptAround;
+    const qint64 last = first + 2 * kRowsKeptAround + RowsFittingFrom(verticalScrollBar()->value());
+    const qint64 caret = m_model.LineNumber(m_caret.line);
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const bool kept = (it->first >= first && it->first <= last) || it->first == caret;
+        if (!kept) {
+            m_widest = std::max(m_widest, it->second->Width());
+        }
+        it = kept ? std::next(it) : m_rows.erase(it);
+    }
+}
+
+void LogView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const auto [from, to] = SelectionRange();
+    const int height = viewport()->height();
+    const qreal left = kMargin - horizontalScrollBar()->value();
+    int y = kMargin;
+    for (qsizetype line = verticalScrollBar()->value(); line < m_model.LineCount() && y < height;
+         ++line) {
+        const int rowHeight = RowHeight(line);
+        if (event->rect().intersects(QRect(0, y, viewport()->width(), rowHeight))) {
+            const LogRow& row = Row(line);
+            qsizetype start = 0;
+            qsizetype end = 0;
+            if (line >= from.line && line <= to.line) {
+                start = line == from.line ? from.column : 0;
+                end = line == to.line ? to.column : row.Text().size();
+            }
+            const QList<QPair<qsizetype, qsizetype>> marks =
+                m_marker ? m_marker(row.Text()) : QList<QPair<qsizetype, qsizetype>>();
+            row.Draw(&painter, QPointF(left, y + RowAscent(line)), event->rect().left(),
+                     event->rect().right() + 1, start, end, marks, palette());
+            if (line == m_caret.line && hasFocus()) {
+                const qreal x = std::floor(left + row.CursorToX(m_caret.column));
+                painter.fillRect(QRectF(x, y, kCaretWidth, rowHeight), palette().text());
+            }
+        }
+        y += rowHeight;
+    }
+    DropRowsOutOfSight();
+    for (const auto& [number, row] : m_rows) {
+        if (row->Width() > m_widest) {
+            // A row wider than any before came into sight: the sideways range grows, after
+            // the paint.
+            QMetaObject::invokeMethod(this, &LogView::UpdateScrollBars, Qt::QueuedConnection);
+            break;
+        }
+    }
+}
+
+void LogView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    UpdateScrollBars();
+    if (m_bFollowing && atEnd) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
+}
+
+void LogView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void LogView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        ResetLayout();
+    }
+}

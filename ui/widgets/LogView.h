@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QPair>
+#include <QStringView>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "ui/widgets/LogModel.h"
+
+class LogRow;
+
+// A place in the log view's text: the display line (0 = the oldest kept) and the column in
+// UTF-16 code units of the line's text as shown, its number run included.
+struct TextPosition {
+    qsizetype line;
+    qsizetype column;
+    bool operator==(const TextPosition&) const = default;
+};
+
+// The read-only log view: the text of a LogModel, only the rows in sight laid out and painted,
+// no wrapping, both scroll bars as needed, a caret the keyboard and the mouse move, selection,
+// copy, a context menu, and the accessibility interfaces of a read-only multi-line text.
+// While following (the default) every append drops the selection and shows the end.
+class LogView : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    using TextPosition = ::TextPosition;
+    // The ranges (start, length) of a row's text to mark.
+    using Marker = std::function<QList<QPair<qsizetype, qsizetype>>(QStringView lineText)>;
+
+    explicit LogView(QWidget* parent = nullptr);
+    ~LogView() override;
+
+    // Appends text in style at the end. Outside a batch it is shown at once; within one, when
+    // the batch ends.
+    void Append(QStringView text, const LogRunStyle& style);
+    // Appends made between the two are laid out and shown once, at EndBatch, which also emits
+    // linesArrived. Batches do not nest.
+    void BeginBatch();
+    void EndBatch();
+    // Empties the view; its background stays.
+    void Clear();
+    // Colours the view's empty area and the text that has no background of its own.
+    void SetBackground(const QColor& color);
+    const LogModel& Model() const { return m_model; }
+
+    void SetFollowing(bool following);
+    bool IsFollowing() const { return m_bFollowing; }
+    qsizetype LineCount() const { return m_model.LineCount(); }
+    // The shown text of line, without a line break.
+    QString LineText(qsizetype line) const { return m_model.LineText(line); }
+    // The whole text, display lines joined by line feeds.
+    QString Text() const;
+
+    TextPosition CaretPosition() const { return m_caret; }
+    TextPosition AnchorPosition() const { return m_anchor; }
+    // Selects from anchor to caret (clamped to the text), moves the caret there and scrolls
+    // so that the caret and, as far as it fits, the selection are in sight.
+    void SetSelection(TextPosition anchor, TextPosition caret);
+    bool HasSelection() const { return !(m_anchor == m_caret); }
+    // The selected text, display lines joined by line feeds.
+    QString SelectedText() const;
+    void SelectAll();
+    // Puts the selection on the clipboard as plain text; no selection, nothing.
+    void Copy() const;
+    // Marks what marker returns on every row painted; an empty marker removes the marks.
+    void SetMarker(Marker marker);
+
+    // The caret's rectangle in the viewport's coordinates.
+    QRect CaretRect() const;
+    // Where a place of the text is drawn, in the viewport's coordinates (the top left of the
+    // caret there); null when the line is not in sight.
+    QPoint PointAt(TextPosition position) const;
+    // The place of the text under point, in the viewport's coordinates.
+    TextPosition PositionAt(QPoint point) const;
+    // The offset of a place in the whole text (lines joined by line feeds) and back.
+    qint64 OffsetOf(TextPosition position) const;
+    TextPosition PositionOf(qint64 offset) const;
+
+  signals:
+    // Once per batch of appends, with the number of display lines it started.
+    void linesArrived(qsizetype count);
+    // Ctrl+End moved the caret to the end.
+    void caretMovedToEnd();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    friend class LogViewAccessible;
+
+    // The laid-out row of line, made when missing.
+    const LogRow& Row(qsizetype line) const;
+    // Height and ascent of line from the metrics of its runs' fonts, without laying it out.
+    int RowHeight(qsizetype line) const;
+    int RowAscent(qsizetype line) const;
+    // How many rows from the end fit in the viewport.
+    int RowsFittingAtEnd() const;
+    // How many rows from first down fit in the viewport.
+    int RowsFittingFrom(qsizetype first) const;
+    void UpdateScrollBars();
+    // Scrolls so that the caret is in sight, vertically and sideways.
+    void EnsureCaretVisible();
+    // The view took text: lines from firstChanged on are new or changed, dropped lines went
+    // off the top.
+    void Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
+                  qint64 charactersBefore);
+    TextPosition Clamped(TextPosition position) const;
+    // The text from one place to a later one, display lines joined by line feeds.
+    QString TextBetween(TextPosition from, TextPosition to) const;
+    TextPosition EndPosition() const;
+    // Moves the caret (with keep, the anchor stays) and shows it.
+    void MoveCaret(TextPosition caret, bool keepAnchor);
+    // The selection, from its first place to its last.
+    std::pair<TextPosition, TextPosition> SelectionRange() const;
+    // Offers the selection as X11's primary selection.
+    void OfferPrimarySelection() const;
+    // Tells the accessibility clients of a caret move and of a change of selection.
+    void NotifyCaret(bool selectionChanged);
+    void DropRowsOutOfSight() const;
+    void ResetLayout();
+    void SelectWordAt(TextPosition position);
+
+    LogModel m_model;
+    bool m_bFollowing = true;
+    TextPosition m_caret{0, 0};
+    TextPosition m_anchor{0, 0};
+    // The x the caret keeps while it moves up and down.
+    qreal m_caretX = -1;
+    Marker m_marker;
+
+    // Rows laid out, by line number, kept while they are in sight.
+    mutable std::unordered_map<qint64, std::unique_ptr<LogRow>> m_rows;
+    // Ascent and descent of each style's font, by style index.
+    mutable std::vector<std::pair<qreal, qreal>> m_styleMetrics;
+    // The widest row laid out since the view was last emptied.
+    mutable qreal m_widest = 0;
+
+    int m_nBatchDepth = 0;
+    qint64 m_batchFirstChanged = 0;
+    qint64 m_batchDropped = 0;
+    qint64 m_batchLineNumbers = 0;
+    qint64 m_batchCharacters = 0;
+    bool m_bBatchAppended = false;
+    bool m_bSelecting = false;
+};
