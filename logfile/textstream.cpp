@@ -21,8 +21,10 @@ namespace {
 constexpr std::size_t kReadByteCount = std::size_t{64} << 10;
 constexpr char kCtrlZ = 0x1A;
 // How many of the last bytes taken from the file are kept to tell, once the file has changed,
-// whether it still holds them: a log cut and written anew past the read position does not.
-constexpr std::size_t kRememberedByteCount = 64;
+// whether it still holds them (a log cut and written anew past the read position does not),
+// and whether another file is a copy of what was read: enough that unrelated files of lines
+// alike, heartbeats for instance, differ somewhere.
+constexpr std::size_t kRememberedByteCount = std::size_t{4} << 10;
 
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -59,14 +61,15 @@ struct TextStream::State {
         rememberedCount = keptCount + newCount;
     }
 
-    // Whether the file still holds the remembered bytes just before readOffset. A read that
-    // fails tells nothing, and is taken as a yes.
-    bool StillHoldsWhatWasRead() const {
+    // Whether the file open at other holds the remembered bytes just before readOffset;
+    // nothing when it cannot be read.
+    std::optional<bool> Holds(int other) const {
         std::array<char, kRememberedByteCount> now;
-        const ssize_t got = ::pread(descriptor, now.data(), rememberedCount,
+        const ssize_t got = ::pread(other, now.data(), rememberedCount,
                                     static_cast<off_t>(readOffset - rememberedCount));
-        return got < 0 || (got == static_cast<ssize_t>(rememberedCount) &&
-                           std::memcmp(now.data(), remembered.data(), rememberedCount) == 0);
+        if (got < 0) return std::nullopt;
+        return got == static_cast<ssize_t>(rememberedCount) &&
+               std::memcmp(now.data(), remembered.data(), rememberedCount) == 0;
     }
 
     // Takes bytes from the file until at least wantedCount are buffered or the file (or its
@@ -169,18 +172,30 @@ TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
 }
 
 TailPosition TextStream::PlaceAtTail(const TailScan& scan) {
+    PlaceAt(scan.tailOffset);
+    return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
+}
+
+void TextStream::PlaceAt(std::uint64_t offset) {
     Rewind();
     State& state = *m_state;
-    state.readOffset = scan.tailOffset;
-    // What lies before the tail is what a later look compares with the file.
+    state.readOffset = offset;
+    // What lies before the place is what a later look compares with the file.
     std::array<char, kRememberedByteCount> before;
-    const std::uint64_t beforeCount = std::min<std::uint64_t>(scan.tailOffset, before.size());
+    const std::uint64_t beforeCount = std::min<std::uint64_t>(offset, before.size());
     const ssize_t got = ::pread(state.descriptor, before.data(), beforeCount,
-                                static_cast<off_t>(scan.tailOffset - beforeCount));
+                                static_cast<off_t>(offset - beforeCount));
     if (got == static_cast<ssize_t>(beforeCount)) {
         state.Remember(before.data(), beforeCount);
     }
-    return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
+}
+
+std::uint64_t TextStream::DeliveredOffset() const {
+    return m_state->readOffset - (m_state->endIndex - m_state->beginIndex);
+}
+
+bool TextStream::HoldsLastTaken(int descriptor) const {
+    return m_state->rememberedCount > 0 && m_state->Holds(descriptor).value_or(false);
 }
 
 int TextStream::Descriptor() const { return m_state->descriptor; }
@@ -205,7 +220,8 @@ FileChange TextStream::Check(const std::string& path) {
         if (size != state.seenSize || !SameTime(status.st_mtim, state.seenModified)) {
             state.seenSize = size;
             state.seenModified = status.st_mtim;
-            if (!state.StillHoldsWhatWasRead()) {
+            // A read that fails tells nothing, and is taken as a yes.
+            if (!state.Holds(state.descriptor).value_or(true)) {
                 return FileChange::Truncated;
             }
         }

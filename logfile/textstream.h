@@ -59,6 +59,18 @@ class TextStream {
     // count - 1 bytes a line), and says where that is.
     TailPosition PlaceAtTail(const TailScan& scan);
 
+    // Starts a new reading of the file at offset, as if the bytes before it had been taken.
+    void PlaceAt(std::uint64_t offset);
+
+    // The offset in the file of the next byte that ReadLine delivers (the stream may have
+    // taken bytes beyond it already).
+    std::uint64_t DeliveredOffset() const;
+
+    // Whether the regular file open at descriptor holds, just before the offset up to which
+    // this stream has taken bytes, the last few KiB it took, as a copy of this file would.
+    // False when the stream has taken nothing yet or the file cannot be read.
+    bool HoldsLastTaken(int descriptor) const;
+
     // The open file, for reading it beside the stream (by offset only, never moving it); the
     // stream keeps owning it.
     int Descriptor() const;
@@ -68,7 +80,7 @@ class TextStream {
 
     // Compares the open file with what path names now: Truncated when the file is shorter
     // than what the stream has taken from it or, when it was written since the last Check,
-    // no longer holds the last few dozen bytes taken from it; else Missing when path names
+    // no longer holds the last few KiB taken from it; else Missing when path names
     // nothing, else Replaced when path names another file, else Unchanged.
     FileChange Check(const std::string& path);
 
