@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "tail/LineStyling.h"
@@ -12,65 +13,7 @@
 
 namespace {
 
-constexpr COLORREF kLineNoColor = 0x00000080;
-constexpr COLORREF kTextColor = 0x00008000;
-constexpr COLORREF kKeywordColor = 0x00800000;
-constexpr COLORREF kOtherColor = 0x00808080;
-constexpr COLORREF kBackColor = 0x00E0F0FF;
-constexpr int kFontSize = 13;
-
 const QByteArray kSo("\x83\x5C");  // katakana SO in CP932; its second byte is a backslash
-
-void SetKeywords(SETTINGS_DATA& setting, const QByteArrayList& keywords) {
-    std::memset(setting.szKeyword, 0, sizeof setting.szKeyword);
-    for (int slot = 0; slot < keywords.size(); ++slot) {
-        std::memcpy(setting.szKeyword[slot], keywords[slot].constData(), keywords[slot].size());
-    }
-}
-
-void SetStyle(SETTINGS_DATA& setting, bool filter, const QByteArrayList& keywords) {
-    setting.crLineNo = kLineNoColor;
-    setting.crText = kTextColor;
-    setting.crKeyword = kKeywordColor;
-    setting.crBack = kBackColor;
-    setting.nFontSize = kFontSize;
-    setting.bFilter = filter ? 1 : 0;
-    SetKeywords(setting, keywords);
-}
-
-QString ColorTag(COLORREF color) {
-    switch (color) {
-        case kLineNoColor:
-            return QStringLiteral("L");
-        case kTextColor:
-            return QStringLiteral("T");
-        case kKeywordColor:
-            return QStringLiteral("K");
-        case kOtherColor:
-            return QStringLiteral("O");
-        default:
-            return QStringLiteral("#%1").arg(color, 6, 16, QLatin1Char('0'));
-    }
-}
-
-// Each display line as its runs, "<colour>:<text>" joined by '|', read from the fragments
-// the view really holds.
-QStringList Runs(const QPlainTextEdit* view) {
-    QStringList lines;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-        QStringList runs;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const COLORREF color = ToColorRef(fragment.charFormat().foreground().color());
-            runs.append(ColorTag(color) + ":" + fragment.text());
-        }
-        lines.append(runs.join('|'));
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
-}
 
 // Every run carries the size and background it was appended with.
 void VerifySizeAndBackground(const QPlainTextEdit* view, int pointSize, COLORREF back) {
