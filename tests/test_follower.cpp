@@ -57,6 +57,12 @@ QStringList Shown(const char* prefix, int first, int last, int number) {
     return shown;
 }
 
+// Runs script with /bin/sh in a writer process of its own, arguments as $1, $2, ...
+void StartShellWriter(QProcess& writer, const QString& script, const QStringList& arguments) {
+    writer.start(QStringLiteral("/bin/sh"), QStringList{"-c", script, "sh"} + arguments);
+    QVERIFY(writer.waitForStarted());
+}
+
 struct FileStamp {
     QByteArray bytes;
     timespec modified;
@@ -353,8 +359,8 @@ void TestFollower::filterDecidesPerLine() {
         " : > \"$1/wrote-$i\"; while [ ! -e \"$1/go-$i\" ]; do sleep 0.02; done;"
         " i=$((i+1)); done");
     QProcess writer;
-    writer.start(QStringLiteral("/bin/sh"), {"-c", script, "sh", folder, m_path});
-    QVERIFY(writer.waitForStarted());
+    StartShellWriter(writer, script, {folder, m_path});
+    QVERIFY(!QTest::currentTestFailed());
     for (qsizetype i = 0; i < writes.size(); ++i) {
         const QString step = QString::number(i + 1);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/wrote-" + step), 60000);
@@ -656,8 +662,8 @@ void TestFollower::writerProcess() {
         " while [ ! -e \"$2\" ]; do sleep 0.05; done;"
         " printf ' done\\r\\n' >> \"$1\"; printf 'after\\n' >> \"$1\"");
     QProcess writer;
-    writer.start(QStringLiteral("/bin/sh"), {"-c", script, "sh", m_path, go});
-    QVERIFY(writer.waitForStarted());
+    StartShellWriter(writer, script, {m_path, go});
+    QVERIFY(!QTest::currentTestFailed());
 
     const QStringList first = Shown("line", 1, 25, 1) + QStringList{"[00026] half"};
     QTRY_COMPARE_WITH_TIMEOUT(View(), first, 60000);
