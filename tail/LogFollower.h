@@ -58,7 +58,8 @@ class LogFollower {
   private:
     // Numbers the pieces from the tail that a freshly opened log shows first.
     void StartNumbering(const logfile::TailPosition& tail);
-    // The log starts afresh: ends an open display line; the next piece is line 1.
+    // The log starts afresh: shows the held start of the old file's last line if it holds a
+    // keyword, ends an open display line; the next piece is line 1.
     void RestartNumbering();
     // The next piece: from the copy of a cut log while that holds more, then from the log.
     std::size_t ReadPiece(char* buffer);
@@ -72,7 +73,8 @@ class LogFollower {
     // What the file holds of the line being read is all there is for now: shows the held
     // start of it if it holds a keyword.
     void SettleHeldLine();
-    // Appends m_strLine, the rest of a line already shown, in the text colour.
+    // Appends m_strLine, the rest of a line already shown, in the text colour; behind its
+    // number when the view was cleared since.
     void AppendRest();
     // The next piece starts a physical line, nothing of it held or shown.
     void StartLine();
