@@ -21,8 +21,10 @@ namespace {
 
 constexpr std::size_t kReadByteCount = std::size_t{64} << 10;
 // How many of the last bytes taken from the file are kept to tell, once the file has changed,
-// whether it still holds them: a log cut and written anew past the read position does not.
-constexpr std::size_t kRememberedByteCount = 64;
+// whether it still holds them (a log cut and written anew past the read position does not),
+// and whether another file is a copy of what was read: enough that unrelated files of lines
+// alike, heartbeats for instance, differ somewhere.
+constexpr std::size_t kRememberedByteCount = std::size_t{4} << 10;
 // How many of the file's first bytes are kept for the same purpose: a writer that starts the
 // file anew writes a new head (a start line, a process id, a time), even where it refills the
 // file with the same lines up to and past the read position.
@@ -75,19 +77,26 @@ struct TextStream::State {
         headCount += newCount;
     }
 
-    // Whether the file at offset still holds the count bytes at kept. A read that fails tells
-    // nothing, and is taken as a yes.
-    bool StillHolds(std::uint64_t offset, const char* kept, std::size_t count) const {
-        std::array<char, kHeadByteCount> now;
-        const ssize_t got = ::pread(descriptor, now.data(), count, static_cast<off_t>(offset));
-        return got < 0 ||
-               (got == static_cast<ssize_t>(count) && std::memcmp(now.data(), kept, count) == 0);
+    // Whether the file open at file holds the count bytes at kept at offset; nothing when it
+    // cannot be read.
+    static std::optional<bool> Holds(int file, std::uint64_t offset, const char* kept,
+                                     std::size_t count) {
+        std::array<char, std::max(kHeadByteCount, kRememberedByteCount)> now;
+        const ssize_t got = ::pread(file, now.data(), count, static_cast<off_t>(offset));
+        if (got < 0) return std::nullopt;
+        return got == static_cast<ssize_t>(count) && std::memcmp(now.data(), kept, count) == 0;
+    }
+
+    // Whether the file open at file holds the remembered bytes just before readOffset.
+    std::optional<bool> HoldsRemembered(int file) const {
+        return Holds(file, readOffset - rememberedCount, remembered.data(), rememberedCount);
     }
 
     // Whether the file still holds the head and the remembered bytes just before readOffset.
+    // A read that fails tells nothing, and is taken as a yes.
     bool StillHoldsWhatWasRead() const {
-        return StillHolds(0, head.data(), headCount) &&
-               StillHolds(readOffset - rememberedCount, remembered.data(), rememberedCount);
+        return Holds(descriptor, 0, head.data(), headCount).value_or(true) &&
+               HoldsRemembered(descriptor).value_or(true);
     }
 
     // Takes bytes from the file until at least wantedCount are buffered or the file (or its
@@ -156,24 +165,36 @@ std::size_t TextStream::ReadLine(char* buf, int count) {
 }
 
 TailPosition TextStream::PlaceAtTail(const TailScan& scan) {
+    PlaceAt(scan.tailOffset);
+    return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
+}
+
+void TextStream::PlaceAt(FileOffset offset) {
     Rewind();
     State& state = *m_state;
-    const std::uint64_t tailOffset = scan.tailOffset.Value();
-    state.readOffset = tailOffset;
-    // What lies before the tail is what a later look compares with the file.
+    const std::uint64_t placeOffset = offset.Value();
+    state.readOffset = placeOffset;
+    // What lies before the place is what a later look compares with the file.
     std::array<char, kRememberedByteCount> before;
-    const std::uint64_t beforeCount = std::min<std::uint64_t>(tailOffset, before.size());
+    const std::uint64_t beforeCount = std::min<std::uint64_t>(placeOffset, before.size());
     const ssize_t got = ::pread(state.descriptor, before.data(), beforeCount,
-                                static_cast<off_t>(tailOffset - beforeCount));
+                                static_cast<off_t>(placeOffset - beforeCount));
     if (got == static_cast<ssize_t>(beforeCount)) {
         state.Remember(before.data(), beforeCount);
     }
-    const std::uint64_t headCount = std::min<std::uint64_t>(tailOffset, kHeadByteCount);
+    const std::uint64_t headCount = std::min<std::uint64_t>(placeOffset, kHeadByteCount);
     if (::pread(state.descriptor, state.head.data(), headCount, 0) ==
         static_cast<ssize_t>(headCount)) {
         state.headCount = headCount;
     }
-    return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
+}
+
+FileOffset TextStream::DeliveredOffset() const {
+    return FileOffset{m_state->readOffset - (m_state->endIndex - m_state->beginIndex)};
+}
+
+bool TextStream::HoldsLastTaken(int descriptor) const {
+    return m_state->rememberedCount > 0 && m_state->HoldsRemembered(descriptor).value_or(false);
 }
 
 int TextStream::Descriptor() const { return m_state->descriptor; }

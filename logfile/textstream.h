@@ -55,6 +55,18 @@ class TextStream {
     // count - 1 bytes a line), and says where that is.
     TailPosition PlaceAtTail(const TailScan& scan);
 
+    // Starts a new reading of the file at offset, as if the bytes before it had been taken.
+    void PlaceAt(FileOffset offset);
+
+    // The offset in the file of the next byte that ReadLine delivers (the stream may have
+    // taken bytes beyond it already).
+    FileOffset DeliveredOffset() const;
+
+    // Whether the regular file open at descriptor holds, just before the offset up to which
+    // this stream has taken bytes, the last few KiB it took, as a copy of this file would.
+    // False when the stream has taken nothing yet or the file cannot be read.
+    bool HoldsLastTaken(int descriptor) const;
+
     // The open file, for reading it beside the stream (by offset only, never moving it); the
     // stream keeps owning it.
     int Descriptor() const;
@@ -64,9 +76,8 @@ class TextStream {
 
     // Compares the open file with what path names now: Truncated when the file is shorter
     // than what the stream has taken from it or, when it was written since the last Check,
-    // no longer holds its first few KiB or the last few dozen bytes taken from it; else
-    // Missing when path names nothing, else Replaced when path names another file, else
-    // Unchanged.
+    // no longer holds its first few KiB or the last few KiB taken from it; else Missing
+    // when path names nothing, else Replaced when path names another file, else Unchanged.
     FileChange Check(const std::string& path);
 
     // Whether the open file has been removed: no name in any folder leads to it any more.

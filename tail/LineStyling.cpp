@@ -5,6 +5,17 @@
 
 #include "tail/LogFollower.h"
 
+namespace {
+
+// "[%.5d] ": the number of a shown line, at least five digits.
+std::string NumberText(std::int32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "[%.5d] ", static_cast<int>(number));
+    return text;
+}
+
+}  // namespace
+
 TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
     TEXTSTYLE style{};
     style.nPointSize = setting.nFontSize;
@@ -34,10 +45,8 @@ std::vector<LineRun> StyleLine(std::string_view line, std::int32_t number,
     if (filter && offset == std::string_view::npos) {
         return runs;
     }
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "[%.5d] ", static_cast<int>(number));
     runs.reserve(4);
-    runs.push_back({prefix, RunStyle(setting.crLineNo, setting)});
+    runs.push_back({NumberText(number), RunStyle(setting.crLineNo, setting)});
     if (filter) {
         runs.push_back({std::string(line.substr(0, offset)), RunStyle(setting.crText, setting)});
         runs.push_back({std::string(keyword), RunStyle(setting.crKeyword, setting)});
@@ -49,13 +58,22 @@ std::vector<LineRun> StyleLine(std::string_view line, std::int32_t number,
     return runs;
 }
 
-void LogFollower::AppendLine() {
+bool LogFollower::AppendLine() {
     std::vector<LineRun> runs = StyleLine(m_strLine, m_nLineNo, m_setting, text::CodePage::User());
     // The number run comes first; a display line carries one only at its start.
     const std::size_t first = !runs.empty() && m_sink.DisplayLineOpen() ? 1 : 0;
     for (std::size_t i = first; i < runs.size(); ++i) {
         m_sink.AppendText(std::move(runs[i].text), runs[i].style);
     }
+    return !runs.empty();
+}
+
+void LogFollower::AppendRest() {
+    // Once the view was cleared, the rest begins a display line, and so carries the number.
+    if (!m_sink.DisplayLineOpen()) {
+        m_sink.AppendText(NumberText(m_nLineNo), RunStyle(m_setting.crLineNo, m_setting));
+    }
+    m_sink.AppendText(m_strLine, RunStyle(m_setting.crText, m_setting));
 }
 
 void LogFollower::AppendCutMark() {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "logfile/rotatedcopy.h"
 #include "text/codepage.h"
 
 namespace {
@@ -35,6 +36,7 @@ LogFollower::LogFollower(RunSink& sink, const SETTINGS_DATA& setting)
 
 bool LogFollower::Open(const std::string& path, std::uint32_t tailLines, QObject* receiver,
                        std::function<void()> found) {
+    m_pRotatedCopy.reset();
     m_pLogFile = logfile::TextStream::Open(path);
     if (!m_pLogFile) {
         return false;
@@ -59,6 +61,7 @@ void LogFollower::CancelTailScan() { m_pTailScan.reset(); }
 
 void LogFollower::Close() {
     CancelTailScan();
+    m_pRotatedCopy.reset();
     m_pLogFile.reset();
     m_nLineNo = 0;
 }
@@ -67,15 +70,24 @@ void LogFollower::StartNumbering(const logfile::TailPosition& tail) {
     // The first piece shown belongs to the physical line after the line feeds before it; a
     // piece that continues a line gets the number run like any other first piece.
     m_nLineNo = Shown(logfile::LineAfter(tail.lineFeedCount));
-    m_line.Restart();
+    StartLine();
     m_oldFileQuiet.invalidate();
 }
 
 void LogFollower::RestartNumbering() {
+    // The old file's unfinished last line gets no more bytes.
+    SettleHeldLine();
     EndDisplayLine();
     m_nLineNo = 1;
-    m_line.Restart();
+    StartLine();
     m_oldFileQuiet.invalidate();
+}
+
+void LogFollower::StartLine() {
+    m_line.Restart();
+    m_strHeld.clear();
+    m_bHeldCut = false;
+    m_bLineShown = false;
 }
 
 void LogFollower::OnTimer() {
@@ -87,9 +99,14 @@ void LogFollower::OnTimer() {
             m_oldFileQuiet.invalidate();
             break;
         case logfile::FileChange::Truncated:
-            // Cut in place (copy-truncate rotation): the writer starts the file afresh.
+            // Cut in place (copy-truncate rotation): the writer starts the file afresh. What
+            // the old file held beyond what was shown is read first from the copy, if one can
+            // be told apart beside it, numbered on.
+            m_pRotatedCopy = logfile::OpenRotatedCopy(m_strLogPath, *m_pLogFile);
             m_pLogFile->Rewind();
-            RestartNumbering();
+            if (!m_pRotatedCopy) {
+                RestartNumbering();
+            }
             break;
         case logfile::FileChange::Replaced:
             // Renamed away and made anew: the old file is read for as long as it grows.
@@ -104,7 +121,7 @@ void LogFollower::OnTimer() {
     std::array<char, kReadBufferSize> buffer{};
     std::size_t readCount = 0;
     for (int pieces = 0; pieces < kLinesPerTick && readCount < kTickByteLimit;) {
-        const std::size_t length = m_pLogFile->ReadLine(buffer.data(), kReadCount);
+        const std::size_t length = ReadPiece(buffer.data());
         if (length == 0) {
             if (!FollowReplacement()) {
                 break;
@@ -120,26 +137,73 @@ void LogFollower::OnTimer() {
         }
         buffer.fill(0);
     }
+    SettleHeldLine();
+}
+
+std::size_t LogFollower::ReadPiece(char* buffer) {
+    if (m_pRotatedCopy) {
+        if (const std::size_t length = m_pRotatedCopy->ReadLine(buffer, kReadCount)) {
+            return length;
+        }
+        // The copy holds no more of the old log: the cut log follows from its start.
+        m_pRotatedCopy.reset();
+        RestartNumbering();
+    }
+    return m_pLogFile->ReadLine(buffer, kReadCount);
 }
 
 bool LogFollower::ShowPiece(std::string_view bytes) {
     const Piece piece = m_line.Take(bytes, text::CodePage::User());
-    if (!piece.bSkipped) {
+    bool counts = false;
+    if (!piece.bSkipped && m_bLineShown) {
         m_strLine.assign(piece.text);
         // A line feed ends the display line also when a NUL ended the shown text before it.
         if (piece.bEndsLine && !piece.bCut) {
             m_strLine += '\n';
         }
-        AppendLine();
+        AppendRest();
         if (piece.bCut) {
             AppendCutMark();
         }
+        counts = true;
+    } else if (!piece.bSkipped) {
+        m_strHeld.append(piece.text);
+        m_bHeldCut = piece.bCut;
+    }
+    // Without the filter a line is shown as it comes. With it, a line is decided on all that
+    // the file holds of it: at its end, or once the tick has read what there is.
+    if (!m_bLineShown && (m_setting.bFilter == 0 || piece.bEndsLine)) {
+        counts = ShowHeldLine(piece.bEndsLine) || piece.bEndsLine;
     }
     if (piece.bEndsLine) {
         EndDisplayLine();
         m_nLineNo = AfterLine(static_cast<std::uint32_t>(m_nLineNo));
+        StartLine();
     }
-    return !piece.bSkipped;
+    return counts;
+}
+
+bool LogFollower::ShowHeldLine(bool lineEnds) {
+    m_strLine.assign(m_strHeld);
+    if (lineEnds && !m_bHeldCut) {
+        m_strLine += '\n';
+    }
+    if (!AppendLine()) {
+        return false;
+    }
+    m_strHeld.clear();
+    m_bLineShown = true;
+    if (m_bHeldCut) {
+        AppendCutMark();
+    }
+    return true;
+}
+
+void LogFollower::SettleHeldLine() {
+    // An empty start holds no keyword, and without the filter nothing stays held.
+    if (!m_bLineShown && !m_strHeld.empty()) {
+        ShowHeldLine(false);
+    }
 }
 
 bool LogFollower::FollowReplacement() {

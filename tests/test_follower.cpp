@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,10 +11,12 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "desktop/messagebox.h"
 #include "support/modal.h"
+#include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
@@ -54,6 +57,12 @@ QStringList Shown(const char* prefix, int first, int last, int number) {
     return shown;
 }
 
+// Runs script with /bin/sh in a writer process of its own, arguments as $1, $2, ...
+void StartShellWriter(QProcess& writer, const QString& script, const QStringList& arguments) {
+    writer.start(QStringLiteral("/bin/sh"), QStringList{"-c", script, "sh"} + arguments);
+    QVERIFY(writer.waitForStarted());
+}
+
 struct FileStamp {
     QByteArray bytes;
     timespec modified;
@@ -91,12 +100,17 @@ class TestFollower : public QObject {
     void filteredLinesTakeNumbers();
     void lineShapes_data();
     void lineShapes();
+    void filterDecidesPerLine_data();
+    void filterDecidesPerLine();
+    void heldPiecesDoNotCount();
     void openInsideALongLine_data();
     void openInsideALongLine();
     void clearInsideALine();
     void aTickReadsAFewMiB();
     void truncated_data();
     void truncated();
+    void copyTruncate_data();
+    void copyTruncate();
     void replaced_data();
     void replaced();
     void missingPathTriedAgain();
@@ -222,7 +236,6 @@ void TestFollower::lineShapes_data() {
     QTest::addColumn<QStringList>("shown");
 
     const QByteArray none;
-    const QByteArray x9190(9190, 'x');
     QTest::newRow("20000-byte line: one number, and the next line the next")
         << QByteArrayList{QByteArray(19999, 'a') + "\nnext\n"} << none
         << QStringList{"[00001] " + QString(19999, 'a'), "[00002] next"};
@@ -249,15 +262,6 @@ void TestFollower::lineShapes_data() {
         << QStringList{"[00002] KEY"};
     QTest::newRow("CR LF and a lone CR")
         << QByteArrayList{"a\r\nb\rc\n"} << none << QStringList{"[00001] a", "[00002] b", "c"};
-    QTest::newRow("filter: keyword only in the second piece")
-        << QByteArrayList{x9190 + "KEY tail\nother\nKEY line\n"} << QByteArray("KEY")
-        << QStringList{"[00001] KEY tail", "[00003] KEY line"};
-    QTest::newRow("filter: keyword only in the first piece")
-        << QByteArrayList{"KEY" + QByteArray(9187, 'x') + "rest\nKEY next\n"} << QByteArray("KEY")
-        << QStringList{"[00001] KEY" + QString(9187, 'x'), "[00002] KEY next"};
-    QTest::newRow("filter: keyword in the second part written")
-        << QByteArrayList{"miss ", "KEY\n", "miss\n", "KEY\n"} << QByteArray("KEY")
-        << QStringList{"[00001] KEY", "[00003] KEY"};
     QTest::newRow("line over 64 KiB shown cut")
         << QByteArrayList{QByteArray(100000, 'b') + "\nnext\n"} << none
         << QStringList{"[00001] " + QString(65536, 'b') + u'…', "[00002] next"};
@@ -288,6 +292,102 @@ void TestFollower::lineShapes() {
         Ticks(2);
     }
     QCOMPARE(View(), shown);
+}
+
+void TestFollower::filterDecidesPerLine_data() {
+    QTest::addColumn<QByteArrayList>("keywords");  // none: the filter is off
+    QTest::addColumn<QByteArrayList>("writes");    // by a writer process, a pause after each
+    QTest::addColumn<QList<QStringList>>("runs");  // the view's runs after each write
+
+    const QByteArrayList error{"ERROR"};
+    const QString x9188(9188, 'x');
+    const QString x9189(9189, 'x');
+    const QString x9190(9190, 'x');
+    QTest::newRow("keyword split across two writes")
+        << error << QByteArrayList{"user=bob ER", "ROR login failed\n"}
+        << QList<QStringList>{{}, {"L:[00001] |T:user=bob |K:ERROR|T: login failed"}};
+    QTest::newRow("keyword in the second write: the line from its start")
+        << error << QByteArrayList{"info\nuser=bob ", "ERROR disk full\n"}
+        << QList<QStringList>{{}, {"L:[00002] |T:user=bob |K:ERROR|T: disk full"}};
+    QTest::newRow("keyword in the first write: the rest follows as it comes")
+        << error << QByteArrayList{"(c) ERROR first part ", "second part\n", "next\n"}
+        << QList<QStringList>{{"L:[00001] |T:(c) |K:ERROR|T: first part "},
+                              {"L:[00001] |T:(c) |K:ERROR|T: first part second part"},
+                              {"L:[00001] |T:(c) |K:ERROR|T: first part second part"}};
+    QTest::newRow("keyword across byte 9190")
+        << error << QByteArrayList{QByteArray(9188, 'x') + "ERROR tail\n"}
+        << QList<QStringList>{{"L:[00001] |T:" + x9188 + "|K:ERROR|T: tail"}};
+    QTest::newRow("keyword after byte 9190")
+        << error << QByteArrayList{QByteArray(9190, 'x') + "ERROR tail\n"}
+        << QList<QStringList>{{"L:[00001] |T:" + x9190 + "|K:ERROR|T: tail"}};
+    QTest::newRow("keyword across a write at byte 9190")
+        << error << QByteArrayList{QByteArray(9189, 'x') + "E", "RROR tail\n"}
+        << QList<QStringList>{{}, {"L:[00001] |T:" + x9189 + "|K:ERROR|T: tail"}};
+    QTest::newRow("two keywords in two pieces: the lowest slot wins")
+        << QByteArrayList{"FATAL", "ERROR"}
+        << QByteArrayList{"ERROR " + QByteArray(9190, 'x') + " FATAL end\n"}
+        << QList<QStringList>{{"L:[00001] |T:ERROR " + x9190 + " |K:FATAL|T: end"}};
+    QTest::newRow("held line that ends without a keyword is dropped")
+        << error << QByteArrayList{"user=bob ", "login ok\n", "ERROR after\n"}
+        << QList<QStringList>{{}, {}, {"L:[00002] |K:ERROR|T: after"}};
+    QTest::newRow("line over 64 KiB decided on its first 64 KiB")
+        << error << QByteArrayList{QByteArray(65000, 'x') + "ERROR" + QByteArray(10000, 'y') + "\n"}
+        << QList<QStringList>{
+               {"L:[00001] |T:" + QString(65000, 'x') + "|K:ERROR|T:" + QString(531, 'y') + u'…'}};
+    QTest::newRow("filter off: each part shown as it comes")
+        << QByteArrayList{} << QByteArrayList{"user=bob ER", "ROR login failed\n"}
+        << QList<QStringList>{{"L:[00001] |T:user=bob ER"},
+                              {"L:[00001] |T:user=bob ERROR login failed"}};
+}
+
+// A writer process appends each part, then pauses until the test has run ticks and compared
+// what they showed.
+void TestFollower::filterDecidesPerLine() {
+    QFETCH(QByteArrayList, keywords);
+    QFETCH(QByteArrayList, writes);
+    QFETCH(QList<QStringList>, runs);
+    Rewrite(m_path, "");
+    Open(100);
+    SetStyle(m_dlg->m_setting, !keywords.isEmpty(), keywords);
+    const QString folder = m_store->FilePath("writer");
+    QVERIFY(QDir().mkdir(folder));
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        Write(folder + "/part-" + QString::number(i + 1), writes[i], QIODevice::WriteOnly);
+    }
+    const QString script = QStringLiteral(
+        "i=1; while [ -e \"$1/part-$i\" ]; do cat \"$1/part-$i\" >> \"$2\";"
+        " : > \"$1/wrote-$i\"; while [ ! -e \"$1/go-$i\" ]; do sleep 0.02; done;"
+        " i=$((i+1)); done");
+    QProcess writer;
+    StartShellWriter(writer, script, {folder, m_path});
+    QVERIFY(!QTest::currentTestFailed());
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const QString step = QString::number(i + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/wrote-" + step), 60000);
+        Ticks(2);
+        QCOMPARE(Runs(m_dlg->m_pLogView), runs[i]);
+        Write(folder + "/go-" + step, "", QIODevice::WriteOnly);
+    }
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.exitCode(), 0);
+}
+
+void TestFollower::heldPiecesDoNotCount() {
+    // Lines of three pieces each: a tick shows 11 of them, not the pieces of four.
+    Rewrite(m_path, "");
+    Open(100);
+    SetStyle(m_dlg->m_setting, true, {"ERROR"});
+    QByteArray bytes;
+    for (int i = 1; i <= 15; ++i) {
+        bytes += QByteArray(20000, 'x') + " ERROR " + QByteArray::number(i) + "\n";
+    }
+    Append(m_path, bytes);
+    Ticks(1);
+    QCOMPARE(View().size(), 11);
+    QCOMPARE(m_dlg->m_follower.m_nLineNo, 12);
+    Ticks(1);
+    QCOMPARE(View().size(), 15);
+    QCOMPARE(View().last(), "[00015] " + QString(20000, 'x') + " ERROR 15");
 }
 
 void TestFollower::openInsideALongLine_data() {
@@ -391,6 +491,59 @@ void TestFollower::truncated() {
     Append(m_path, appended);
     Ticks(2);
     QCOMPARE(View(), before + shown);
+}
+
+void TestFollower::copyTruncate_data() {
+    QTest::addColumn<QStringList>("copies");  // "<name>:<kind>" beside the log at the cut
+    QTest::addColumn<bool>("fromCopy");       // whether the backlog is read from a copy
+
+    QTest::newRow("copy .1") << QStringList{"app.log.1:copy"} << true;
+    QTest::newRow("dated copy") << QStringList{"app.log-20261220:copy"} << true;
+    QTest::newRow("one copy that matches among others")
+        << QStringList{"app.log.1:differs", "app.log.2:copy", "app.log.3:old"} << true;
+    QTest::newRow("no copy") << QStringList{} << false;
+    QTest::newRow("two copies") << QStringList{"app.log.1:copy", "app.log-20261220:copy"} << false;
+    QTest::newRow("copy whose bytes differ") << QStringList{"app.log.1:differs"} << false;
+    QTest::newRow("only a compressed copy") << QStringList{"app.log.1.gz:copy"} << false;
+    QTest::newRow("copy modified long ago") << QStringList{"app.log.1:old"} << false;
+    QTest::newRow("link to a copy elsewhere") << QStringList{"app.log.1:link"} << false;
+    QTest::newRow("other name") << QStringList{"app.log.old:copy"} << false;
+}
+
+// Copy-truncate rotation cuts the log while 40 of its lines were not shown yet: 20 the stream
+// has taken but not delivered and 20 it has not taken.
+void TestFollower::copyTruncate() {
+    QFETCH(QStringList, copies);
+    QFETCH(bool, fromCopy);
+    Rewrite(m_path, Lines("old", 1, 31));
+    Open(100);
+    QCOMPARE(View(), Shown("old", 1, 11, 1));
+    Append(m_path, Lines("old", 32, 51));
+
+    QByteArray old = Lines("old", 1, 51);
+    QByteArray differing = old;
+    differing.replace("old 30", "0ld 30");
+    QVERIFY(QDir().mkdir(m_store->FilePath("elsewhere")));
+    for (const QString& copy : copies) {
+        const QString name = copy.section(':', 0, 0);
+        const QString kind = copy.section(':', 1);
+        const QString path = m_store->FilePath(name);
+        if (kind == "link") {
+            const QString target = m_store->FilePath("elsewhere/" + name);
+            Write(target, old, QIODevice::WriteOnly);
+            QVERIFY(QFile::link(target, path));
+            continue;
+        }
+        Write(path, kind == "differs" ? differing : old, QIODevice::WriteOnly);
+        if (kind == "old") {
+            const timespec longAgo[2] = {{std::time(nullptr) - 120, 0},
+                                         {std::time(nullptr) - 120, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), longAgo, 0), 0);
+        }
+    }
+    Rewrite(m_path, Lines("new", 1, 3));
+    Ticks(8);
+    QCOMPARE(View(), Shown("old", 1, fromCopy ? 51 : 11, 1) + Shown("new", 1, 3, 1));
 }
 
 void TestFollower::replaced_data() {
@@ -523,8 +676,8 @@ void TestFollower::writerProcess() {
         " while [ ! -e \"$2\" ]; do sleep 0.05; done;"
         " printf ' done\\r\\n' >> \"$1\"; printf 'after\\n' >> \"$1\"");
     QProcess writer;
-    writer.start(QStringLiteral("/bin/sh"), {"-c", script, "sh", m_path, go});
-    QVERIFY(writer.waitForStarted());
+    StartShellWriter(writer, script, {m_path, go});
+    QVERIFY(!QTest::currentTestFailed());
 
     const QStringList first = Shown("line", 1, 25, 1) + QStringList{"[00026] half"};
     QTRY_COMPARE_WITH_TIMEOUT(View(), first, 60000);

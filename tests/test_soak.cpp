@@ -1,5 +1,6 @@
 // A writer process writes a log for a while, with lines in random parts, long lines, CR LF,
-// copy-truncate, rename rotation with a late writer and removal (tests/helpers/soak_writer);
+// keywords, cuts with and without a copy beside the log, rename rotation with a late writer and
+// removal (tests/helpers/soak_writer), with the keyword filter off and on;
 // the follower runs on its real timer meanwhile. Whenever the writer is about to disturb the
 // log, it waits until the test has compared every display line and number with what the bytes
 // it wrote must show. QUORVEL_SOAK_SECONDS sets how long the writer writes (15 s unless set),
@@ -11,9 +12,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
@@ -23,10 +26,12 @@ namespace {
 constexpr int kShownLineLimit = 64 << 10;
 
 // What the view must show of the files the log went through, read from the writer's journal:
-// each complete line as "[%05d] " and its text without CR LF, cut after 64 KiB with "…".
+// each complete line as "[%05d] " and its text without CR LF, cut after 64 KiB with "…"; with
+// keywords given, only the lines whose shown part holds one of them.
 class Model {
   public:
-    explicit Model(QString journal) : m_journal(std::move(journal)) {}
+    Model(QString journal, QByteArrayList keywords)
+        : m_journal(std::move(journal)), m_keywords(std::move(keywords)) {}
 
     // The display lines of everything journalled since the last call.
     QStringList NewLines() {
@@ -48,7 +53,11 @@ class Model {
                 if (text.endsWith('\r')) {
                     text.chop(1);
                 }
-                QString shown = QString::asprintf("[%05d] ", ++read.lineCount);
+                ++read.lineCount;
+                if (!m_keywords.isEmpty() && !HoldsKeyword(text.left(kShownLineLimit))) {
+                    continue;
+                }
+                QString shown = QString::asprintf("[%05d] ", read.lineCount);
                 shown += QString::fromLatin1(text.left(kShownLineLimit));
                 if (text.size() > kShownLineLimit) {
                     shown += u'…';
@@ -61,11 +70,17 @@ class Model {
     }
 
   private:
+    bool HoldsKeyword(const QByteArray& text) const {
+        return std::any_of(m_keywords.begin(), m_keywords.end(),
+                           [&text](const QByteArray& keyword) { return text.contains(keyword); });
+    }
+
     struct Read {
         qint64 offset = 0;
         int lineCount = 0;
     };
     QString m_journal;
+    QByteArrayList m_keywords;
     std::vector<Read> m_read;
 };
 
@@ -84,14 +99,23 @@ class TestSoak : public QObject {
     Q_OBJECT
 
   private slots:
+    void followsAWriterThroughRotations_data();
     void followsAWriterThroughRotations();
 };
 
+void TestSoak::followsAWriterThroughRotations_data() {
+    QTest::addColumn<QByteArrayList>("keywords");  // none: the filter is off
+    QTest::newRow("filter off") << QByteArrayList{};
+    QTest::newRow("filter on") << QByteArrayList{"FATAL", "ERROR"};
+}
+
 void TestSoak::followsAWriterThroughRotations() {
+    QFETCH(QByteArrayList, keywords);
     StoreInTempDir store;
     CQuorvelDlg dlg(store.Store());
     QVERIFY(dlg.Create());
-    dlg.m_setting.bFilter = 0;
+    SetKeywords(dlg.m_setting, keywords);
+    dlg.m_setting.bFilter = keywords.isEmpty() ? 0 : 1;
     dlg.m_setting.nTailLines = 100;
     const QString log = store.FilePath("soak.log");
     const QString journal = store.FilePath("journal");
@@ -113,7 +137,7 @@ void TestSoak::followsAWriterThroughRotations() {
     writer.start(QStringLiteral(SOAK_WRITER), {log, journal, seconds, seed});
     QVERIFY(writer.waitForStarted());
 
-    Model model(journal);
+    Model model(journal, keywords);
     int syncs = 0;
     qint64 comparedLines = 0;
     qsizetype mismatches = 0;

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <memory>
 
+#include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "tail/LineStyling.h"
@@ -10,66 +11,7 @@
 
 namespace {
 
-constexpr COLORREF kLineNoColor = 0x00000080;
-constexpr COLORREF kTextColor = 0x00008000;
-constexpr COLORREF kKeywordColor = 0x00800000;
-constexpr COLORREF kOtherColor = 0x00808080;
-constexpr COLORREF kBackColor = 0x00E0F0FF;
-constexpr int kFontSize = 13;
-
 const QByteArray kSo("\x83\x5C");  // katakana SO in CP932; its second byte is a backslash
-
-void SetKeywords(SETTINGS_DATA& setting, const QByteArrayList& keywords) {
-    std::memset(setting.szKeyword, 0, sizeof setting.szKeyword);
-    for (int slot = 0; slot < keywords.size(); ++slot) {
-        std::memcpy(setting.szKeyword[slot], keywords[slot].constData(), keywords[slot].size());
-    }
-}
-
-void SetStyle(SETTINGS_DATA& setting, bool filter, const QByteArrayList& keywords) {
-    setting.crLineNo = kLineNoColor;
-    setting.crText = kTextColor;
-    setting.crKeyword = kKeywordColor;
-    setting.crBack = kBackColor;
-    setting.nFontSize = kFontSize;
-    setting.bFilter = filter ? 1 : 0;
-    SetKeywords(setting, keywords);
-}
-
-QString ColorTag(COLORREF color) {
-    switch (color) {
-        case kLineNoColor:
-            return QStringLiteral("L");
-        case kTextColor:
-            return QStringLiteral("T");
-        case kKeywordColor:
-            return QStringLiteral("K");
-        case kOtherColor:
-            return QStringLiteral("O");
-        default:
-            return QStringLiteral("#%1").arg(color, 6, 16, QLatin1Char('0'));
-    }
-}
-
-// Each display line as its runs, "<colour>:<text>" joined by '|', read from the runs the
-// view really holds.
-QStringList Runs(const LogView* view) {
-    QStringList lines;
-    const LogModel& model = view->Model();
-    for (qsizetype line = 0; line < model.LineCount(); ++line) {
-        QStringList runs;
-        const QString text = model.LineText(line);
-        for (const LogRun& run : model.Runs(line)) {
-            const COLORREF color = ToColorRef(model.Style(run.style).text);
-            runs.append(ColorTag(color) + ":" + text.mid(run.start, run.length));
-        }
-        lines.append(runs.join('|'));
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
-}
 
 // Every run carries the size and background it was appended with.
 void VerifySizeAndBackground(const LogView* view, int pointSize, COLORREF back) {

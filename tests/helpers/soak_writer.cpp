@@ -1,13 +1,16 @@
 // The writer of the soak test: a separate process that writes a log the way real writers do,
 // for a given time. Lines are written in parts at random split points with pauses between
-// them, some long, some ending in CR LF; now and then the log is cut and written anew at once
-// (copy-truncate), renamed away while the writer goes on appending to it for a while before it
-// reopens the path, or removed and made anew.
+// them, some long, some ending in CR LF, some holding the keywords ERROR or FATAL anywhere;
+// now and then the log is cut and written anew at once, copied beside itself and then cut
+// while the lines just written are not shown yet (copy-truncate as logrotate does it),
+// renamed away while the writer goes on appending to it for a while before it reopens the
+// path, or removed and made anew.
 //
 // Every byte written to each file the log goes through (one "generation" per file, or per
 // cut) is also appended to <journal>/gen-<n>, so that the test can tell what the view must
-// show. Before each cut, rename or removal the writer makes <journal>/sync-<k> and waits for
-// <journal>/ack-<k>: the test then checks that everything written so far is shown.
+// show. Before each cut without a copy, rename or removal the writer makes <journal>/sync-<k>
+// and waits for <journal>/ack-<k>: the test then checks that everything written so far is
+// shown.
 //
 // Usage: soak_writer <log> <journal folder> <seconds> <seed>; prints its counts at the end.
 #include <fcntl.h>
@@ -28,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 struct Counts {
     long lines = 0;
     long cuts = 0;
+    long copyCuts = 0;
     long rotations = 0;
     long removals = 0;
     long long bytes = 0;
@@ -72,10 +76,12 @@ class Writer {
             WriteLine(m_file, m_genFile, m_generation, m_lineOfGen);
             if (Chance(0.3)) Sleep(Between(0, 120));
             if (Clock::now() >= nextEvent) {
-                const int kind = Between(0, 9);
-                if (kind < 4) {
+                const int kind = Between(0, 11);
+                if (kind < 3) {
                     Cut();
-                } else if (kind < 8) {
+                } else if (kind < 6) {
+                    CopyCut();
+                } else if (kind < 10) {
                     Rotate();
                 } else {
                     Remove();
@@ -84,8 +90,9 @@ class Writer {
             }
         }
         Sync();
-        std::printf("lines=%ld cuts=%ld rotations=%ld removals=%ld bytes=%lld\n", m_counts.lines,
-                    m_counts.cuts, m_counts.rotations, m_counts.removals, m_counts.bytes);
+        std::printf("lines=%ld cuts=%ld copy-cuts=%ld rotations=%ld removals=%ld bytes=%lld\n",
+                    m_counts.lines, m_counts.cuts, m_counts.copyCuts, m_counts.rotations,
+                    m_counts.removals, m_counts.bytes);
     }
 
   private:
@@ -121,6 +128,12 @@ class Writer {
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789-:=[]";
         for (int i = 0; i < length; ++i) {
             line += kLetters[Between(0, sizeof kLetters - 2)];
+        }
+        for (const char* keyword : {"ERROR", "FATAL"}) {
+            if (Chance(0.3)) {
+                line.insert(std::uniform_int_distribution<std::size_t>(0, line.size())(m_random),
+                            keyword);
+            }
         }
         line += Chance(0.2) ? "\r\n" : "\n";
         return line;
@@ -165,7 +178,8 @@ class Writer {
         }
     }
 
-    // Copy-truncate: the log is cut and written anew at once, half the time past its old end.
+    // A cut without a copy: the log is cut and written anew at once, half the time past its old
+    // end.
     void Cut() {
         Sync();
         struct stat status;
@@ -186,6 +200,40 @@ class Writer {
         WriteAll(m_file, burst);
         m_counts.bytes += static_cast<long long>(burst.size());
         ++m_counts.cuts;
+    }
+
+    // Copy-truncate as logrotate does it, with a burst of lines just written that the follower
+    // cannot have shown yet: the log is copied beside itself under a name of its own, then
+    // cut; the writer goes on at the start of the cut file.
+    void CopyCut() {
+        std::string burst;
+        for (int i = Between(20, 60); i > 0; --i) {
+            burst += MakeLine(m_generation, ++m_lineOfGen);
+            ++m_counts.lines;
+        }
+        WriteAll(m_genFile, burst);
+        WriteAll(m_file, burst);
+        m_counts.bytes += static_cast<long long>(burst.size());
+        ++m_counts.copyCuts;
+        const std::string copy = Chance(0.5)
+                                     ? m_log + "." + std::to_string(m_counts.copyCuts + 1)
+                                     : m_log + "-20261220-" + std::to_string(m_counts.copyCuts);
+        CopyLog(copy);
+        if (::ftruncate(m_file, 0) != 0) Fail("ftruncate");
+        StartGeneration();
+    }
+
+    void CopyLog(const std::string& copy) {
+        const int from = ::open(m_log.c_str(), O_RDONLY);
+        const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (from < 0 || to < 0) Fail("copy");
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(from, buffer, sizeof buffer)) != 0;) {
+            if (got < 0) Fail("read log");
+            WriteAll(to, std::string(buffer, static_cast<std::size_t>(got)));
+        }
+        ::close(from);
+        ::close(to);
     }
 
     // Rename rotation: the log is renamed away and made anew; the writer goes on appending to

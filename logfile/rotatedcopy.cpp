@@ -1,0 +1,98 @@
+#include "logfile/rotatedcopy.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <ctime>
+#include <vector>
+
+namespace logfile {
+
+namespace {
+
+// Rotation copies the log just before it cuts it; an older file of that name is no copy of
+// what was cut.
+constexpr time_t kCopyAgeLimitSeconds = 60;
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Digits, in groups joined by single '-', '_' or '.': "20261220", "2026-12-20", "20261220-1766".
+bool IsDateOrNumber(const std::string& text) {
+    if (text.empty() || !IsDigit(text.front()) || !IsDigit(text.back())) {
+        return false;
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const bool joint = text[i] == '-' || text[i] == '_' || text[i] == '.';
+        if (!IsDigit(text[i]) && !(joint && IsDigit(text[i - 1]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecentlyModified(const struct stat& status) {
+    const time_t now = std::time(nullptr);
+    const time_t modified = status.st_mtim.tv_sec;
+    return modified <= now + kCopyAgeLimitSeconds && now - modified <= kCopyAgeLimitSeconds;
+}
+
+// The names in folder; empty when it cannot be listed.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+}  // namespace
+
+bool IsRotatedCopyName(const std::string& name, const std::string& logName) {
+    if (name.size() < logName.size() + 2 || name.compare(0, logName.size(), logName) != 0) {
+        return false;
+    }
+    const char separator = name[logName.size()];
+    return (separator == '-' || separator == '.') &&
+           IsDateOrNumber(name.substr(logName.size() + 1));
+}
+
+std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const TextStream& cut) {
+    const std::size_t slash = logPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : logPath.substr(0, slash + 1);
+    const std::string logName = slash == std::string::npos ? logPath : logPath.substr(slash + 1);
+    std::unique_ptr<TextStream> found;
+    for (const std::string& name : Names(folder)) {
+        if (!IsRotatedCopyName(name, logName)) {
+            continue;
+        }
+        const std::string path = folder == "." ? name : folder + name;
+        struct stat status;
+        // A link may lead anywhere; the copy is a file of the folder itself.
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            !RecentlyModified(status)) {
+            continue;
+        }
+        std::unique_ptr<TextStream> copy = TextStream::Open(path);
+        struct stat opened;
+        if (!copy || ::fstat(copy->Descriptor(), &opened) != 0 || opened.st_ino != status.st_ino ||
+            opened.st_dev != status.st_dev || !cut.HoldsLastTaken(copy->Descriptor())) {
+            continue;
+        }
+        if (found) {
+            return nullptr;  // two copies: which one holds the rest cannot be told
+        }
+        found = std::move(copy);
+    }
+    if (found) {
+        found->PlaceAt(cut.DeliveredOffset());
+    }
+    return found;
+}
+
+}  // namespace logfile

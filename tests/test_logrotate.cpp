@@ -1,0 +1,125 @@
+// The real logrotate rotates a log by copy-truncate while a separate writer appends to it at
+// 100 lines a second through a 4 KiB stream buffer, and the follower runs on its real timer.
+// At every cut some 40 lines are not shown yet; they must all be shown from the copy before
+// the cut log's line 1. Skips when logrotate is not installed.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "support/tailfixture.h"
+#include "support/testmain.h"
+#include "ui/CQuorvelDlg.h"
+
+namespace {
+
+constexpr int kRotations = 10;
+constexpr int kRotationGapMs = 4000;
+constexpr int kLinesPerSecond = 100;
+// The writer goes on for a while after the last rotation.
+constexpr int kLineCount = (kRotations + 1) * kRotationGapMs / 1000 * kLinesPerSecond;
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+}  // namespace
+
+class TestLogrotate : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void copyTruncateLosesNoLine();
+};
+
+void TestLogrotate::copyTruncateLosesNoLine() {
+    QString logrotate = QStandardPaths::findExecutable(QStringLiteral("logrotate"));
+    if (logrotate.isEmpty()) {
+        logrotate = QStandardPaths::findExecutable(
+            QStringLiteral("logrotate"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    }
+    if (logrotate.isEmpty()) {
+        QSKIP("logrotate is not installed");
+    }
+    StoreInTempDir store;
+    const QString log = store.FilePath("app.log");
+    QFile config(store.FilePath("logrotate.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    // Numbered copies, kept uncompressed so that the test can read what logrotate kept.
+    config.write("\"" + QFile::encodeName(log) + "\" {\n  copytruncate\n  rotate " +
+                 QByteArray::number(kRotations + 5) + "\n  nocompress\n  missingok\n}\n");
+    config.close();
+    QVERIFY(config.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                  QFile::ReadOther));
+    QFile created(log);
+    QVERIFY(created.open(QIODevice::WriteOnly));
+    created.close();
+
+    CQuorvelDlg dlg(store.Store());
+    QVERIFY(dlg.Create());
+    dlg.m_setting.bFilter = 0;
+    dlg.m_setting.nTailLines = 100;
+    dlg.m_strLogPath = QFile::encodeName(log).toStdString();
+    QCOMPARE(dlg.OpenLog(), 1);
+    QVERIFY(WaitForTail(&dlg));
+
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QStringLiteral(BUFFERED_WRITER),
+                 {log, QString::number(kLineCount), QString::number(kLinesPerSecond)});
+    QVERIFY(writer.waitForStarted());
+    for (int rotation = 1; rotation <= kRotations; ++rotation) {
+        QTest::qWait(kRotationGapMs);
+        QProcess rotate;
+        rotate.setProcessChannelMode(QProcess::ForwardedChannels);
+        rotate.start(logrotate, {"-f", "-s", store.FilePath("logrotate.state"), config.fileName()});
+        QVERIFY(rotate.waitForFinished(30000));
+        QCOMPARE(rotate.exitCode(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 60000);
+    QCOMPARE(writer.exitCode(), 0);
+
+    // What logrotate kept, oldest copy first (it loses what the writer writes between its
+    // copy and its cut, which no reader can show). Where a copy ends inside a line, the rest
+    // of that line starts the cut log, and so a display line of its own.
+    QString kept;
+    qsizetype keptCount = 0;
+    for (int copy = kRotations; copy >= 0; --copy) {
+        QString text = ReadText(copy == 0 ? log : log + "." + QString::number(copy));
+        keptCount += text.count('\n');
+        if (!text.isEmpty() && !text.endsWith('\n')) {
+            text += '\n';
+        }
+        kept += text;
+    }
+    qInfo("%d lines written, %d kept by logrotate", kLineCount, int(keptCount));
+    QVERIFY(keptCount > kLineCount / 2);
+    const auto shownText = [&dlg] {
+        QString text;
+        for (const QString& line : DisplayLines(dlg.m_pLogView)) {
+            text += line.section(QLatin1Char(' '), 1) + '\n';
+        }
+        return text;
+    };
+    // The follower drains the backlog at 110 lines a second.
+    QTRY_VERIFY_WITH_TIMEOUT(shownText().size() >= kept.size(), 30000);
+    QCOMPARE(shownText(), kept);
+
+    // Numbers run on through each copy and start at 1 in each cut log.
+    const QStringList shown = DisplayLines(dlg.m_pLogView);
+    int restarts = 0;
+    for (qsizetype i = 1; i < shown.size(); ++i) {
+        const int number = shown[i].mid(1, 5).toInt();
+        if (number == 1) {
+            ++restarts;
+        } else {
+            QCOMPARE(number, shown[i - 1].mid(1, 5).toInt() + 1);
+        }
+    }
+    QCOMPARE(restarts, kRotations);
+}
+
+QUORVEL_TEST_MAIN(TestLogrotate)
+
+#include "test_logrotate.moc"
