@@ -30,8 +30,8 @@ class CQuorvelApp : public QApplication {
     // after such an end, which nobody watches, messages go to standard error, not to boxes.
     bool InitInstance();
     // Deletes the main window if it is still there, then the store (a ready store writes the
-    // settings file; the termination signals are caught until it is done). The process's exit
-    // code.
+    // settings file; the termination signals are caught until it is done, and dropped from then
+    // on to the end of the process). The process's exit code.
     int ExitInstance();
 
     // The help command, raised by F1 without Shift, Ctrl or Alt in any of our windows.
