@@ -334,7 +334,8 @@ void TestApp::terminationStormEndsInOrder() {
         // A complete file with a key the program does not keep, which the save at the end drops.
         QFile file(settings);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[SCREEN]\r\nleft = 0\r\nright = 640\r\ntop = 0\r\nbottom = 480\r\nstale = 1\r\n");
+        file.write(
+            "[SCREEN]\r\nleft = 0\r\nright = 640\r\ntop = 0\r\nbottom = 480\r\nstale = 1\r\n");
         file.close();
         QProcess program;
         program.setWorkingDirectory(dir.path());
@@ -350,8 +351,9 @@ void TestApp::terminationStormEndsInOrder() {
             }
         }
         QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
-        QVERIFY2(program.exitStatus() == QProcess::NormalExit,
-                 qPrintable(QStringLiteral("run %1 was killed after %2 signals").arg(run).arg(sent)));
+        QVERIFY2(
+            program.exitStatus() == QProcess::NormalExit,
+            qPrintable(QStringLiteral("run %1 was killed after %2 signals").arg(run).arg(sent)));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(sent > 1);
         const QByteArray saved = ReadAll(settings);
