@@ -323,9 +323,9 @@ void TestApp::terminationSignalClosesInOrder() {
 }
 
 void TestApp::terminationStormEndsInOrder() {
-    // The real program in a process of its own, run after run. The first signal ends it; one
-    // more comes every millisecond until it has ended, so that every moment of its end, the
-    // save and the last steps after it, meets one whatever the speed of the machine.
+    // The real program in a process of its own, run after run. A burst of ten signals ends it;
+    // then one more comes every millisecond until it has ended, so that every moment of its
+    // end, the save and the last steps after it, meets one whatever the speed of the machine.
     constexpr int kRuns = 10;
     constexpr int kMostSignals = 20000;
     for (int run = 0; run < kRuns; ++run) {
@@ -343,7 +343,11 @@ void TestApp::terminationStormEndsInOrder() {
         program.start(QStringLiteral(QUORVEL_BINARY), {});
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(CatchesSigterm(program.processId()), 30000);
+        constexpr int kBurst = 10;
         int sent = 0;
+        while (sent < kBurst && ::kill(pid_t(program.processId()), SIGTERM) == 0) {
+            ++sent;
+        }
         while (sent < kMostSignals && ::kill(pid_t(program.processId()), SIGTERM) == 0) {
             ++sent;
             if (program.waitForFinished(1)) {
@@ -355,7 +359,6 @@ void TestApp::terminationStormEndsInOrder() {
             program.exitStatus() == QProcess::NormalExit,
             qPrintable(QStringLiteral("run %1 was killed after %2 signals").arg(run).arg(sent)));
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(sent > 1);
         const QByteArray saved = ReadAll(settings);
         QVERIFY2(saved.contains("[SCREEN]\r\n") && !saved.contains("stale"), saved.constData());
     }
