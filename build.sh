@@ -6,6 +6,7 @@
 #   ./build.sh fuzz [s]   build the libFuzzer targets and run each for s seconds (default 30)
 #   ./build.sh bench      build and run the benchmarks
 #   ./build.sh format     check that every source follows .clang-format
+#   ./build.sh deps       print which folder includes which; fails on an include against the order
 #   ./build.sh package    build the Debian package build-package/quorvel_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,7 +16,7 @@ build_packages=(build-essential cmake ninja-build pkg-config)
 package_packages=(dpkg-dev file)
 test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream
     libbenchmark-dev clang libclang-rt-14-dev locales lintian weston xwayland qt6-wayland
-    fonts-dejavu-core
+    fonts-dejavu-core libsm-dev libice-dev
     "${package_packages[@]}")
 
 install_missing() {
@@ -30,19 +31,25 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {  # dir, extra cmake arguments...
+configure() {  # dir, extra cmake arguments...
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON "$@"
-    cmake --build "$dir" --parallel
+}
+
+configure_and_build() {  # dir, extra cmake arguments...
+    configure "$@"
+    cmake --build "$1" --parallel
 }
 
 jobs=$(nproc)
 case "${1:-run}" in
 run)
     install_missing "${build_packages[@]}" "${run_packages[@]}"
-    configure_and_build build
-    exec ./build/quorvel
+    configure build
+    # Only the program: the tests and benchmarks are built by the commands that run them.
+    cmake --build build --parallel --target quorvel
+    exec ./build/app/quorvel
     ;;
 test)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
@@ -63,9 +70,15 @@ fuzz)
     seconds=${2:-30}
     for target in build-fuzz/fuzz_*; do
         [ -x "$target" ] || continue
-        corpus="build-fuzz/corpus-$(basename "$target")"
+        name=$(basename "$target")
+        corpus="build-fuzz/corpus-$name"
         mkdir -p "$corpus"
-        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix=build-fuzz/ "$corpus"
+        # New finds go to the build's corpus; the committed seeds (inputs that once were slow or
+        # failed) are read at every run.
+        seeds=()
+        [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix=build-fuzz/ \
+            "$corpus" "${seeds[@]}"
     done
     ;;
 bench)
@@ -82,6 +95,9 @@ package)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}"
     configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
     (cd build-package && cpack -G DEB)
+    ;;
+deps)
+    tools/include-graph.sh
     ;;
 format)
     install_missing clang-format

@@ -69,15 +69,15 @@ bool CQuorvelApp::InitInstance() {
     m_pTermination = std::make_unique<desktop::TerminationRequests>();
     connect(m_pTermination.get(), &desktop::TerminationRequests::requested, this,
             &CQuorvelApp::EndUnwatched);
-    m_sessionEnd =
-        connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::EndUnwatched);
+    m_sessionSave =
+        connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::SaveForSession);
     m_leaving = connect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseMainWindow);
     m_pMainWnd->show();
     return true;
 }
 
 int CQuorvelApp::ExitInstance() {
-    disconnect(m_sessionEnd);
+    disconnect(m_sessionSave);
     disconnect(m_leaving);
     delete m_pMainWnd;
     // The termination signals stay caught during the save, so that they cannot cut it short.
@@ -103,6 +103,19 @@ void CQuorvelApp::CloseMainWindow() {
     }
 }
 
+void CQuorvelApp::SaveForSession() {
+    if (!m_pMainWnd) {
+        return;
+    }
+    m_pSettings->SetData(m_pMainWnd->m_setting);
+    // The session manager waits for this save: a warning goes to standard error rather than
+    // into a box that would hold it up. After a checkpoint the boxes come back.
+    const bool nobodyWatching = desktop::NobodyWatching();
+    desktop::SetNobodyWatching(true);
+    m_pSettings->SaveFile();
+    desktop::SetNobodyWatching(nobodyWatching);
+}
+
 void CQuorvelApp::EndUnwatched() {
     desktop::SetNobodyWatching(true);
     // The event loop has ended already; a warning of the final save waits for nobody now.
@@ -117,9 +130,9 @@ void CQuorvelApp::EndUnwatched() {
 
 bool CQuorvelApp::event(QEvent* event) {
     // Every end meets here: the main window's destruction, SIGTERM, SIGINT and the end of the
-    // desktop session. All event loops unwind first, the modal dialogs' too; the main window
-    // closes on the way out (aboutToQuit), so it is never deleted under one of its handlers
-    // that still waits in a nested loop.
+    // desktop session (the session manager's die). All event loops unwind first, the modal dialogs'
+    // too; the main window closes on the way out (aboutToQuit), so it is never deleted under one of
+    // its handlers that still waits in a nested loop.
     if (event->type() == QEvent::Quit) {
         exit(0);
         return true;

@@ -28,6 +28,7 @@ class CQuorvelApp : public QApplication {
     // end at once. From a true result on, the destruction of the main window ends the event
     // loop, and SIGTERM, SIGINT, SIGHUP and the end of the desktop session close it in order;
     // after such an end, which nobody watches, messages go to standard error, not to boxes.
+    // The desktop session's saves (checkpoints too) write the settings file and end nothing.
     bool InitInstance();
     // Deletes the main window if it is still there, then the store (a ready store writes the
     // settings file; the termination signals are caught until it is done, and dropped from then
@@ -48,13 +49,17 @@ class CQuorvelApp : public QApplication {
   private:
     // Closes the main window as its title bar does, unless it has been closed already.
     void CloseMainWindow();
-    // A signal or the session's end: ends the event loop, or, during the final save, closes
-    // the warning box nobody will answer.
+    // The session manager saves the session, for a checkpoint or before its end: hands the
+    // main window's working copy to the store, which writes the settings file, and goes on.
+    // Only the session manager's die, which arrives as a Quit event, ends the program.
+    void SaveForSession();
+    // A termination signal: ends the event loop, or, during the final save, closes the
+    // warning box nobody will answer.
     void EndUnwatched();
 
     // What ends a run once the main window is up; undone by ExitInstance.
     std::unique_ptr<desktop::TerminationRequests> m_pTermination;
-    QMetaObject::Connection m_sessionEnd;
+    QMetaObject::Connection m_sessionSave;
     QMetaObject::Connection m_leaving;
     bool m_bFinalSave = false;
 };

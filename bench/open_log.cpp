@@ -1,8 +1,10 @@
-// Opens a log the way the follower does (Open, then SkipToTail(100, 9191)) and prints what the
-// scan found, so that scripts can time the opening of a large file.
+// Opens a log the way the follower does (Open, a scan for the last 100 lines of at most 9190
+// bytes, PlaceAtTail) and prints what the scan found, so that scripts can time the opening of a
+// large file.
 #include <cstdio>
 #include <cstdlib>
 
+#include "logfile/tailscan.h"
 #include "logfile/textstream.h"
 
 int main(int argc, char** argv) {
@@ -15,8 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
         return 1;
     }
-    const logfile::TailPosition tail = stream->SkipToTail(100, 9191);
-    std::printf("%llu lines, %llu skipped\n", static_cast<unsigned long long>(tail.lineCount),
-                static_cast<unsigned long long>(tail.skippedCount));
+    const logfile::TailPosition tail = stream->PlaceAtTail(
+        logfile::ScanTail(stream->Descriptor(), logfile::LineCount{100}, logfile::ByteCount{9190}));
+    std::printf("%llu lines, %llu skipped\n",
+                static_cast<unsigned long long>(tail.lineCount.Value()),
+                static_cast<unsigned long long>(tail.skippedCount.Value()));
     return EXIT_SUCCESS;
 }

@@ -38,4 +38,6 @@ void ShowPlainMessage(const QString& text, const QString& caption) {
 
 void SetNobodyWatching(bool nobodyWatching) { g_nobodyWatching = nobodyWatching; }
 
+bool NobodyWatching() { return g_nobodyWatching; }
+
 }  // namespace desktop

@@ -19,5 +19,7 @@ void ShowPlainMessage(const QString& text, const QString& caption);
 // While nobody watches the program (it ends on a signal or with the desktop session), every box
 // is written to standard error as "caption: text" instead and returns at once.
 void SetNobodyWatching(bool nobodyWatching);
+// What SetNobodyWatching set last; false at start.
+bool NobodyWatching();
 
 }  // namespace desktop

@@ -171,13 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (broken) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), brokenEntry);
-        Check(!profile::WriteProfileSection(path, section, lines));
+        Check(!profile::WriteProfileSections(path, {{section, lines}}));
         Check(EntriesIn(Folder()) == 1);
         Check(ReadString(path, readSection, readKey, bufferSize) == before);
         ::unlink(path.c_str());
         return 0;
     }
-    Check(profile::WriteProfileSection(path, section, lines));
+    Check(profile::WriteProfileSections(path, {{section, lines}}));
     Check(EntriesIn(Folder()) == 1);
 
     Check(profile::ReadProfileInt(path, section, "n", 7) == number);

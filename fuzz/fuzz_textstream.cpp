@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,15 @@ void CompareAll(logfile::TextStream& stream, Model& model, int count) {
     }
 }
 
+// A tail comparison reads the whole log several times, once in ranges as small as one byte. So
+// that no input costs more than a bounded amount of work per byte, the log grows to at most
+// kLogByteLimit bytes (room for dozens of the longest lines), it is split into at most about
+// kRangeLimit ranges, and the comparisons between pieces read at most kComparedByteBudget bytes of
+// it in all.
+constexpr std::size_t kLogByteLimit = std::size_t{256} << 10;
+constexpr std::size_t kRangeLimit = 4096;
+constexpr std::size_t kComparedByteBudget = std::size_t{1} << 20;
+
 // A fresh stream's tail against counting the model's lines and skipping all but the last.
 void CompareTail(const std::string& path, const std::string& data, std::uint32_t tailLines,
                  int count, std::uint64_t rangeByteCount) {
@@ -86,19 +96,27 @@ void CompareTail(const std::string& path, const std::string& data, std::uint32_t
         lineByteCount = ended ? 0 : lineByteCount + line.size();
     }
 
+    using logfile::ByteCount;
+    using logfile::LineCount;
+    const LineCount tail{tailLines};
+    const ByteCount limit{limitCount};
     const auto stream = logfile::TextStream::Open(path);
     Require(stream != nullptr);
-    const logfile::TailPosition tail = stream->SkipToTail(tailLines, count);
-    Require(tail.lineCount == lineCount && tail.skippedCount == skippedCount);
-    Require(tail.lineFeedCount == lineFeedCount && tail.lineByteCount == lineByteCount);
-    const logfile::TailScan onePass =
-        logfile::ScanTailInOnePass(stream->Descriptor(), tailLines, limitCount);
-    const logfile::TailScan ranged =
-        logfile::ScanTailInRanges(stream->Descriptor(), tailLines, limitCount, {rangeByteCount, 3});
-    Require(ranged.lineCount == lineCount && ranged.skippedCount == skippedCount);
+    const logfile::TailPosition position =
+        stream->PlaceAtTail(logfile::ScanTail(stream->Descriptor(), tail, limit));
+    Require(position.lineCount == LineCount{lineCount} &&
+            position.skippedCount == LineCount{skippedCount});
+    Require(position.lineFeedCount == LineCount{lineFeedCount} &&
+            position.lineByteCount == ByteCount{lineByteCount});
+    const logfile::TailScan onePass = logfile::ScanTailInOnePass(stream->Descriptor(), tail, limit);
+    const logfile::TailScan ranged = logfile::ScanTailInRanges(
+        stream->Descriptor(), tail, limit,
+        {ByteCount{std::max<std::uint64_t>(rangeByteCount, data.size() / kRangeLimit + 1)}, 3});
+    Require(ranged.lineCount == LineCount{lineCount} &&
+            ranged.skippedCount == LineCount{skippedCount});
     Require(ranged.tailOffset == onePass.tailOffset);
-    Require(ranged.tailLineFeedCount == lineFeedCount);
-    Require(ranged.tailLineByteCount == lineByteCount);
+    Require(ranged.tailLineFeedCount == LineCount{lineFeedCount});
+    Require(ranged.tailLineByteCount == ByteCount{lineByteCount});
     CompareAll(*stream, model, count);
 }
 
@@ -154,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Require(stream != nullptr);
     std::string data;
     Model model(data);
+    std::size_t comparedByteCount = 0;
     for (std::size_t index = 2; index < size;) {
         const std::uint8_t header = input[index++];
         std::string piece;
@@ -164,11 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                 piece += Symbol(input[index++]);
             }
         }
+        piece.resize(std::min(piece.size(), kLogByteLimit - data.size()));
         Require(::write(writer, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size()));
         data += piece;
         CompareAll(*stream, model, count);
         Require(stream->Check(path) == logfile::FileChange::Unchanged);
-        if ((header & 0xC0) == 0x40) CompareTail(path, data, tailLines, count, rangeByteCount);
+        if ((header & 0xC0) == 0x40 && comparedByteCount + data.size() <= kComparedByteBudget) {
+            comparedByteCount += data.size();
+            CompareTail(path, data, tailLines, count, rangeByteCount);
+        }
     }
     CompareTail(path, data, tailLines, count, rangeByteCount);
     ::close(writer);

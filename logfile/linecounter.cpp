@@ -7,8 +7,12 @@
 #include <cstring>
 
 #include "logfile/tailscan.h"
+#include "logfile/textmode.h"
 
 namespace logfile::linecount {
+
+using textmode::CeilDiv;
+using textmode::kCtrlZ;
 
 namespace {
 
@@ -98,7 +102,9 @@ ChunkReader::ChunkReader(int descriptor, ScanControl* control, std::uint64_t beg
                          std::uint64_t endOffset)
     : m_descriptor(descriptor),
       m_control(control),
-      m_buffer(kChunkByteCount + kBlockByteCount),
+      // A short range needs no more room than it has bytes: a scan in many small ranges then
+      // costs in proportion to the bytes it reads.
+      m_buffer(std::min<std::uint64_t>(kChunkByteCount, endOffset - beginOffset) + kBlockByteCount),
       m_offset(beginOffset),
       m_endOffset(endOffset) {}
 
@@ -107,7 +113,7 @@ Chunk ChunkReader::Next() {
     const std::uint64_t wantedCount =
         m_dataEndOffset || cancelled
             ? 0
-            : std::min<std::uint64_t>(kChunkByteCount, m_endOffset - m_offset);
+            : std::min<std::uint64_t>(m_buffer.size() - kBlockByteCount, m_endOffset - m_offset);
     const Chunk chunk = Read(m_offset, static_cast<std::size_t>(wantedCount));
     m_offset += chunk.byteCount;
     if (m_control)
@@ -139,20 +145,22 @@ std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
     while (const void* lineFeed = std::memchr(chunk.bytes + index, '\n', chunk.byteCount - index)) {
         const auto lineFeedIndex =
             static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - chunk.bytes);
-        const bool crLf =
-            lineFeedIndex > 0 ? chunk.bytes[lineFeedIndex - 1] == '\r' : cursor.lastByteIsCr;
+        const bool crLf = textmode::EndsCrLf(chunk.bytes, lineFeedIndex, cursor.lastByteIsCr);
         const std::uint64_t nextStartOffset = chunk.offset + lineFeedIndex + 1;
-        const std::uint64_t lineCount =
-            CeilDiv(nextStartOffset - cursor.lineStartOffset - crLf, lineByteLimit);
+        const std::uint64_t lineCount = textmode::PieceCount(
+            textmode::EndedLineByteCount(nextStartOffset - cursor.lineStartOffset, crLf),
+            lineByteLimit);
         if (targetIndex && *targetIndex - cursor.lineCount < lineCount) {
-            return cursor.lineStartOffset + (*targetIndex - cursor.lineCount) * lineByteLimit;
+            return cursor.lineStartOffset +
+                   textmode::PieceStart(*targetIndex - cursor.lineCount, lineByteLimit);
         }
         cursor.lineCount += lineCount;
         ++cursor.lineFeedCount;
         cursor.lineStartOffset = nextStartOffset;
         index = lineFeedIndex + 1;
     }
-    if (chunk.byteCount > 0) cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
+    if (chunk.byteCount > 0)
+        cursor.lastByteIsCr = textmode::EndsWithCr(chunk.bytes, chunk.byteCount);
     return std::nullopt;
 }
 
@@ -162,10 +170,7 @@ Advancer::Advancer(std::size_t lineByteLimit)
 std::size_t Advancer::Advance(const Chunk& chunk, Cursor& cursor) const {
     if (m_groupBlockCount > 0 && AdvanceFast(chunk, cursor)) return chunk.byteCount;
     Chunk data = chunk;
-    if (const void* ctrlZ = std::memchr(chunk.bytes, kCtrlZ, chunk.byteCount)) {
-        data.byteCount =
-            static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - chunk.bytes);
-    }
+    data.byteCount = textmode::DataByteCount(chunk.bytes, chunk.byteCount);
     AdvanceExact(data, cursor, m_lineByteLimit, std::nullopt);
     return data.byteCount;
 }
@@ -190,7 +195,7 @@ bool Advancer::AdvanceFast(const Chunk& chunk, Cursor& cursor) const {
     cursor.lineFeedCount += census.lineFeedCount;
     cursor.lineStartOffset =
         chunk.offset + static_cast<std::size_t>(lastLineFeed - chunk.bytes) + 1;
-    cursor.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
+    cursor.lastByteIsCr = textmode::EndsWithCr(chunk.bytes, chunk.byteCount);
     return true;
 }
 
@@ -220,26 +225,26 @@ std::optional<std::uint64_t> FindLineStart(ChunkReader& reader, const Advancer& 
 
 DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
                   std::size_t lineByteLimit) {
-    const std::uint64_t rawCount = readOffset - cursor.lineStartOffset;
-    const bool heldCr = rawCount > 0 && cursor.lastByteIsCr && !ctrlZ;
-    const std::uint64_t deliveredCount = rawCount - heldCr;
-    return {cursor.lineCount + CeilDiv(deliveredCount, lineByteLimit),
+    const std::uint64_t deliveredCount = textmode::UnfinishedLineByteCount(
+        readOffset - cursor.lineStartOffset, cursor.lastByteIsCr, ctrlZ);
+    return {cursor.lineCount + textmode::PieceCount(deliveredCount, lineByteLimit),
             cursor.lineStartOffset + deliveredCount};
 }
 
-TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLines,
+TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint64_t tailLines,
                   std::size_t lineByteLimit, const EndedLineSearch& findEnded) {
-    TailScan scan{end.lineCount, 0, 0, 0, 0};
+    TailScan scan{LineCount{end.lineCount}, {}, {}, {}, {}};
     if (end.lineCount <= tailLines) return scan;
     const std::uint64_t skippedCount = end.lineCount - tailLines;
-    scan.skippedCount = skippedCount;
+    scan.skippedCount = LineCount{skippedCount};
     // The cursor at the start of the physical line in which the tail starts.
     Cursor lineCursor = cursor;
     std::optional<std::uint64_t> tailOffset;
     if (skippedCount == end.lineCount) {
         tailOffset = end.endOffset;
     } else if (skippedCount >= cursor.lineCount) {
-        tailOffset = cursor.lineStartOffset + (skippedCount - cursor.lineCount) * lineByteLimit;
+        tailOffset = cursor.lineStartOffset +
+                     textmode::PieceStart(skippedCount - cursor.lineCount, lineByteLimit);
     } else {
         tailOffset = findEnded(skippedCount, lineCursor);
     }
@@ -248,9 +253,9 @@ TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLi
         tailOffset = end.endOffset;
         lineCursor = cursor;
     }
-    scan.tailOffset = *tailOffset;
-    scan.tailLineFeedCount = lineCursor.lineFeedCount;
-    scan.tailLineByteCount = *tailOffset - lineCursor.lineStartOffset;
+    scan.tailOffset = FileOffset{*tailOffset};
+    scan.tailLineFeedCount = LineCount{lineCursor.lineFeedCount};
+    scan.tailLineByteCount = ByteCount{*tailOffset - lineCursor.lineStartOffset};
     return scan;
 }
 

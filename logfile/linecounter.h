@@ -17,12 +17,7 @@ struct TailScan;
 
 namespace linecount {
 
-inline constexpr unsigned char kCtrlZ = 0x1A;
 inline constexpr std::uint64_t kNoEndOffset = std::numeric_limits<std::uint64_t>::max();
-
-inline std::uint64_t CeilDiv(std::uint64_t dividend, std::uint64_t divisor) {
-    return dividend / divisor + (dividend % divisor != 0);
-}
 
 // A stretch of the file as read, followed in memory by a block of zeros.
 struct Chunk {
@@ -68,9 +63,8 @@ class ChunkReader {
     std::optional<std::uint64_t> m_dataEndOffset;
 };
 
-// Moves cursor over the lines that end in chunk (which holds no Ctrl-Z), under the stream's
-// rules: a physical line of n bytes delivers n bytes, one fewer when it ends in CR LF, in
-// lines of at most lineByteLimit bytes. When one of these lines has the index targetIndex,
+// Moves cursor over the lines that end in chunk (which holds no Ctrl-Z), under the text-mode
+// rules (logfile/textmode.h). When one of these lines has the index targetIndex,
 // stops there and returns where it starts, cursor then standing at the start of its physical
 // line.
 std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
@@ -121,7 +115,7 @@ DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
 // the cursor at the start of its physical line, or nullopt when the file changed meanwhile).
 using EndedLineSearch =
     std::function<std::optional<std::uint64_t>(std::uint64_t lineIndex, Cursor& lineCursor)>;
-TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint32_t tailLines,
+TailScan FindTail(const Cursor& cursor, const DataEnd& end, std::uint64_t tailLines,
                   std::size_t lineByteLimit, const EndedLineSearch& findEnded);
 
 }  // namespace linecount

@@ -11,6 +11,7 @@
 
 #include "logfile/linecounter.h"
 #include "logfile/tailscan.h"
+#include "logfile/textmode.h"
 
 namespace logfile {
 
@@ -48,21 +49,20 @@ RangeCount CountRange(int descriptor, const Advancer& advancer, Range range, Sca
                 lineFeed ? static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) -
                                                     chunk.bytes)
                          : chunk.byteCount;
-            if (const void* ctrlZ = std::memchr(chunk.bytes, kCtrlZ, headCount)) {
-                const auto dataCount = static_cast<std::size_t>(
-                    static_cast<const unsigned char*>(ctrlZ) - chunk.bytes);
+            if (const std::size_t dataCount = textmode::DataByteCount(chunk.bytes, headCount);
+                dataCount < headCount) {
                 count.dataEndOffset = chunk.offset + dataCount;
                 count.ctrlZ = true;
                 break;
             }
             if (!lineFeed) {
-                count.after.lastByteIsCr = chunk.bytes[chunk.byteCount - 1] == '\r';
+                count.after.lastByteIsCr = textmode::EndsWithCr(chunk.bytes, chunk.byteCount);
                 count.dataEndOffset = chunk.offset + chunk.byteCount;
                 continue;
             }
             count.firstLineFeedOffset = chunk.offset + headCount;
             count.crBeforeFirstLineFeed =
-                headCount > 0 ? chunk.bytes[headCount - 1] == '\r' : count.after.lastByteIsCr;
+                textmode::EndsCrLf(chunk.bytes, headCount, count.after.lastByteIsCr);
             count.after = Cursor{0, 0, *count.firstLineFeedOffset + 1, false};
             chunk = {chunk.bytes + headCount + 1, chunk.byteCount - headCount - 1,
                      *count.firstLineFeedOffset + 1};
@@ -84,7 +84,9 @@ void Join(Cursor& cursor, const Range& range, const RangeCount& count, std::size
                               ? count.crBeforeFirstLineFeed
                               : cursor.lastByteIsCr;
         cursor.lineCount +=
-            CeilDiv(*count.firstLineFeedOffset + 1 - cursor.lineStartOffset - crLf, lineByteLimit) +
+            textmode::PieceCount(textmode::EndedLineByteCount(
+                                     *count.firstLineFeedOffset + 1 - cursor.lineStartOffset, crLf),
+                                 lineByteLimit) +
             count.after.lineCount;
         cursor.lineFeedCount += 1 + count.after.lineFeedCount;
         cursor.lineStartOffset = count.after.lineStartOffset;
@@ -94,15 +96,18 @@ void Join(Cursor& cursor, const Range& range, const RangeCount& count, std::size
 
 }  // namespace
 
-TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
-                          RangePlan plan, ScanControl* control) {
+TailScan ScanTailInRanges(int descriptor, LineCount tail, ByteCount limit, RangePlan plan,
+                          ScanControl* control) {
+    const std::uint64_t tailLines = tail.Value();
+    const auto lineByteLimit = static_cast<std::size_t>(limit.Value());
+    const std::uint64_t rangeByteCount = plan.rangeByteCount.Value();
     struct stat status;
     const std::uint64_t fileByteCount =
         ::fstat(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     std::vector<Range> ranges;
-    for (std::uint64_t offset = 0;; offset += plan.rangeByteCount) {
-        const bool last = fileByteCount - offset <= plan.rangeByteCount;
-        ranges.push_back({offset, last ? kNoEndOffset : offset + plan.rangeByteCount});
+    for (std::uint64_t offset = 0;; offset += rangeByteCount) {
+        const bool last = fileByteCount - offset <= rangeByteCount;
+        ranges.push_back({offset, last ? kNoEndOffset : offset + rangeByteCount});
         if (last) break;
     }
 

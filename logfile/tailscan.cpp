@@ -31,7 +31,7 @@ struct ChunkMark {
 
 }  // namespace
 
-TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
+TailScan ScanTail(int descriptor, LineCount tailLines, ByteCount lineByteLimit,
                   ScanControl* control) {
     struct stat status;
     const bool large = ::fstat(descriptor, &status) == 0 &&
@@ -40,18 +40,19 @@ TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteL
     if (!large || threadCount == 1) {
         return ScanTailInOnePass(descriptor, tailLines, lineByteLimit, control);
     }
-    return ScanTailInRanges(descriptor, tailLines, lineByteLimit, {kRangeByteCount, threadCount},
-                            control);
+    return ScanTailInRanges(descriptor, tailLines, lineByteLimit,
+                            {ByteCount{kRangeByteCount}, threadCount}, control);
 }
 
-TailScan ScanTailInOnePass(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
-                           ScanControl* control) {
+TailScan ScanTailInOnePass(int descriptor, LineCount tail, ByteCount limit, ScanControl* control) {
+    const std::uint64_t tailLines = tail.Value();
+    const auto lineByteLimit = static_cast<std::size_t>(limit.Value());
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     ChunkReader reader(descriptor, control);
     const Advancer advancer(lineByteLimit);
     // The chunks that may hold the start of the tail: those after the first mark end fewer
     // than tailLines lines.
-    const bool marksHoldTail = tailLines > 0 && tailLines <= kOnePassTailLimit;
+    const bool marksHoldTail = tailLines > 0 && tailLines <= kOnePassTailLimit.Value();
     std::deque<ChunkMark> marks;
     Cursor cursor;
     for (;;) {

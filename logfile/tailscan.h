@@ -4,19 +4,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logfile/quantities.h"
+
 namespace logfile {
 
 // What one pass over a log found: how many lines a text stream delivers from its first byte,
 // and where the tail of the last lines begins.
 struct TailScan {
-    std::uint64_t lineCount;
-    std::uint64_t skippedCount;  // lines before the tail
-    std::uint64_t tailOffset;    // byte offset at which line skippedCount + 1 starts
+    LineCount lineCount;
+    LineCount skippedCount;  // lines before the tail
+    FileOffset tailOffset;   // where line skippedCount + 1 starts
     // Line feeds before tailOffset: the tail's first line belongs to physical line
-    // tailLineFeedCount + 1 of the file.
-    std::uint64_t tailLineFeedCount;
+    // LineAfter(tailLineFeedCount) of the file.
+    LineCount tailLineFeedCount;
     // Bytes of that physical line before tailOffset; 0 when the tail starts a physical line.
-    std::uint64_t tailLineByteCount;
+    ByteCount tailLineByteCount;
 };
 
 // Shared between a scan and whoever waits for it on another thread.
@@ -29,8 +31,8 @@ struct ScanControl {
 
 // How the file is split for a scan on several threads.
 struct RangePlan {
-    std::uint64_t rangeByteCount;  // >= 1
-    unsigned threadCount;          // >= 1
+    ByteCount rangeByteCount;  // >= 1
+    unsigned threadCount;      // >= 1
 };
 
 // Reads the regular file behind descriptor from offset 0 to its present end (or to its first
@@ -39,23 +41,23 @@ struct RangePlan {
 // whole file when it has no more. A large file is counted on all cores (ScanTailInRanges),
 // a small one on the calling thread (ScanTailInOnePass). control, when given, can cancel the
 // scan and sees its progress.
-TailScan ScanTail(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
+TailScan ScanTail(int descriptor, LineCount tailLines, ByteCount lineByteLimit,
                   ScanControl* control = nullptr);
 
 // The scan on the calling thread. Reads the file once (and one chunk of it again), except
 // when tailLines exceeds kOnePassTailLimit and the file has more lines than that: then a
 // second pass finds the tail, so that what the scan keeps stays bounded.
-TailScan ScanTailInOnePass(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
+TailScan ScanTailInOnePass(int descriptor, LineCount tailLines, ByteCount lineByteLimit,
                            ScanControl* control = nullptr);
 
 // The same result, the file split into ranges of plan.rangeByteCount bytes that
 // plan.threadCount threads count at once; the ranges are then joined, and the tail is found
 // by reading once more the one range in which its first line ends. Reads on past the size
 // the file had at the start, to its present end, like the one-pass scan.
-TailScan ScanTailInRanges(int descriptor, std::uint32_t tailLines, std::size_t lineByteLimit,
+TailScan ScanTailInRanges(int descriptor, LineCount tailLines, ByteCount lineByteLimit,
                           RangePlan plan, ScanControl* control = nullptr);
 
 // The longest tail that one pass finds.
-inline constexpr std::uint32_t kOnePassTailLimit = 1u << 20;
+inline constexpr LineCount kOnePassTailLimit{1u << 20};
 
 }  // namespace logfile

@@ -13,16 +13,20 @@
 
 #include "logfile/regularfile.h"
 #include "logfile/tailscan.h"
+#include "logfile/textmode.h"
 
 namespace logfile {
 
 namespace {
 
 constexpr std::size_t kReadByteCount = std::size_t{64} << 10;
-constexpr char kCtrlZ = 0x1A;
 // How many of the last bytes taken from the file are kept to tell, once the file has changed,
 // whether it still holds them: a log cut and written anew past the read position does not.
 constexpr std::size_t kRememberedByteCount = 64;
+// How many of the file's first bytes are kept for the same purpose: a writer that starts the
+// file anew writes a new head (a start line, a process id, a time), even where it refills the
+// file with the same lines up to and past the read position.
+constexpr std::size_t kHeadByteCount = 4096;
 
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -45,6 +49,10 @@ struct TextStream::State {
     // The file's bytes just before readOffset, as they were taken: remembered[0, rememberedCount).
     std::array<char, kRememberedByteCount> remembered;
     std::size_t rememberedCount = 0;
+    // The file's first bytes as they were taken: head[0, headCount), all the bytes before
+    // readOffset up to kHeadByteCount.
+    std::array<char, kHeadByteCount> head;
+    std::size_t headCount = 0;
     // Size and modification time when the file was last looked at.
     std::uint64_t seenSize = 0;
     timespec seenModified{};
@@ -59,14 +67,27 @@ struct TextStream::State {
         rememberedCount = keptCount + newCount;
     }
 
-    // Whether the file still holds the remembered bytes just before readOffset. A read that
-    // fails tells nothing, and is taken as a yes.
+    // Keeps what of count bytes just taken at offset lies in the file's head.
+    void RememberHead(std::uint64_t offset, const char* bytes, std::size_t count) {
+        if (offset != headCount || headCount == kHeadByteCount) return;
+        const std::size_t newCount = std::min(count, kHeadByteCount - headCount);
+        std::memcpy(head.data() + headCount, bytes, newCount);
+        headCount += newCount;
+    }
+
+    // Whether the file at offset still holds the count bytes at kept. A read that fails tells
+    // nothing, and is taken as a yes.
+    bool StillHolds(std::uint64_t offset, const char* kept, std::size_t count) const {
+        std::array<char, kHeadByteCount> now;
+        const ssize_t got = ::pread(descriptor, now.data(), count, static_cast<off_t>(offset));
+        return got < 0 ||
+               (got == static_cast<ssize_t>(count) && std::memcmp(now.data(), kept, count) == 0);
+    }
+
+    // Whether the file still holds the head and the remembered bytes just before readOffset.
     bool StillHoldsWhatWasRead() const {
-        std::array<char, kRememberedByteCount> now;
-        const ssize_t got = ::pread(descriptor, now.data(), rememberedCount,
-                                    static_cast<off_t>(readOffset - rememberedCount));
-        return got < 0 || (got == static_cast<ssize_t>(rememberedCount) &&
-                           std::memcmp(now.data(), remembered.data(), rememberedCount) == 0);
+        return StillHolds(0, head.data(), headCount) &&
+               StillHolds(readOffset - rememberedCount, remembered.data(), rememberedCount);
     }
 
     // Takes bytes from the file until at least wantedCount are buffered or the file (or its
@@ -88,12 +109,11 @@ struct TextStream::State {
                 ::pread(descriptor, into, roomCount, static_cast<off_t>(readOffset));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return;
-            auto gotCount = static_cast<std::size_t>(got);
-            if (const void* ctrlZ = std::memchr(into, kCtrlZ, gotCount)) {
-                gotCount = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - into);
-                dataEndOffset = readOffset + gotCount;
-            }
+            const std::size_t gotCount =
+                textmode::DataByteCount(into, static_cast<std::size_t>(got));
+            if (gotCount < static_cast<std::size_t>(got)) dataEndOffset = readOffset + gotCount;
             Remember(into, gotCount);
+            RememberHead(readOffset, into, gotCount);
             endIndex += gotCount;
             readOffset += gotCount;
         }
@@ -124,61 +144,34 @@ std::size_t TextStream::ReadLine(char* buf, int count) {
     if (count < 1) return 0;
     const auto limitCount = static_cast<std::size_t>(count - 1);
     State& state = *m_state;
-    // One byte beyond the limit shows whether a CR at the limit begins a CR LF.
     state.Fill(limitCount + 1);
     const char* bytes = state.buffer.data() + state.beginIndex;
-    const std::size_t availableCount = state.endIndex - state.beginIndex;
-    const std::size_t windowCount = std::min(availableCount, limitCount + 1);
-
-    std::size_t storedCount;  // bytes the line delivers
-    std::size_t takenCount;   // bytes of the file they come from
-    const void* lineFeed = windowCount > 0 ? std::memchr(bytes, '\n', windowCount) : nullptr;
-    if (lineFeed) {
-        const auto lineFeedIndex =
-            static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
-        if (lineFeedIndex > 0 && bytes[lineFeedIndex - 1] == '\r') {
-            storedCount = lineFeedIndex;
-            takenCount = lineFeedIndex + 1;
-            std::memcpy(buf, bytes, storedCount - 1);
-            buf[storedCount - 1] = '\n';
-        } else {
-            storedCount = std::min(lineFeedIndex + 1, limitCount);
-            takenCount = storedCount;
-            std::memcpy(buf, bytes, storedCount);
-        }
-    } else {
-        storedCount = std::min(availableCount, limitCount);
-        // A CR at the end of what the file holds now may be the first half of a CR LF.
-        if (storedCount > 0 && storedCount == availableCount && bytes[storedCount - 1] == '\r' &&
-            !state.AtDataEnd()) {
-            --storedCount;
-        }
-        takenCount = storedCount;
-        std::memcpy(buf, bytes, storedCount);
-    }
-    state.beginIndex += takenCount;
-    buf[storedCount] = '\0';
-    return storedCount;
-}
-
-TailPosition TextStream::SkipToTail(std::uint32_t tailLines, int count) {
-    Rewind();
-    if (count < 2) return {0, 0, 0, 0};
-    return PlaceAtTail(
-        ScanTail(m_state->descriptor, tailLines, static_cast<std::size_t>(count - 1)));
+    const textmode::Piece piece = textmode::NextPiece(bytes, state.endIndex - state.beginIndex,
+                                                      limitCount, state.AtDataEnd());
+    std::memcpy(buf, bytes, piece.deliveredCount - piece.crLf);
+    if (piece.crLf) buf[piece.deliveredCount - 1] = '\n';
+    buf[piece.deliveredCount] = '\0';
+    state.beginIndex += piece.takenCount;
+    return piece.deliveredCount;
 }
 
 TailPosition TextStream::PlaceAtTail(const TailScan& scan) {
     Rewind();
     State& state = *m_state;
-    state.readOffset = scan.tailOffset;
+    const std::uint64_t tailOffset = scan.tailOffset.Value();
+    state.readOffset = tailOffset;
     // What lies before the tail is what a later look compares with the file.
     std::array<char, kRememberedByteCount> before;
-    const std::uint64_t beforeCount = std::min<std::uint64_t>(scan.tailOffset, before.size());
+    const std::uint64_t beforeCount = std::min<std::uint64_t>(tailOffset, before.size());
     const ssize_t got = ::pread(state.descriptor, before.data(), beforeCount,
-                                static_cast<off_t>(scan.tailOffset - beforeCount));
+                                static_cast<off_t>(tailOffset - beforeCount));
     if (got == static_cast<ssize_t>(beforeCount)) {
         state.Remember(before.data(), beforeCount);
+    }
+    const std::uint64_t headCount = std::min<std::uint64_t>(tailOffset, kHeadByteCount);
+    if (::pread(state.descriptor, state.head.data(), headCount, 0) ==
+        static_cast<ssize_t>(headCount)) {
+        state.headCount = headCount;
     }
     return {scan.lineCount, scan.skippedCount, scan.tailLineFeedCount, scan.tailLineByteCount};
 }
@@ -191,6 +184,7 @@ void TextStream::Rewind() {
     m_state->readOffset = 0;
     m_state->dataEndOffset.reset();
     m_state->rememberedCount = 0;
+    m_state->headCount = 0;
 }
 
 FileChange TextStream::Check(const std::string& path) {

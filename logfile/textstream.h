@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "logfile/quantities.h"
+
 namespace logfile {
 
 struct TailScan;
@@ -13,19 +15,19 @@ struct TailScan;
 enum class FileChange {
     Unchanged,  // the same file, at least as long as what was read (it may have grown)
     Truncated,  // the same file, now shorter than the read position or no longer holding the
-                // bytes last read (cut and written anew past the read position)
+                // first bytes or the bytes last read (cut and written anew past the read position)
     Replaced,   // the path now names another file
     Missing,    // the path names no file at the moment
 };
 
 // Where a freshly opened log shows its tail: the stream is placed at the start of line
 // skippedCount + 1 of lineCount lines (as ReadLine delivers them), which lies in physical line
-// lineFeedCount + 1 of the file, lineByteCount bytes after that physical line's start.
+// LineAfter(lineFeedCount) of the file, lineByteCount bytes after that physical line's start.
 struct TailPosition {
-    std::uint64_t lineCount;
-    std::uint64_t skippedCount;
-    std::uint64_t lineFeedCount;
-    std::uint64_t lineByteCount;
+    LineCount lineCount;
+    LineCount skippedCount;
+    LineCount lineFeedCount;
+    ByteCount lineByteCount;
 };
 
 // A log read the way a C text-mode stream opened with "r" delivers it:
@@ -49,12 +51,6 @@ class TextStream {
     // read now, and always when count < 2.
     std::size_t ReadLine(char* buf, int count);
 
-    // Counts the lines that ReadLine with count would return from the start of the file (with
-    // ScanTail, on the calling thread), and places the stream at the start of the last tailLines of
-    // them (at the start of the file when there are no more than tailLines; after the last line
-    // when tailLines is 0). Starts a new reading of the file, like Rewind.
-    TailPosition SkipToTail(std::uint32_t tailLines, int count);
-
     // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
     // count - 1 bytes a line), and says where that is.
     TailPosition PlaceAtTail(const TailScan& scan);
@@ -68,8 +64,9 @@ class TextStream {
 
     // Compares the open file with what path names now: Truncated when the file is shorter
     // than what the stream has taken from it or, when it was written since the last Check,
-    // no longer holds the last few dozen bytes taken from it; else Missing when path names
-    // nothing, else Replaced when path names another file, else Unchanged.
+    // no longer holds its first few KiB or the last few dozen bytes taken from it; else
+    // Missing when path names nothing, else Replaced when path names another file, else
+    // Unchanged.
     FileChange Check(const std::string& path);
 
     // Whether the open file has been removed: no name in any folder leads to it any more.

@@ -18,6 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the font of the Japanese menus and Qt's translations of its own dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
+# Qt's Wayland plugin, for a Wayland desktop without an X display; with XWayland the program
+# runs through X11 and needs no plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The summary above is the synopsis line; this is the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvel shows the last lines of one text log, then checks the file ten times

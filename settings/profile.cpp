@@ -428,9 +428,4 @@ bool WriteProfileSections(const std::string& path, const std::vector<ProfileSect
     return false;
 }
 
-bool WriteProfileSection(const std::string& path, std::string_view section,
-                         const std::vector<std::string>& entries) {
-    return WriteProfileSections(path, {ProfileSection{std::string(section), entries}});
-}
-
 }  // namespace profile

@@ -53,8 +53,4 @@ struct ProfileSection {
 // failed.
 bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections);
 
-// WriteProfileSections with this one section.
-bool WriteProfileSection(const std::string& path, std::string_view section,
-                         const std::vector<std::string>& entries);
-
 }  // namespace profile

@@ -13,8 +13,12 @@ namespace logfile {
 class TextStream;
 }
 
-// Finds the tail of a stream's file on a thread of its own, so that the caller's thread goes
-// on answering however long the disk takes.
+// Finds the tail of a stream's file on a worker thread, so that the caller's thread goes on
+// answering however long the disk takes. The workers are the program's: one thread per file
+// (device and inode) at a time, which takes that file's scans in turn and is joined once it is
+// done, or left to the end of the process when it is still reading then. So a file whose read
+// never returns (a hung network mount) holds one thread however often it is opened again; its
+// later scans wait behind the stuck one and are dropped unread once cancelled.
 class BackgroundTailScan {
   public:
     using Done = std::function<void(const logfile::TailScan&)>;
@@ -26,7 +30,7 @@ class BackgroundTailScan {
     BackgroundTailScan(const logfile::TextStream& stream, std::uint32_t tailLines,
                        std::size_t lineByteLimit, QObject* receiver, Done done);
     // Cancels the scan: done never runs after this. Does not wait for the worker, which stops
-    // at its next read and then ends on its own.
+    // at its next read, or drops the scan unread when it has not started it.
     ~BackgroundTailScan();
     BackgroundTailScan(const BackgroundTailScan&) = delete;
     BackgroundTailScan& operator=(const BackgroundTailScan&) = delete;
@@ -36,8 +40,13 @@ class BackgroundTailScan {
     std::uint64_t ScannedByteCount() const;
     std::uint64_t FileByteCount() const { return m_fileByteCount; }
 
-  private:
+    // The name the workers' threads carry.
+    static const char* const kThreadName;
+
+    // What the scan and its worker share.
     struct Shared;
+
+  private:
     std::shared_ptr<Shared> m_shared;
     std::uint64_t m_fileByteCount = 0;
 };

@@ -20,8 +20,12 @@ constexpr std::size_t kTickByteLimit = std::size_t{4} << 20;
 constexpr qint64 kRotationQuietMs = 1000;
 
 // Line numbers wrap around like the 32-bit counter they are, never overflowing.
+std::int32_t Shown(logfile::LineNumber lineNumber) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lineNumber.Value()));
+}
+
 std::int32_t AfterLine(std::uint64_t lineNumber) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lineNumber + 1));
+    return Shown(logfile::LineNumber{lineNumber + 1});
 }
 
 }  // namespace
@@ -62,7 +66,7 @@ void LogFollower::Close() {
 void LogFollower::StartNumbering(const logfile::TailPosition& tail) {
     // The first piece shown belongs to the physical line after the line feeds before it; a
     // piece that continues a line gets the number run like any other first piece.
-    m_nLineNo = AfterLine(tail.lineFeedCount);
+    m_nLineNo = Shown(logfile::LineAfter(tail.lineFeedCount));
     m_line.Restart();
     m_oldFileQuiet.invalidate();
 }

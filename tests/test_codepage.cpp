@@ -49,6 +49,8 @@ class TestCodePage : public QObject {
     QString JapaneseLocaleFolder();
 
     std::optional<QTemporaryDir> m_localeFolder;
+    // An empty folder for LOCPATH: no locale can be loaded.
+    QTemporaryDir m_noLocales;
 };
 
 void TestCodePage::find_data() {
@@ -285,7 +287,8 @@ void TestCodePage::userFromEnvironment_data() {
     QTest::addColumn<QString>("lcAll");
     QTest::addColumn<QString>("lcCtype");
     QTest::addColumn<QString>("lang");
-    // Whether the child finds a ja_JP locale with the EUC-JP code set, made for the test.
+    // Whether the child finds a ja_JP locale with the EUC-JP code set, made for the test;
+    // otherwise it finds no locale at all, whatever this machine has installed.
     QTest::addColumn<bool>("withJapaneseLocale");
     QTest::addColumn<QString>("name");
 
@@ -318,7 +321,9 @@ void TestCodePage::userFromEnvironment() {
     QFETCH(bool, withJapaneseLocale);
     QFETCH(QString, name);
 
-    const QString locales = withJapaneseLocale ? JapaneseLocaleFolder() : QString();
+    // LOCPATH is the only place the C library looks for locales once it is set.
+    const QString locales = withJapaneseLocale ? JapaneseLocaleFolder() : m_noLocales.path();
+    QVERIFY(!locales.isEmpty());
     const selfrun::Output child =
         selfrun::Run(QString::fromLatin1(kPrintUserCodePage.data(), kPrintUserCodePage.size()),
                      {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}, {lcAll, lcCtype, lang, locales});
@@ -327,7 +332,7 @@ void TestCodePage::userFromEnvironment() {
 }
 
 QString TestCodePage::JapaneseLocaleFolder() {
-    // Only the locales C, C.UTF-8 and POSIX can be counted on, so the test compiles its own.
+    // No machine's locales can be counted on, so the test compiles its own.
     if (!m_localeFolder) {
         m_localeFolder.emplace();
         QProcess localedef;

@@ -290,6 +290,8 @@ class TestColorDlg : public QObject {
     void frame();
     void controls_data();
     void controls();
+    void spokenNames_data();
+    void spokenNames();
     void tabOrderAndFocus();
     void textsFitOnOneLine();
     void keywordsFromScatteredSlotsStoredPacked();
@@ -420,6 +422,51 @@ void TestColorDlg::controls() {
     const auto down = [&](int value) { return qRound(value * metrics.height() / 8.0); };
     QCOMPARE(control->geometry(), QRect(across(units.x()), down(units.y()), across(units.width()),
                                         down(units.height())));
+}
+
+void TestColorDlg::spokenNames_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");         // empty: the group frame around the control
+    QTest::addColumn<QString>("description");  // what the control chooses, in a word
+    QTest::newRow("keyword entry") << ids::kKeywordEntry << QString() << "キーワード";
+    QTest::newRow("keyword list") << ids::kKeywordList << QString() << "一覧";
+    QTest::newRow("line count") << ids::kTailLinesEdit << QString() << "行数";
+    QTest::newRow("font size") << ids::kFontSizeEdit << QString() << "ポイント";
+    QTest::newRow("line number colour") << ids::kLineNoColorButton << "行番号"
+                                        << "行番号の色";
+    QTest::newRow("text colour") << ids::kTextColorButton << "テキスト"
+                                 << "テキストの色";
+    QTest::newRow("keyword colour") << ids::kKeywordColorButton << "KEYWORD"
+                                    << "キーワードの色";
+    QTest::newRow("background colour") << ids::kBackColorButton << "背景"
+                                       << "背景の色";
+}
+
+// What a screen reader announces: the edits and the list are named by the frame that labels
+// them on screen, the colour buttons keep their texts and say what they choose.
+void TestColorDlg::spokenNames() {
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    WindowFixture fixture;
+    auto dialog = OpenDialog(fixture, Record(fixture));
+    QWidget* control = Control<QWidget>(dialog.get(), id);
+    if (name.isEmpty()) {
+        const QGroupBox* frame = nullptr;
+        for (const QGroupBox* group : dialog->findChildren<QGroupBox*>()) {
+            if (group->geometry().contains(control->geometry()) &&
+                (!frame || frame->geometry().contains(group->geometry()))) {
+                frame = group;
+            }
+        }
+        QVERIFY(frame);
+        name = frame->title();
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY2(accessible->text(QAccessible::Description).contains(description),
+             qPrintable(accessible->text(QAccessible::Description)));
 }
 
 void TestColorDlg::tabOrderAndFocus() {

@@ -340,36 +340,50 @@ void TestFollower::aTickReadsAFewMiB() {
 }
 
 void TestFollower::truncated_data() {
-    QTest::addColumn<QByteArray>("unfinished");  // an unfinished line behind the three old ones
-    QTest::addColumn<QByteArray>("rewritten");   // the file's content right after the cut
-    QTest::addColumn<QByteArray>("appended");    // what the writer adds after one tick
-    QTest::addColumn<QStringList>("shown");      // what follows the lines shown before
+    QTest::addColumn<QByteArray>("old");        // the file's content before the cut
+    QTest::addColumn<QStringList>("before");    // what the view shows of it
+    QTest::addColumn<QByteArray>("rewritten");  // the file's content right after the cut
+    QTest::addColumn<QByteArray>("appended");   // what the writer adds after one tick
+    QTest::addColumn<QStringList>("shown");     // what follows the lines shown before
 
     const QByteArray none;
+    const QByteArray three = Lines("old", 1, 3);
+    const QStringList threeShown = Shown("old", 1, 3, 1);
     QTest::newRow("shorter content at once")
-        << none << QByteArray("x\n") << none << QStringList{"[00001] x"};
-    QTest::newRow("emptied, then written")
-        << none << none << QByteArray("y\nz\n") << QStringList{"[00001] y", "[00002] z"};
-    QTest::newRow("emptied, nothing written") << none << none << none << QStringList{};
+        << three << threeShown << QByteArray("x\n") << none << QStringList{"[00001] x"};
+    QTest::newRow("emptied, then written") << three << threeShown << none << QByteArray("y\nz\n")
+                                           << QStringList{"[00001] y", "[00002] z"};
+    QTest::newRow("emptied, nothing written")
+        << three << threeShown << none << none << QStringList{};
     QTest::newRow("written anew past the old end within a tick")
-        << none << Lines("new", 1, 5) << none << Shown("new", 1, 5, 1);
+        << three << threeShown << Lines("new", 1, 5) << none << Shown("new", 1, 5, 1);
     QTest::newRow("unfinished line, then written anew past it")
-        << QByteArray("old 4") << Lines("new", 1, 5) << none << Shown("new", 1, 5, 1);
+        << three + "old 4" << threeShown + QStringList{"[00004] old 4"} << Lines("new", 1, 5)
+        << none << Shown("new", 1, 5, 1);
+    // The writer starts again: its first line differs, the last bytes read before the old end
+    // are the same heartbeats.
+    const QByteArray heartbeat("heartbeat\n");
+    QStringList oldShown{"[00001] start pid=111"};
+    QStringList newShown{"[00001] start pid=222"};
+    for (int number = 2; number <= 31; ++number) {
+        if (number <= 11) oldShown.append(QString::asprintf("[%05d] heartbeat", number));
+        newShown.append(QString::asprintf("[%05d] heartbeat", number));
+    }
+    QTest::newRow("written anew with the same last bytes before the old end")
+        << "start pid=111\n" + heartbeat.repeated(10) << oldShown
+        << "start pid=222\n" + heartbeat.repeated(30) << none << newShown;
 }
 
 void TestFollower::truncated() {
-    QFETCH(QByteArray, unfinished);
+    QFETCH(QByteArray, old);
+    QFETCH(QStringList, before);
     QFETCH(QByteArray, rewritten);
     QFETCH(QByteArray, appended);
     QFETCH(QStringList, shown);
 
-    Rewrite(m_path, Lines("old", 1, 3) + unfinished);
+    Rewrite(m_path, old);
     Open(100);
     Ticks(1);
-    QStringList before = Shown("old", 1, 3, 1);
-    if (!unfinished.isEmpty()) {
-        before.append("[00004] " + unfinished);
-    }
     QCOMPARE(View(), before);
 
     Rewrite(m_path, rewritten);

@@ -1,5 +1,6 @@
 // The main window: menu, title, icon, view, geometry, always on top, clear, OK/Esc/Enter and
 // closing from the title bar.
+#include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -103,6 +104,8 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QVERIFY(window);
     QCOMPARE(window->objectName(), QStringLiteral("102"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(window->m_pLogView)->text(QAccessible::Name),
+             QStringLiteral("ログ"));
     QCOMPARE(window->windowType(), Qt::Window);
     QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

@@ -93,6 +93,8 @@ class TestOpenClose : public QObject {
     void dropFollowsOneLogFile_data();
     void dropFollowsOneLogFile();
     void dragOfOtherDataIsRefused();
+    void dropIsTakenAsCopyOrLinkNeverMove_data();
+    void dropIsTakenAsCopyOrLinkNeverMove();
     void openWhileFollowingIsRefused();
     void openDialogChoosesLog();
     void openDialogStartsWithLastPath();
@@ -201,6 +203,56 @@ void TestOpenClose::dragOfOtherDataIsRefused() {
     enter.setAccepted(false);
     QCoreApplication::sendEvent(window, &enter);
     QVERIFY(!enter.isAccepted());
+}
+
+void TestOpenClose::dropIsTakenAsCopyOrLinkNeverMove_data() {
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::DropAction>("taken");  // IgnoreAction: the drop is refused
+    QTest::newRow("copy or move, move proposed")
+        << Qt::DropActions(Qt::CopyAction | Qt::MoveAction) << Qt::CopyAction;
+    QTest::newRow("every action") << (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+                                  << Qt::CopyAction;
+    QTest::newRow("link or move") << (Qt::LinkAction | Qt::MoveAction) << Qt::LinkAction;
+    QTest::newRow("link only") << Qt::DropActions(Qt::LinkAction) << Qt::LinkAction;
+    QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::IgnoreAction;
+}
+
+// What the window answers the source is what a file manager acts on: a move would delete the
+// log the window has just opened.
+void TestOpenClose::dropIsTakenAsCopyOrLinkNeverMove() {
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::DropAction, taken);
+    WindowFixture fixture;
+    const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\n");
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(log)});
+    const QPoint at(window->width() / 2, window->height() / 2);
+    // Shift asks for a move, as a user may while dragging.
+    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    move.setDropAction(enter.dropAction());
+    move.setAccepted(enter.isAccepted());
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(at, offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(window, &drop);
+    QCoreApplication::processEvents();
+
+    const bool refused = taken == Qt::IgnoreAction;
+    QCOMPARE(enter.isAccepted(), !refused);
+    QCOMPARE(move.isAccepted(), !refused);
+    QCOMPARE(drop.isAccepted(), !refused);
+    if (!refused) {
+        QCOMPARE(enter.dropAction(), taken);
+        QCOMPARE(move.dropAction(), taken);
+        QCOMPARE(drop.dropAction(), taken);
+    }
+    QCOMPARE(window->m_strLogPath.empty(), refused);
+    QVERIFY(QFile::exists(log));
 }
 
 void TestOpenClose::openWhileFollowingIsRefused() {

@@ -368,7 +368,7 @@ void TestProfile::writeSection() {
     if (!before.isNull()) {
         WriteBytes(path, before);
     }
-    QVERIFY(profile::WriteProfileSection(Std(path), "S", ToEntries(entries)));
+    QVERIFY(profile::WriteProfileSections(Std(path), {{"S", ToEntries(entries)}}));
     QCOMPARE(ReadBytes(path), after);
     QCOMPARE(Listing(dir.path()), QStringList{kFileName});
 }
@@ -377,8 +377,9 @@ void TestProfile::writeThenRead() {
     QTemporaryDir dir;
     const std::string path = Std(dir.filePath(kFileName));
     const QByteArrayList keywords = LongKeywordEntries();
-    QVERIFY(profile::WriteProfileSection(path, "SCREEN", {"left = -8", "right = -2147483648"}));
-    QVERIFY(profile::WriteProfileSection(path, "KEYWORD", ToEntries(keywords)));
+    QVERIFY(
+        profile::WriteProfileSections(path, {{"SCREEN", {"left = -8", "right = -2147483648"}}}));
+    QVERIFY(profile::WriteProfileSections(path, {{"KEYWORD", ToEntries(keywords)}}));
     QVERIFY(QFileInfo(dir.filePath(kFileName)).size() > 10000);
 
     QCOMPARE(profile::ReadProfileInt(path, "SCREEN", "left", 0), -8);
@@ -415,7 +416,7 @@ void TestProfile::permissionsKept() {
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(before)), 0);
     }
     const mode_t saved = ::umask(static_cast<mode_t>(mask));
-    const bool written = profile::WriteProfileSection(Std(path), "S", {"a = 1"});
+    const bool written = profile::WriteProfileSections(Std(path), {{"S", {"a = 1"}}});
     ::umask(saved);
     QVERIFY(written);
     struct stat info {};
@@ -457,7 +458,7 @@ void TestProfile::writesThroughLinks() {
         WriteBytes(real, "[A]\r\nx = 1\r\n");
     }
 
-    QVERIFY(profile::WriteProfileSection(Std(link), "S", {"a = 1"}));
+    QVERIFY(profile::WriteProfileSections(Std(link), {{"S", {"a = 1"}}}));
     QCOMPARE(ReadBytes(real),
              QByteArray(exists ? "[A]\r\nx = 1\r\n[S]\r\na = 1\r\n" : "[S]\r\na = 1\r\n"));
     QVERIFY(std::filesystem::is_symlink(Std(link)));
@@ -469,7 +470,7 @@ void TestProfile::writesThroughLinks() {
 void TestProfile::readOnlyFileKept() {
     const auto body = [](const QString& folder) {
         const std::string path = Std(QDir(folder).filePath(kFileName));
-        QVERIFY(!profile::WriteProfileSection(path, "A", {"x = 2"}));
+        QVERIFY(!profile::WriteProfileSections(path, {{"A", {"x = 2"}}}));
         QCOMPARE(profile::ReadProfileInt(path, "A", "x", 0), 1);
     };
     if (unprivileged::InChild()) {
@@ -504,7 +505,7 @@ void TestProfile::notRegularFileKept() {
     const QByteArray name = QFile::encodeName(path);
     QCOMPARE(fifo ? ::mkfifo(name.constData(), 0666) : ::mkdir(name.constData(), 0777), 0);
 
-    QVERIFY(!profile::WriteProfileSection(Std(path), "A", {"x = 2"}));
+    QVERIFY(!profile::WriteProfileSections(Std(path), {{"A", {"x = 2"}}}));
     QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 7);
     struct stat info {};
     QCOMPARE(::lstat(name.constData(), &info), 0);
@@ -528,7 +529,7 @@ void TestProfile::failedWriteKeepsOldFile() {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
-        ::_exit(profile::WriteProfileSection(target, "KEYWORD", entries) ? 1 : 0);
+        ::_exit(profile::WriteProfileSections(target, {{"KEYWORD", entries}}) ? 1 : 0);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -598,7 +599,7 @@ void TestProfile::abandonedNewFilesRemoved() {
     QVERIFY(busy >= 0);
     QCOMPARE(::flock(busy, LOCK_EX), 0);
 
-    QVERIFY(profile::WriteProfileSection(Std(path), "A", {"x = 2"}));
+    QVERIFY(profile::WriteProfileSections(Std(path), {{"A", {"x = 2"}}}));
     ::close(busy);
     QStringList expected = others + QStringList{kFileName, ".test.ini.77"};
     expected.sort();

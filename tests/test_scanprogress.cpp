@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "logfile/textstream.h"
+#include "support/scannedtail.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "tail/BackgroundScan.h"
@@ -44,7 +45,7 @@ void TestScanProgress::showsHowFarTheScanIs() {
     QObject receiver;
     bool found = false;
     const BackgroundTailScan scan(*stream, 1, 9190, &receiver, [&](const logfile::TailScan& tail) {
-        QCOMPARE(tail.skippedCount, tail.lineCount - 1);
+        QCOMPARE(tail.skippedCount, tail.lineCount - logfile::LineCount{1});
         found = true;
     });
     QCOMPARE(scan.FileByteCount(), (std::uint64_t{256} << 20) + 15);

@@ -105,6 +105,9 @@ void TestSoak::followsAWriterThroughRotations() {
     const QString seconds = qEnvironmentVariable("QUORVEL_SOAK_SECONDS", "15");
     const QString seed = qEnvironmentVariable(
         "QUORVEL_SOAK_SEED", QString::number(QRandomGenerator::global()->generate()));
+    // First, so that a run that hangs or crashes can still be repeated with its seed.
+    qInfo("soak of %s s, seed %s (repeat with QUORVEL_SOAK_SEED=%s)", qPrintable(seconds),
+          qPrintable(seed), qPrintable(seed));
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QStringLiteral(SOAK_WRITER), {log, journal, seconds, seed});
@@ -153,11 +156,9 @@ void TestSoak::followsAWriterThroughRotations() {
     }
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer.exitCode(), 0);
-    qInfo(
-        "soak of %s s, seed %s: writer %s; %lld display lines compared at %d checks, %lld "
-        "mismatches",
-        qPrintable(seconds), qPrintable(seed), writer.readAllStandardOutput().trimmed().constData(),
-        static_cast<long long>(comparedLines), syncs, static_cast<long long>(mismatches));
+    qInfo("writer %s; %lld display lines compared at %d checks, %lld mismatches",
+          writer.readAllStandardOutput().trimmed().constData(),
+          static_cast<long long>(comparedLines), syncs, static_cast<long long>(mismatches));
     QVERIFY2(mismatches == 0, qPrintable(firstMismatch));
     QVERIFY(comparedLines > 0);
 }

@@ -5,7 +5,10 @@
 
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
+#include "support/scannedtail.h"
 
+using logfile::ByteCount;
+using logfile::LineCount;
 using logfile::TailPosition;
 using logfile::TextStream;
 
@@ -63,7 +66,8 @@ TailPosition NaiveTail(TextStream& stream, std::uint32_t tailLines, int count) {
         lineFeedCount += ended;
         lineByteCount = ended ? 0 : lineByteCount + storedCount;
     }
-    return {lineCount, skippedCount, lineFeedCount, lineByteCount};
+    return {LineCount{lineCount}, LineCount{skippedCount}, LineCount{lineFeedCount},
+            ByteCount{lineByteCount}};
 }
 
 // Deterministic file contents built from a few kinds of pieces.
@@ -214,10 +218,10 @@ void TestTailScan::selectsTheTail() {
     const Log log(content);
     const auto stream = log.Open();
     QVERIFY(stream);
-    const TailPosition tail = stream->SkipToTail(tailLines, kCount);
-    QCOMPARE(tail.lineCount, static_cast<std::uint64_t>(lineCount));
+    const TailPosition tail = PlaceAtScannedTail(*stream, tailLines, kCount);
+    QCOMPARE(tail.lineCount, LineCount{static_cast<std::uint64_t>(lineCount)});
     QCOMPARE(tail.skippedCount,
-             static_cast<std::uint64_t>(firstNumber ? firstNumber - 1 : lineCount));
+             LineCount{static_cast<std::uint64_t>(firstNumber ? firstNumber - 1 : lineCount)});
     const QByteArrayList remaining = ReadAll(*stream, kCount);
     QCOMPARE(remaining.size(), firstNumber ? lineCount - firstNumber + 1 : 0);
     if (firstNumber) QCOMPARE(remaining.first(), "line " + QByteArray::number(firstNumber) + "\n");
@@ -279,7 +283,7 @@ void TestTailScan::matchesTheNaiveMethod() {
     const auto naive = log.Open();
     const auto scanned = log.Open();
     QVERIFY(naive && scanned);
-    const std::uint64_t lineCount = NaiveTail(*naive, 0, count).lineCount;
+    const std::uint64_t lineCount = NaiveTail(*naive, 0, count).lineCount.Value();
 
     QList<std::uint32_t> tailLineCounts = {0,   1,     2,           3,           7,
                                            100, 10000, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
@@ -289,7 +293,7 @@ void TestTailScan::matchesTheNaiveMethod() {
     for (const std::uint32_t tailLines : tailLineCounts) {
         naive->Rewind();
         const TailPosition expected = NaiveTail(*naive, tailLines, count);
-        const TailPosition tail = scanned->SkipToTail(tailLines, count);
+        const TailPosition tail = PlaceAtScannedTail(*scanned, tailLines, count);
         QCOMPARE(tail.lineCount, expected.lineCount);
         QCOMPARE(tail.skippedCount, expected.skippedCount);
         QCOMPARE(tail.lineFeedCount, expected.lineFeedCount);
@@ -326,10 +330,10 @@ void TestTailScan::everyTailLength() {
     const auto lineCount = static_cast<std::uint64_t>(lines.size());
     QByteArray buffer(count, '\0');
     for (std::uint32_t tailLines = 0; tailLines <= lineCount + 1; ++tailLines) {
-        const TailPosition tail = stream->SkipToTail(tailLines, count);
+        const TailPosition tail = PlaceAtScannedTail(*stream, tailLines, count);
         const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
-        QCOMPARE(tail.lineCount, lineCount);
-        QCOMPARE(tail.skippedCount, skippedCount);
+        QCOMPARE(tail.lineCount, LineCount{lineCount});
+        QCOMPARE(tail.skippedCount, LineCount{skippedCount});
         const std::size_t storedCount = stream->ReadLine(buffer.data(), count);
         const QByteArray first = buffer.left(static_cast<qsizetype>(storedCount));
         QCOMPARE(first, skippedCount < lineCount ? lines[static_cast<qsizetype>(skippedCount)]
@@ -361,10 +365,10 @@ void TestTailScan::shortestSplitLineAnywhere() {
         QVERIFY(file.seek(0));
         QCOMPARE(file.write(content), content.size());
         QVERIFY(file.flush());
-        const TailPosition tail = stream->SkipToTail(1, kCount);
-        if (tail.lineCount != static_cast<std::uint64_t>(before + lineCount + 1)) {
+        const TailPosition tail = PlaceAtScannedTail(*stream, 1, kCount);
+        if (tail.lineCount != LineCount{static_cast<std::uint64_t>(before + lineCount + 1)}) {
             QFAIL(qPrintable(
-                QString("%1 lines after %2 empty ones").arg(tail.lineCount).arg(before)));
+                QString("%1 lines after %2 empty ones").arg(tail.lineCount.Value()).arg(before)));
         }
     }
 }
@@ -374,13 +378,14 @@ void TestTailScan::tailBeyondOnePass_data() {
     QTest::addColumn<std::uint64_t>("skippedCount");
     // Lines of one byte, so that the tail starts around every power of two that a reader
     // working in chunks may use.
-    const std::uint64_t lineCount = std::uint64_t{logfile::kOnePassTailLimit} + 200000;
+    const std::uint64_t lineCount = logfile::kOnePassTailLimit.Value() + 200000;
     for (const std::uint64_t skippedCount :
          {1ull, 4095ull, 4096ull, 4097ull, 65535ull, 65536ull, 65537ull, 131072ull, 199999ull}) {
         QTest::addRow("second pass, %llu skipped", static_cast<unsigned long long>(skippedCount))
             << static_cast<quint32>(lineCount - skippedCount) << skippedCount;
     }
-    QTest::newRow("one pass") << logfile::kOnePassTailLimit << std::uint64_t{200000};
+    QTest::newRow("one pass") << static_cast<quint32>(logfile::kOnePassTailLimit.Value())
+                              << std::uint64_t{200000};
     QTest::newRow("more asked than there are")
         << static_cast<quint32>(lineCount + 1) << std::uint64_t{0};
 }
@@ -388,13 +393,13 @@ void TestTailScan::tailBeyondOnePass_data() {
 void TestTailScan::tailBeyondOnePass() {
     QFETCH(quint32, tailLines);
     QFETCH(std::uint64_t, skippedCount);
-    const std::uint64_t lineCount = std::uint64_t{logfile::kOnePassTailLimit} + 200000;
+    const std::uint64_t lineCount = logfile::kOnePassTailLimit.Value() + 200000;
     const Log log(QByteArray(static_cast<qsizetype>(lineCount), '\n'));
     const auto stream = log.Open();
     QVERIFY(stream);
-    const TailPosition tail = stream->SkipToTail(tailLines, kCount);
-    QCOMPARE(tail.lineCount, lineCount);
-    QCOMPARE(tail.skippedCount, skippedCount);
+    const TailPosition tail = PlaceAtScannedTail(*stream, tailLines, kCount);
+    QCOMPARE(tail.lineCount, LineCount{lineCount});
+    QCOMPARE(tail.skippedCount, LineCount{skippedCount});
     QCOMPARE(static_cast<std::uint64_t>(ReadAll(*stream, kCount).size()), lineCount - skippedCount);
 }
 
@@ -404,9 +409,9 @@ void TestTailScan::ctrlZMetByTheScanHoldsForGood() {
         "c\n");
     const auto stream = log.Open();
     QVERIFY(stream);
-    const TailPosition tail = stream->SkipToTail(1, kCount);
-    QCOMPARE(tail.lineCount, std::uint64_t{2});
-    QCOMPARE(tail.skippedCount, std::uint64_t{1});
+    const TailPosition tail = PlaceAtScannedTail(*stream, 1, kCount);
+    QCOMPARE(tail.lineCount, LineCount{2});
+    QCOMPARE(tail.skippedCount, LineCount{1});
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"b\n"});
     log.Write("d\n");
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{});
@@ -460,19 +465,21 @@ void TestTailScan::rangesMatchOnePass() {
     const Log log(content);
     const auto stream = log.Open();
     QVERIFY(stream);
-    const auto lineByteLimit = static_cast<std::size_t>(count - 1);
+    const logfile::ByteCount lineByteLimit{static_cast<std::uint64_t>(count - 1)};
     const std::uint64_t lineCount =
-        logfile::ScanTailInOnePass(stream->Descriptor(), 0, lineByteLimit).lineCount;
+        logfile::ScanTailInOnePass(stream->Descriptor(), LineCount{0}, lineByteLimit)
+            .lineCount.Value();
     QList<std::uint32_t> tailLineCounts = {0, 1, 2, 3, 100, 0xFFFFFFFFu};
     for (const std::uint64_t near : {lineCount - 1, lineCount, lineCount / 2, lineCount / 7}) {
         if (near <= 0xFFFFFFFFu) tailLineCounts.append(static_cast<std::uint32_t>(near));
     }
-    const logfile::RangePlan plan{static_cast<std::uint64_t>(rangeByteCount), 4};
+    const logfile::RangePlan plan{logfile::ByteCount{static_cast<std::uint64_t>(rangeByteCount)},
+                                  4};
     for (const std::uint32_t tailLines : tailLineCounts) {
         const logfile::TailScan expected =
-            logfile::ScanTailInOnePass(stream->Descriptor(), tailLines, lineByteLimit);
-        const logfile::TailScan scan =
-            logfile::ScanTailInRanges(stream->Descriptor(), tailLines, lineByteLimit, plan);
+            logfile::ScanTailInOnePass(stream->Descriptor(), LineCount{tailLines}, lineByteLimit);
+        const logfile::TailScan scan = logfile::ScanTailInRanges(
+            stream->Descriptor(), LineCount{tailLines}, lineByteLimit, plan);
         QCOMPARE(scan.lineCount, expected.lineCount);
         QCOMPARE(scan.skippedCount, expected.skippedCount);
         QCOMPARE(scan.tailOffset, expected.tailOffset);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "logfile/textstream.h"
+#include "support/scannedtail.h"
 
 using logfile::FileChange;
 using logfile::TextStream;
@@ -259,7 +260,7 @@ void TestTextStream::cutAndRefilledAfterTheTail() {
     Append(path, "old 1\nold 2\nold 3\n");
     const auto stream = TextStream::Open(name);
     QVERIFY(stream);
-    stream->SkipToTail(0, kCount);
+    PlaceAtScannedTail(*stream, 0, kCount);
     QCOMPARE(stream->Check(name), FileChange::Unchanged);
     Append(path, "old 4\n");
     QCOMPARE(stream->Check(name), FileChange::Unchanged);
@@ -328,7 +329,7 @@ void TestTextStream::leavesTheLogUntouched() {
     {
         const auto stream = TextStream::Open(name);
         QVERIFY(stream);
-        stream->SkipToTail(2, kCount);
+        PlaceAtScannedTail(*stream, 2, kCount);
         QCOMPARE(ReadAll(*stream, kCount).size(), 2);
         stream->Rewind();
         QCOMPARE(ReadAll(*stream, kCount).size(), 6);

@@ -37,6 +37,11 @@ struct Control {
     int x, y, width, height;  // dialog units
 };
 
+// The texts of the group frames that label the edits and the list.
+constexpr char kKeywordsLabel[] = "キーワード";
+constexpr char kTailLinesLabel[] = "TAILするライン数";
+constexpr char kFontSizeLabel[] = "フォントサイズ";
+
 // The dialog's controls in tab order.
 constexpr Control kControls[] = {
     {ids::kLineNoColorButton, Kind::Button, "行番号", 12, 54, 42, 12},
@@ -56,10 +61,29 @@ constexpr Control kControls[] = {
     {kNoId, Kind::Group, "サンプル", 12, 18, 168, 30},
     {ids::kTextSample, Kind::Sample, "Dbglog error!!", 54, 30, 54, 12},
     {kNoId, Kind::Group, "色の変更", 6, 6, 210, 66},
-    {kNoId, Kind::Group, "TAILするライン数", 6, 156, 84, 30},
-    {ids::kKeywordGroup, Kind::Group, "キーワード", 6, 78, 252, 72},
+    {kNoId, Kind::Group, kTailLinesLabel, 6, 156, 84, 30},
+    {ids::kKeywordGroup, Kind::Group, kKeywordsLabel, 6, 78, 252, 72},
     {ids::kKeywordSample, Kind::Sample, "keyword", 108, 30, 54, 12},
-    {ids::kFontSizeGroup, Kind::Group, "フォントサイズ", 96, 156, 60, 30},
+    {ids::kFontSizeGroup, Kind::Group, kFontSizeLabel, 96, 156, 60, 30},
+};
+
+// What assistive tools say of the controls that a group frame labels, and of the colour
+// buttons, whose texts name a part of the view rather than what pressing them does.
+struct Spoken {
+    int id;
+    const char* name;  // null: the control's own text
+    const char* description;
+};
+
+constexpr Spoken kSpoken[] = {
+    {ids::kLineNoColorButton, nullptr, "行番号の色を選びます"},
+    {ids::kTextColorButton, nullptr, "テキストの色を選びます"},
+    {ids::kKeywordColorButton, nullptr, "キーワードの色を選びます"},
+    {ids::kBackColorButton, nullptr, "背景の色を選びます"},
+    {ids::kKeywordEntry, kKeywordsLabel, "追加で一覧に加えるキーワード"},
+    {ids::kKeywordList, kKeywordsLabel, "フィルタと色付けに使うキーワードの一覧"},
+    {ids::kTailLinesEdit, kTailLinesLabel, "ログを開いたときに表示する行数 (10000 まで)"},
+    {ids::kFontSizeEdit, kFontSizeLabel, "ログの文字の大きさ、ポイント (24 まで)"},
 };
 
 // A control and the colour it shows or changes.
@@ -179,6 +203,13 @@ void CColorDlg::CreateControls() {
         widgets[i]->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
     }
     setFixedSize(units.Size(268, 207));
+    for (const Spoken& spoken : kSpoken) {
+        auto* widget = findChild<QWidget*>(ids::ObjectName(spoken.id), Qt::FindDirectChildrenOnly);
+        if (spoken.name) {
+            widget->setAccessibleName(QString::fromUtf8(spoken.name));
+        }
+        widget->setAccessibleDescription(QString::fromUtf8(spoken.description));
+    }
     const auto find = [this]<typename T>(int id, T*& member) {
         member = findChild<T*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
     };

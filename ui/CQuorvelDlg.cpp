@@ -29,15 +29,15 @@ constexpr int kViewLineLimit = 100000;
 const char kNoMenuMessage[] = "メニューリソース読み込みエラー";
 
 struct Command {
-    int id;
+    QAction* MainMenu::*action;
     void (CQuorvelDlg::*handler)();
 };
 
 // The menu commands and their handlers. Command 140 is connected on its own (see Create).
 constexpr Command kCommands[] = {
-    {ids::kFileOpen, &CQuorvelDlg::OnFileOpen}, {ids::kExit, &CQuorvelDlg::OnExit},
-    {ids::kFileClose, &CQuorvelDlg::CloseLog},  {ids::kSetting, &CQuorvelDlg::OnSetting},
-    {ids::kVersion, &CQuorvelDlg::OnVersion},   {ids::kClear, &CQuorvelDlg::OnClear},
+    {&MainMenu::fileOpen, &CQuorvelDlg::OnFileOpen}, {&MainMenu::exit, &CQuorvelDlg::OnExit},
+    {&MainMenu::fileClose, &CQuorvelDlg::CloseLog},  {&MainMenu::setting, &CQuorvelDlg::OnSetting},
+    {&MainMenu::version, &CQuorvelDlg::OnVersion},   {&MainMenu::clear, &CQuorvelDlg::OnClear},
 };
 
 // A width or height between the minimum and the largest a widget can take; computed wide so
@@ -63,13 +63,14 @@ bool CQuorvelDlg::Create() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_pMenu = CreateMainMenu(this);
+    const MainMenu menu = CreateMainMenu(this);
+    m_pMenu = menu.bar;
+    m_pTopmost = menu.topmost;
     layout->setMenuBar(m_pMenu);
     for (const Command& command : kCommands) {
-        auto* action = m_pMenu->findChild<QAction*>(ids::ObjectName(command.id));
-        connect(action, &QAction::triggered, this, command.handler);
+        connect(menu.*command.action, &QAction::triggered, this, command.handler);
     }
-    auto* topmost = m_pMenu->findChild<QAction*>(ids::ObjectName(ids::kTopmost));
+    QAction* topmost = menu.topmost;
     // Qt flips a checkable item before it reports the trigger; OnTopmost reads the mark as
     // it was and sets it itself.
     connect(topmost, &QAction::triggered, this, [this, topmost](bool checked) {
@@ -79,6 +80,7 @@ bool CQuorvelDlg::Create() {
 
     auto* view = new QPlainTextEdit(this);
     view->setObjectName(ids::ObjectName(ids::kLogView));
+    view->setAccessibleName(QStringLiteral("ログ"));
     view->setReadOnly(true);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Files dropped on the view are the window's.
@@ -107,8 +109,8 @@ bool CQuorvelDlg::OnInitDialog() {
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Quorvel"));
     PlaceWindow();
-    if (QMenuBar* menu = GetMenu()) {
-        menu->findChild<QAction*>(ids::ObjectName(ids::kTopmost))->setChecked(false);
+    if (GetMenu()) {
+        m_pTopmost->setChecked(false);
     } else {
         desktop::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
     }
@@ -131,14 +133,12 @@ void CQuorvelDlg::OnCancel() {
 void CQuorvelDlg::OnClear() { ClearView(); }
 
 void CQuorvelDlg::OnTopmost() {
-    QMenuBar* menu = GetMenu();
-    if (!menu) {
+    if (!GetMenu()) {
         desktop::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
         return;
     }
-    QAction* item = menu->findChild<QAction*>(ids::ObjectName(ids::kTopmost));
-    const bool topmost = !item->isChecked();
-    item->setChecked(topmost);
+    const bool topmost = !m_pTopmost->isChecked();
+    m_pTopmost->setChecked(topmost);
     desktop::SetTopmost(this, topmost);
 }
 

@@ -118,6 +118,7 @@ class CQuorvelDlg : public QDialog, private RunSink {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void accept() override;
     void reject() override;
@@ -139,6 +140,7 @@ class CQuorvelDlg : public QDialog, private RunSink {
 
     CSettings& m_settings;
     QPointer<QMenuBar> m_pMenu;
+    QPointer<QAction> m_pTopmost;  // item 140 of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;
     QRect m_rcPlaced;
     bool m_bFrameFitted = false;

@@ -15,25 +15,30 @@ struct MenuItem {
     const char* text;   // null for a separator
     int command;
     ItemState state;
+    QAction* MainMenu::*kept;  // where the item's action is kept
 };
 
 constexpr MenuItem kMenu129[] = {
-    {"File(&F)", "ログファイルを開く...(&O)", ids::kFileOpen, ItemState::Enabled},
-    {nullptr, "ログファイルを閉じる(&C)", ids::kFileClose, ItemState::Enabled},
-    {nullptr, nullptr, 0, ItemState::Enabled},
-    {nullptr, "Quorvelを終了(&X)", ids::kExit, ItemState::Enabled},
-    {"Setting(&S)", "フォント", ids::kFont, ItemState::Grayed},
-    {nullptr, "設定...", ids::kSetting, ItemState::Enabled},
-    {nullptr, nullptr, 0, ItemState::Enabled},
-    {nullptr, "表示ログクリア", ids::kClear, ItemState::Enabled},
-    {nullptr, "常に前面", ids::kTopmost, ItemState::Checkable},
-    {"Help(&H)", "ﾊﾞｰｼﾞｮﾝ情報...", ids::kVersion, ItemState::Enabled},
+    {"File(&F)", "ログファイルを開く...(&O)", ids::kFileOpen, ItemState::Enabled,
+     &MainMenu::fileOpen},
+    {nullptr, "ログファイルを閉じる(&C)", ids::kFileClose, ItemState::Enabled,
+     &MainMenu::fileClose},
+    {nullptr, nullptr, 0, ItemState::Enabled, nullptr},
+    {nullptr, "Quorvelを終了(&X)", ids::kExit, ItemState::Enabled, &MainMenu::exit},
+    {"Setting(&S)", "フォント", ids::kFont, ItemState::Grayed, &MainMenu::font},
+    {nullptr, "設定...", ids::kSetting, ItemState::Enabled, &MainMenu::setting},
+    {nullptr, nullptr, 0, ItemState::Enabled, nullptr},
+    {nullptr, "表示ログクリア", ids::kClear, ItemState::Enabled, &MainMenu::clear},
+    {nullptr, "常に前面", ids::kTopmost, ItemState::Checkable, &MainMenu::topmost},
+    {"Help(&H)", "ﾊﾞｰｼﾞｮﾝ情報...", ids::kVersion, ItemState::Enabled, &MainMenu::version},
 };
 
 }  // namespace
 
-QMenuBar* CreateMainMenu(QWidget* parent) {
+MainMenu CreateMainMenu(QWidget* parent) {
+    MainMenu menu{};
     auto* bar = new QMenuBar(parent);
+    menu.bar = bar;
     bar->setObjectName(ids::ObjectName(ids::kMenu));
     // Items stay in the window's own bar even where the desktop offers a global menu.
     bar->setNativeMenuBar(false);
@@ -50,6 +55,7 @@ QMenuBar* CreateMainMenu(QWidget* parent) {
         action->setObjectName(ids::ObjectName(item.command));
         action->setEnabled(item.state != ItemState::Grayed);
         action->setCheckable(item.state == ItemState::Checkable);
+        menu.*item.kept = action;
     }
-    return bar;
+    return menu;
 }

@@ -22,6 +22,31 @@ bool IsLogFileName(std::string_view path) {
     return path.ends_with(".txt") || path.ends_with(".log");
 }
 
+// How a drop is taken: as a copy or a link, never as a move, which would let the source
+// delete the log once it is shown here. IgnoreAction when the source offers neither.
+Qt::DropAction TakenDropAction(Qt::DropActions offered) {
+    if (offered & Qt::CopyAction) {
+        return Qt::CopyAction;
+    }
+    if (offered & Qt::LinkAction) {
+        return Qt::LinkAction;
+    }
+    return Qt::IgnoreAction;
+}
+
+// Accepts event as the action TakenDropAction chooses and tells the source; false, with the
+// event refused, when there is none.
+bool TakeDrop(QDropEvent* event) {
+    const Qt::DropAction action = TakenDropAction(event->possibleActions());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
 }  // namespace
 
 void CQuorvelDlg::CloseLog() {
@@ -78,19 +103,23 @@ void CQuorvelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     OpenLog();
 }
 
-void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event) {
+void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void CQuorvelDlg::dragMoveEvent(QDragMoveEvent* event) {
     if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
+        TakeDrop(event);
     }
 }
 
 void CQuorvelDlg::dropEvent(QDropEvent* event) {
+    if (!TakeDrop(event)) {
+        return;
+    }
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         const QByteArray path = url.isLocalFile() ? QFile::encodeName(url.toLocalFile()) : "";
         paths.emplace_back(path.constData(), path.size());
     }
-    event->acceptProposedAction();
     // The drag ends before any message box of the drop opens, so its source is not held up.
     QMetaObject::invokeMethod(
         this, [this, paths] { OnDropFiles(paths); }, Qt::QueuedConnection);

@@ -56,6 +56,8 @@ depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
 for package in libqt6widgets6 libqt6core6 libc6 fonts-noto-cjk qt6-translations-l10n; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(field Depends)"
 done
+# Qt's Wayland plugin is recommended, not required: XWayland does without it.
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', expected qt6-wayland"
 
 # Contents: exactly the installed files, owned by root, with the modes Debian expects.
 DESTDIR=$work/installed cmake --install "$build_dir" --prefix /usr >/dev/null

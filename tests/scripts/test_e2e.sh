@@ -2,74 +2,13 @@
 # The real program under Xvfb with the openbox window manager: the first start writes the
 # default settings and opens at 0, 0, 640 x 480 (outer frame); a window moved, resized and
 # closed by the window manager reopens at exactly that rectangle, start after start; always
-# on top sets and clears _NET_WM_STATE_ABOVE through the menu; SIGTERM and SIGHUP save the
-# settings; a save that fails at SIGTERM is reported on standard error.
+# on top sets and clears _NET_WM_STATE_ABOVE through the menu; the settings and version dialogs
+# ask for neither minimise nor maximise; SIGTERM and SIGHUP save the settings; a save that
+# fails at SIGTERM is reported on standard error. It waits for what it checks, never a set time.
 # Arguments: quorvel binary, build folder, source folder.
 set -euo pipefail
 
-binary=$(realpath "$1")
-for tool in xvfb-run openbox xdotool wmctrl xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-if [ -z "${QUORVEL_E2E_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env QUORVEL_E2E_DISPLAY=1 bash "$0" "$binary" "${@:2}"
-fi
-
-source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$work/start"
-start_window_manager
-
-# The outer frame of window $1 as "left top width height".
-outer_rect() {
-    local x y w h
-    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
-    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
-    w=$(xwininfo -id "$1" | awk '/^ *Width:/ {print $2}')
-    h=$(xwininfo -id "$1" | awk '/^ *Height:/ {print $2}')
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
-
-# The rectangle in the settings file as "left top width height".
-stored_rect() {
-    local file=$work/start/Quorvel.ini
-    local left right top bottom
-    left=$(sed -n 's/^left = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    right=$(sed -n 's/^right = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    top=$(sed -n 's/^top = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    bottom=$(sed -n 's/^bottom = \(-\{0,1\}[0-9]*\)\r$/\1/p' "$file")
-    echo "$left $top $((right - left)) $((bottom - top))"
-}
-
-window_of() {
-    xdotool search --all --pid "$1" --name '^Quorvel$' 2>/dev/null | head -n 1
-}
-
-framed() {
-    xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='
-}
-
-rect_is() {
-    [ "$(outer_rect "$1")" = "$2" ]
-}
-
-# Starts the program in the start folder; sets pid and wid once its window is framed.
-start() {
-    (cd "$work/start" && exec "$binary" "$@") >>"$work/quorvel.log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    wait_for 20 window_of "$pid" || fail "no window appeared"
-    wid=$(window_of "$pid")
-    wait_for 10 framed "$wid" || fail "the window manager did not frame the window"
-}
-
-# Waits at most 10 s for the program to end by itself.
-wait_end() {
-    wait_for 10 bash -c "! kill -0 $pid" || fail "the program did not end"
-    wait "$pid" || fail "the program ended with status $?"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/xwindow.sh"
 
 above() {
     xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
@@ -77,9 +16,7 @@ above() {
 
 # Toggles always on top through the Setting menu: Alt+S opens it, Up wraps to its last item.
 toggle_topmost() {
-    xdotool windowactivate --sync "$wid"
-    xdotool key --clearmodifiers alt+s
-    sleep 0.3
+    open_menu s
     xdotool key Up Return
 }
 
@@ -104,13 +41,40 @@ wait_for 5 bash -c "! xprop -id $wid _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
     fail "always on top did not clear the above state"
 rect_is "$wid" "0 0 640 480" || fail "always on top moved the window to $(outer_rect "$wid")"
 
+# What the dialogs ask the window manager to offer: the settings dialog (the first item of the
+# Setting menu that can be chosen) moving and closing, the version dialog resizing as well;
+# neither minimising nor maximising. openbox offers minimise whatever the Motif hints say, so
+# those are read as the window manager receives them; what it allows shows where it listens.
+check_dialog_frame() { # menu key, title, resizable
+    local dialog flags functions decorations allowed
+    open_menu "$1"
+    xdotool key Return
+    wait_for 5 dialog_of "$2" || fail "the dialog $2 did not open"
+    dialog=$(dialog_of "$2")
+    wait_for 5 framed "$dialog" || fail "the window manager did not frame the dialog $2"
+    read -r flags functions decorations _ < <(xprop -id "$dialog" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ,)
+    ((flags & 0x1 && flags & 0x2)) || fail "$2 asks for no functions or decorations: $flags"
+    ((functions & 0x4 && functions & 0x20)) || fail "$2 cannot be moved and closed: $functions"
+    ((functions & 0x18)) && fail "$2 asks to be minimised or maximised: $functions"
+    ((decorations & 0x60)) && fail "$2 asks for a minimise or maximise box: $decorations"
+    allowed=$(xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS)
+    grep -q _NET_WM_ACTION_MOVE <<<"$allowed" || fail "$2 cannot be moved: $allowed"
+    grep -q _NET_WM_ACTION_CLOSE <<<"$allowed" || fail "$2 cannot be closed: $allowed"
+    if [ "$3" = resizable ]; then
+        grep -q _NET_WM_ACTION_RESIZE <<<"$allowed" || fail "$2 cannot be resized: $allowed"
+    elif grep -q '_NET_WM_ACTION_RESIZE\|_NET_WM_ACTION_MAXIMIZE' <<<"$allowed"; then
+        fail "$2 can be resized or maximised: $allowed"
+    fi
+    xdotool key Escape
+    wait_for 5 bash -c "[ -z \"\$(xdotool search --all --pid $pid --onlyvisible --name '^$2\$' 2>/dev/null)\" ]" ||
+        fail "Esc did not close the dialog $2"
+}
+check_dialog_frame s 設定 fixed
+check_dialog_frame h バージョン情報 resizable
+
 # Moved and resized by the window manager, closed from it.
-wmctrl -i -r "$wid" -e 1,210,160,700,520
-wait_for 5 bash -c "[ \"\$(xwininfo -id $wid | awk '/^ *Width:/ {print \$2}')\" = 700 ]" ||
-    fail "the window manager did not resize the window"
-sleep 0.5
+place_window "$wid" 210 160 700 520
 closed=$(outer_rect "$wid")
-[ "${closed%% *}" = 210 ] || fail "moved to $closed"
 wmctrl -i -c "$wid"
 wait_end
 [ "$(stored_rect)" = "$closed" ] || fail "closed at $closed, stored $(stored_rect)"
@@ -119,7 +83,7 @@ wait_end
 for round in 1 2; do
     start
     wait_for 5 rect_is "$wid" "$closed" || fail "start $round at $(outer_rect "$wid"), not $closed"
-    sleep 0.5
+    caught_up
     rect_is "$wid" "$closed" || fail "start $round drifted to $(outer_rect "$wid")"
     wmctrl -i -c "$wid"
     wait_end
@@ -132,11 +96,9 @@ for signal in TERM:40,30,500,400 HUP:60,50,520,410; do
     name=${signal%%:*}
     geometry=${signal#*:}
     start
-    wmctrl -i -r "$wid" -e "1,$geometry"
-    width=$(echo "$geometry" | cut -d, -f3)
-    wait_for 5 bash -c "[ \"\$(xwininfo -id $wid | awk '/^ *Width:/ {print \$2}')\" = $width ]" ||
-        fail "the window manager did not resize the window"
-    sleep 0.5
+    place_window "$wid" ${geometry//,/ }
+    # A signal is no X event: it could overtake the last moves on their way in.
+    caught_up
     moved=$(outer_rect "$wid")
     kill "-$name" "$pid"
     wait_end

@@ -62,10 +62,8 @@ elif [ -n "$report" ]; then
     fail "desktop-file-validate remarks: $report"
 fi
 
-# --pedantic shows every remark; each one starts with its severity letter. Validators before
-# AppStream 1.0 (Debian 12 has 0.16) do not know the <developer> element yet and say so; that
-# one remark is theirs, not the metainfo's.
-appstream_major=$(appstreamcli --version | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')
+# --pedantic shows every remark; each one starts with its severity letter. The metainfo uses
+# only what Debian 12's validator (AppStream 0.16) knows, so not one remark is left over.
 appstream_clean() { # what, appstreamcli arguments...
     local what=$1 report remarks
     shift
@@ -74,9 +72,6 @@ appstream_clean() { # what, appstreamcli arguments...
         return
     fi
     remarks=$(grep -E '^[[:space:]]*[EWIP]: ' <<<"$report" || true)
-    if [ "${appstream_major:-0}" -lt 1 ]; then
-        remarks=$(grep -Ev '^[[:space:]]*I: [^ ]*: unknown-tag developer$' <<<"$remarks" || true)
-    fi
     [ -z "$remarks" ] || fail "appstreamcli remarks on $what: $report"
 }
 appstream_clean "the metainfo" validate "$metainfo"
@@ -105,13 +100,19 @@ done
 # The metainfo carries the id its file is named by and announces the version being installed.
 grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
 # It names its developer and the command it provides; there is no public repository to name.
-tr -d ' \n' <"$metainfo" | grep -q '<developerid="[^"]*"><name>[^<]' || fail "metainfo names no developer"
+grep -q '<developer_name>[^<]' "$metainfo" || fail "metainfo names no developer"
 tr -d ' \n' <"$metainfo" | grep -q '<provides><binary>quorvel</binary></provides>' ||
     fail "metainfo does not provide the binary quorvel"
 ! grep -q 'type="vcs-browser"' "$metainfo" || fail "metainfo names a repository browser"
 project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 release=$(cut -d. -f1-3 <<<"$project_version")
-grep -q "<release version=\"$release\"" "$metainfo" || fail "metainfo has no release $release"
+# The release is dated as the changelog's latest entry, the day this version was packaged.
+changelog_date=$(zcat "$share/doc/quorvel/changelog.gz" | sed -n '0,/^ -- .*>  /s/^ -- .*>  //p')
+release_date=$(date -u -d "$changelog_date" +%F) || fail "the changelog's date '$changelog_date' is no date"
+grep -q "<release version=\"$release\" date=\"$release_date\">" "$metainfo" ||
+    fail "metainfo has no release $release dated $release_date: $(grep '<release ' "$metainfo")"
+grep -q "^\.TH QUORVEL 1 $release_date " <(zcat "$share/man/man1/quorvel.1.gz") ||
+    fail "the manual page is not dated $release_date"
 
 # Each PNG is as large as the folder it sits in says (width and height from the IHDR chunk).
 png_size() { # file -> "width height"

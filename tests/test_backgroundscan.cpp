@@ -1,0 +1,158 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+#include "logfile/textstream.h"
+#include "support/hungfile.h"
+#include "support/selfrun.h"
+#include "tail/BackgroundScan.h"
+
+namespace {
+
+constexpr std::size_t kLineByteLimit = 9190;
+constexpr char kOpenHungAndEnd[] = "open-hung-and-end";
+constexpr char kHungFolderVariable[] = "QUORVEL_TEST_HUNG_FOLDER";
+
+// Threads of this process that scan for a tail.
+int ScanThreadCount() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(entry->d_name));
+        count += name.open(QIODevice::ReadOnly) &&
+                 name.readAll().trimmed() == BackgroundTailScan::kThreadName;
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+std::string Std(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Opens the log at path and starts looking for its last line; counts the scans done.
+std::unique_ptr<BackgroundTailScan> StartScan(const std::string& path, QObject& receiver,
+                                              int& doneCount) {
+    const auto stream = logfile::TextStream::Open(path);
+    if (!stream) return nullptr;
+    return std::make_unique<BackgroundTailScan>(
+        *stream, 1, kLineByteLimit, &receiver,
+        [&doneCount](const logfile::TailScan&) { ++doneCount; });
+}
+
+// In a copy of this executable: starts a scan of the hung file in the folder the environment
+// names, waits until the scan's read hangs, and ends.
+int OpenHungAndEnd() {
+    const std::string folder = qEnvironmentVariable(kHungFolderVariable).toStdString();
+    QObject receiver;
+    int doneCount = 0;
+    const auto scan = StartScan(folder + "/hung.log", receiver, doneCount);
+    if (!scan) return 1;
+    for (int wait = 0; wait < 3000; ++wait) {
+        struct stat asked;
+        if (::stat((folder + "/asked").c_str(), &asked) == 0 && asked.st_size > 0) return 0;
+        QThread::msleep(10);
+    }
+    return 2;
+}
+
+}  // namespace
+
+class TestBackgroundScan : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void hungFileHoldsOneThread();
+    void scanWaitingBehindAHungOneRunsWhenItEnds();
+    void programEndsWhileAReadHangs();
+
+  private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<HungFile> m_hung;
+};
+
+void TestBackgroundScan::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("mount")));
+    m_hung = std::make_unique<HungFile>(Std(m_dir->filePath(QStringLiteral("mount"))));
+    if (!m_hung->Mounted()) QSKIP("cannot mount a FUSE file system here");
+}
+
+void TestBackgroundScan::cleanup() {
+    m_hung.reset();
+    m_dir.reset();
+}
+
+// Opened, dropped and opened again while its first read hangs, the file keeps one thread and
+// one read; another file is scanned meanwhile; the thread ends once the read fails.
+void TestBackgroundScan::hungFileHoldsOneThread() {
+    QObject receiver;
+    int hungDone = 0;
+    for (int opening = 1; opening <= 4; ++opening) {
+        auto scan = StartScan(m_hung->Path(), receiver, hungDone);
+        QVERIFY(scan);
+        QTRY_COMPARE(m_hung->ReadCount(), 1);
+        scan.reset();
+        QCOMPARE(ScanThreadCount(), 1);
+    }
+
+    const QString other = m_dir->filePath(QStringLiteral("other.log"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("a\nb\n") > 0);
+    file.close();
+    int otherDone = 0;
+    const auto scan = StartScan(Std(other), receiver, otherDone);
+    QVERIFY(scan);
+    QTRY_COMPARE(otherDone, 1);
+
+    QTest::qWait(100);
+    QCOMPARE(m_hung->ReadCount(), 1);
+    m_hung.reset();
+    QTRY_COMPARE(ScanThreadCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(hungDone, 0);
+}
+
+// A scan that is still wanted waits for the hung one and runs once its read fails.
+void TestBackgroundScan::scanWaitingBehindAHungOneRunsWhenItEnds() {
+    QObject receiver;
+    int firstDone = 0;
+    int secondDone = 0;
+    const auto first = StartScan(m_hung->Path(), receiver, firstDone);
+    QVERIFY(first);
+    QTRY_COMPARE(m_hung->ReadCount(), 1);
+    const auto second = StartScan(m_hung->Path(), receiver, secondDone);
+    QVERIFY(second);
+    QTest::qWait(100);
+    QCOMPARE(m_hung->ReadCount(), 1);
+    m_hung.reset();
+    QTRY_COMPARE(firstDone, 1);
+    QTRY_COMPARE(secondDone, 1);
+}
+
+// The program's end does not wait for a read that hangs.
+void TestBackgroundScan::programEndsWhileAReadHangs() {
+    const selfrun::Output child = selfrun::Run(QString::fromLatin1(kOpenHungAndEnd),
+                                               {QString::fromLatin1(kHungFolderVariable)},
+                                               {m_dir->filePath(QStringLiteral("mount"))});
+    // 0: the copy's read was hanging when it ended, and its end did not wait for it.
+    QCOMPARE(child.exitCode, 0);
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == kOpenHungAndEnd) return OpenHungAndEnd();
+    QCoreApplication app(argc, argv);
+    TestBackgroundScan test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_backgroundscan.moc"
