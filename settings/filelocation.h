@@ -34,10 +34,10 @@ struct FileLocation {
     bool throughLink = false;
 };
 
-// Follows path to its place. A symbolic link on the way, the path's last name or a folder in
-// the text of a link, is followed only when it belongs to the user the program runs as or to
-// root; nullopt for any other link, for a path that names a folder, and when the way cannot be
-// walked. The file itself need not exist.
+// Follows path to its place, one name at a time. Every symbolic link on the way (the last name,
+// a folder of the path, or one named in the text of a link followed before) is followed only
+// when it belongs to the user the program runs as or to root; nullopt for any other link, for
+// a path that names a folder, and when the way cannot be walked. The file need not exist.
 std::optional<FileLocation> Locate(const std::string& path);
 
 // Opens the file at where with flags (O_RDONLY, O_RDWR), never following a link that has taken
