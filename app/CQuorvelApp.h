@@ -31,8 +31,8 @@ class CQuorvelApp : public QApplication {
     // The desktop session's saves (checkpoints too) write the settings file and end nothing.
     bool InitInstance();
     // Deletes the main window if it is still there, then the store (a ready store writes the
-    // settings file; the termination signals are caught until it is done). The process's exit
-    // code.
+    // settings file; the termination signals are caught until it is done, and dropped from then
+    // on to the end of the process). The process's exit code.
     int ExitInstance();
 
     // The help command, raised by F1 without Shift, Ctrl or Alt in any of our windows.

@@ -5,13 +5,17 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <csignal>
 
 namespace desktop {
 
 namespace {
 
-// Where the handler reports a signal; only the handler and the one instance touch it.
-volatile int g_signalFd = -1;
+// The pipe through which the handler reports a signal. Made once and open for the rest of the
+// process, as the handler stays installed: a handler running on another thread then never
+// writes to a descriptor that was closed, and perhaps reused for a file, under it.
+int g_readFd = -1;
+volatile sig_atomic_t g_signalFd = -1;
 
 extern "C" void OnSignal(int) {
     const int savedErrno = errno;
@@ -21,46 +25,50 @@ extern "C" void OnSignal(int) {
     errno = savedErrno;
 }
 
-}  // namespace
-
-TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent) {
+bool InstallHandler() {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        return;
+        return false;
     }
-    m_readFd = fds[0];
-    m_writeFd = fds[1];
-    g_signalFd = m_writeFd;
-    m_pNotifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
-    connect(m_pNotifier, &QSocketNotifier::activated, this, &TerminationRequests::Drain);
-
+    g_readFd = fds[0];
+    g_signalFd = fds[1];
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, &m_oldTerm);
-    sigaction(SIGINT, &action, &m_oldInt);
-    sigaction(SIGHUP, &action, &m_oldHup);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    return true;
 }
 
-TerminationRequests::~TerminationRequests() {
-    if (m_readFd < 0) {
+// Reads what the pipe holds; true when a signal came since the last call.
+bool TakeSignals() {
+    char bytes[64];
+    bool any = false;
+    while (read(g_readFd, bytes, sizeof bytes) > 0) {
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent) {
+    static const bool installed = InstallHandler();
+    if (!installed) {
         return;
     }
-    sigaction(SIGTERM, &m_oldTerm, nullptr);
-    sigaction(SIGINT, &m_oldInt, nullptr);
-    sigaction(SIGHUP, &m_oldHup, nullptr);
-    g_signalFd = -1;
-    delete m_pNotifier;
-    close(m_readFd);
-    close(m_writeFd);
+    // A signal that came while no instance listened was meant for an end that is over.
+    TakeSignals();
+    auto* notifier = new QSocketNotifier(g_readFd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &TerminationRequests::Drain);
 }
 
 void TerminationRequests::Drain() {
-    char bytes[64];
-    while (read(m_readFd, bytes, sizeof bytes) > 0) {
+    if (TakeSignals()) {
+        emit requested();
     }
-    emit requested();
 }
 
 }  // namespace desktop

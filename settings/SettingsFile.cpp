@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "desktop/messagebox.h"
-#include "logfile/regularfile.h"
 #include "settings/CSettings.h"
+#include "settings/filelocation.h"
 #include "settings/profile.h"
 
 namespace {
@@ -51,9 +51,10 @@ std::string KeywordEntry(int slot, const char* keyword) {
 
 bool CSettings::LoadFile() {
     const std::string path = SettingsPath(m_data.szStartDir);
-    // Opened without blocking: a FIFO or a folder in the file's place counts as unreadable.
+    // Opened without blocking: a FIFO or a folder in the file's place counts as unreadable, and
+    // so does a file behind a symbolic link that may not be followed.
     struct stat info {};
-    const int check = logfile::OpenRegularFileForReading(path, info);
+    const int check = profile::OpenForReading(path, info);
     if (check < 0) {
         return false;
     }
@@ -87,19 +88,13 @@ bool CSettings::LoadFile() {
 
 bool CSettings::SaveFile() {
     const std::string path = SettingsPath(m_data.szStartDir);
-    bool created = false;
-    const int check = logfile::OpenRegularFileForWriting(path, created);
-    if (check < 0) {
-        WarnNotWritten();
-        return false;
-    }
-    ::close(check);
-
     const auto asInt = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
     std::vector<std::string> keyword{Entry("flag", m_data.bFilter)};
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         keyword.push_back(KeywordEntry(slot, m_data.szKeyword[slot]));
     }
+    // The writer creates a missing file, and leaves one it cannot write whole as it was: no
+    // separate creation test, whose empty file would read as a file without settings.
     const bool written = profile::WriteProfileSections(
         path,
         {{"COLOR",
@@ -112,10 +107,6 @@ bool CSettings::SaveFile() {
          {"KEYWORD", keyword},
          {"FONT", {Entry("size", m_data.nFontSize)}}});
     if (!written) {
-        // The empty file of the creation test would be read as a file without settings.
-        if (created) {
-            logfile::RemoveEmptyFile(path);
-        }
         WarnNotWritten();
         return false;
     }

@@ -13,14 +13,12 @@
 #include <optional>
 #include <random>
 
-#include "logfile/regularfile.h"
+#include "settings/filelocation.h"
 
 namespace profile {
 
 namespace {
 
-// Symbolic links followed at the end of a path before giving up, as the kernel does.
-constexpr int kMaxLinkDepth = 40;
 // Names tried for the new file before giving up; a clash only happens on purpose.
 constexpr int kTempNameAttempts = 100;
 
@@ -161,39 +159,12 @@ std::int32_t ParseInt(std::string_view text) {
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now so that a failing close can be seen.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
-};
-
-// The bytes of a regular file; nullopt when it is missing, unreadable or not a regular file.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    struct stat info {};
-    Descriptor fd(logfile::OpenRegularFileForReading(path, info));
-    if (fd.get() < 0) {
-        return std::nullopt;
-    }
+// Every byte of the open file fd, read from its start.
+std::optional<std::string> ReadAll(int fd) {
     std::string data;
     char chunk[65536];
     for (;;) {
-        const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
+        const ssize_t count = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(data.size()));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -205,6 +176,17 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         }
         data.append(chunk, static_cast<std::size_t>(count));
     }
+}
+
+// The bytes of a regular file; nullopt when it is missing, unreadable, not a regular file or
+// behind a link that may not be followed.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    struct stat info {};
+    Descriptor fd(OpenForReading(path, info));
+    if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    return ReadAll(fd.get());
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -219,46 +201,6 @@ bool WriteAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(count));
     }
     return true;
-}
-
-// The folder part of a path with its trailing '/', or "" for a bare name.
-std::string FolderPrefix(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::optional<std::string> ReadLink(const std::string& path) {
-    std::vector<char> buffer(PATH_MAX);
-    for (;;) {
-        const ssize_t count = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (static_cast<std::size_t>(count) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(count));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-// The path of the file a path finally names: symbolic links at its end are followed (a
-// dangling one to the name it points at), so that the file, not the link, is replaced.
-std::optional<std::string> FollowLinks(std::string path) {
-    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            return errno == ENOENT ? std::optional(path) : std::nullopt;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            return path;
-        }
-        std::optional<std::string> target = ReadLink(path);
-        if (!target || target->empty()) {
-            return std::nullopt;
-        }
-        path = target->front() == '/' ? *target : FolderPrefix(path) + *target;
-    }
-    return std::nullopt;
 }
 
 void EndLine(std::string& text) {
@@ -296,11 +238,9 @@ std::string RandomTag() {
     return std::to_string(generator());
 }
 
-// The start of the names of our new files next to target: ".<name>.", then decimal digits.
-std::string TempPrefix(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
-}
+// The start of the names of our new files next to the file name: ".<name>.", then decimal
+// digits.
+std::string TempPrefix(const std::string& name) { return "." + name + "."; }
 
 bool IsTempName(std::string_view name, std::string_view prefix) {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
@@ -310,13 +250,18 @@ bool IsTempName(std::string_view name, std::string_view prefix) {
     return std::all_of(tag.begin(), tag.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Removes the new files that writers killed half way left next to target. A writer that still
-// runs holds a lock on its file, so only abandoned files go.
-void RemoveAbandonedFiles(const std::string& target) {
-    const std::string folder = FolderPrefix(target);
-    const std::string prefix = TempPrefix(target);
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+// Removes the new files that writers killed half way left next to the file. A writer that
+// still runs holds a lock on its file, so only abandoned files go; and only those of this user
+// or of the file's owner (a new file takes the old one's owner before the rename), so that
+// nobody else's files in a shared folder are touched.
+void RemoveAbandonedFiles(const FileLocation& where, std::optional<uid_t> fileOwner) {
+    const std::string prefix = TempPrefix(where.name);
+    const int listing = ::openat(where.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!dir) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
         return;
     }
     std::vector<std::string> names;
@@ -327,30 +272,47 @@ void RemoveAbandonedFiles(const std::string& target) {
     }
     ::closedir(dir);
     for (const std::string& name : names) {
-        const std::string path = folder + name;
-        Descriptor fd(
-            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        Descriptor fd(::openat(where.folder.get(), name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
         if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_uid == ::geteuid() || info.st_uid == fileOwner) &&
             ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(path.c_str());
+            ::unlinkat(where.folder.get(), name.c_str(), 0);
         }
     }
 }
 
 enum class Replacement { Done, NoNewFile, Failed };
 
-// Writes data to a new file next to target and renames it over target. mode, when given,
-// replaces the permission bits the new file got from the umask. NoNewFile when the folder
-// refuses to take the new file.
-Replacement ReplaceFile(const std::string& target, std::string_view data,
-                        std::optional<mode_t> mode) {
-    const std::string stem = FolderPrefix(target) + TempPrefix(target);
+// The new file takes the old one's owner, group and permission bits. False when the program
+// may not give them.
+bool TakeOwnerAndMode(int fd, const struct stat& old) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return false;
+    }
+    if ((info.st_uid != old.st_uid || info.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Writes data to a new file next to the file at where and renames it over that name; the
+// rename replaces whatever stands there, a link put in the file's place included, and never
+// writes through it. old, when there is an old file, gives the new one's owner, group and
+// mode. NoNewFile when the folder refuses to take the new file, or the new file cannot take
+// the old one's owner.
+Replacement ReplaceFile(const FileLocation& where, std::string_view data, const struct stat* old) {
+    const std::string stem = TempPrefix(where.name);
     std::string temp;
     int raw = -1;
     for (int attempt = 0; attempt < kTempNameAttempts && raw < 0; ++attempt) {
         temp = stem + RandomTag();
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        raw = ::openat(where.folder.get(), temp.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
         if (raw < 0 && (errno == EACCES || errno == EPERM)) {
             return Replacement::NoNewFile;
         }
@@ -364,21 +326,29 @@ Replacement ReplaceFile(const std::string& target, std::string_view data,
     Descriptor fd(raw);
     // Held until the file is renamed or gone: tells a later writer that it is not abandoned.
     ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    const bool written = WriteAll(fd.get(), data) && (!mode || ::fchmod(fd.get(), *mode) == 0) &&
-                         ::fsync(fd.get()) == 0;
+    if (old && !TakeOwnerAndMode(fd.get(), *old)) {
+        ::unlinkat(where.folder.get(), temp.c_str(), 0);
+        return Replacement::NoNewFile;
+    }
+    const bool written = WriteAll(fd.get(), data) && ::fsync(fd.get()) == 0;
     // Synced already, so the rename makes the new bytes the file's for good.
-    if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
+    if (written &&
+        ::renameat(where.folder.get(), temp.c_str(), where.folder.get(), where.name.c_str()) == 0) {
         return Replacement::Done;
     }
-    ::unlink(temp.c_str());
+    ::unlinkat(where.folder.get(), temp.c_str(), 0);
     return Replacement::Failed;
 }
 
-// Writes data over the file's old bytes and cuts the file to its length: the one way to store
-// it in a folder that takes no new file. A failure part way may leave the file cut.
-bool RewriteInPlace(int fd, std::string_view data) {
-    return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data) &&
-           ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+// Writes data over the old bytes of the file open at fd, oldSize of them, and cuts the file to
+// the new length: the one way to store it in a folder that takes no new file. The new length
+// is reserved first, so that a full disk fails the write before a byte is overwritten and the
+// old file stays whole. A write stopped part way (the program killed) can leave a mix.
+bool RewriteInPlace(int fd, std::string_view data, off_t oldSize) {
+    const auto size = static_cast<off_t>(data.size());
+    return (size <= oldSize || ::posix_fallocate(fd, 0, size) == 0) &&
+           ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data) && ::ftruncate(fd, size) == 0 &&
+           ::fsync(fd) == 0;
 }
 
 bool HoldsLineBreakOrNul(std::string_view text) {
@@ -423,37 +393,35 @@ bool WriteProfileSections(const std::string& path, const std::vector<ProfileSect
             return false;
         }
     }
-    const std::optional<std::string> target = FollowLinks(path);
-    if (!target) {
+    const std::optional<FileLocation> where = Locate(path);
+    if (!where) {
+        return false;
+    }
+    // Read and, when the folder takes no new file, rewritten through this one descriptor.
+    // Opening it for writing asks the file's own permissions, which a rename would bypass.
+    struct stat info {};
+    Descriptor file(OpenLocated(*where, O_RDWR, info));
+    if (file.get() < 0 && errno != ENOENT) {
         return false;
     }
     std::string data;
-    std::optional<mode_t> mode;
-    // Opening for writing asks the file's own permissions, which a rename would bypass.
-    Descriptor probe(::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (probe.get() >= 0) {
-        struct stat info {};
-        if (::fstat(probe.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            return false;
-        }
-        mode = info.st_mode & 07777;
-        std::optional<std::string> old = ReadWholeFile(*target);
+    if (file.get() >= 0) {
+        std::optional<std::string> old = ReadAll(file.get());
         if (!old) {
             return false;
         }
         data = std::move(*old);
-    } else if (errno != ENOENT) {
-        return false;
     }
     for (const ProfileSection& section : sections) {
         data = WithSection(data, section.name, section.entries);
     }
-    RemoveAbandonedFiles(*target);
-    switch (ReplaceFile(*target, data, mode)) {
+    const bool exists = file.get() >= 0;
+    RemoveAbandonedFiles(*where, exists ? std::optional(info.st_uid) : std::nullopt);
+    switch (ReplaceFile(*where, data, exists ? &info : nullptr)) {
         case Replacement::Done:
             return true;
         case Replacement::NoNewFile:
-            return probe.get() >= 0 && RewriteInPlace(probe.get(), data) && probe.Close();
+            return exists && RewriteInPlace(file.get(), data, info.st_size) && file.Close();
         case Replacement::Failed:
             break;
     }

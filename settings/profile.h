@@ -11,7 +11,8 @@
 // without regard to ASCII case, blanks (space, tab) around keys and values are dropped, lines
 // whose first non-blank byte is ';' are comments, a line without '=' is no entry, and the first
 // matching section and the first matching key in it win. Lines end in LF or CR LF. Content is
-// bytes in whatever code page the file uses; nothing is converted. Plain C++ and POSIX only.
+// bytes in whatever code page the file uses; nothing is converted. A file behind a symbolic
+// link that may not be followed (filelocation.h) reads as missing. Plain C++ and POSIX only.
 namespace profile {
 
 // The entry's value as a signed decimal integer: an optional sign and the digits that follow
@@ -38,13 +39,17 @@ struct ProfileSection {
 // Replaces every line of each listed section by its entries, one line each in the given order,
 // each ending in CR LF. A section keeps its place and its section line; a section not in the
 // file is added at its end, and a missing file is created. Every other line keeps its bytes.
-// The file is replaced once, as a whole (a new file in the same folder, synced and renamed over
-// it), so a failed or killed write leaves the old file whole; such a new file that a killed
-// writer left behind is removed by the next write. When the folder takes no new file but the
-// file itself may be written, the file is rewritten in place instead. A symbolic link is
-// written through to the file it names and stays a link; the file's permission bits are kept.
-// Refuses (false, nothing changed) a name or entry holding CR, LF or NUL, and a file that
-// exists but cannot be opened for writing or is not a regular file. False when the write
+// The file is replaced once, as a whole (a new file in the same folder with the old one's
+// owner, group and permission bits, synced and renamed over it), so a failed or killed write
+// leaves the old file whole; such a new file that a killed writer left behind is removed by
+// the next write. When the folder takes no new file, or the new file cannot take the old one's
+// owner or group, but the file itself may be written, the file is rewritten in place instead:
+// its new length is reserved first, so that a full disk leaves it whole, though a writer killed
+// part way can leave a mix of old and new bytes. A symbolic link is written through to the file
+// it names and stays a link, but only as Locate (filelocation.h) follows it and when that file
+// belongs to the user the program runs as or to root. Refuses (false, nothing changed) a name
+// or entry holding CR, LF or NUL, a link that may not be followed, and a file that exists but
+// cannot be opened for reading and writing or is not a regular file. False when the write
 // failed.
 bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections);
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +133,21 @@ bool SavedMovedWindow(const QString& settings) {
     return bytes.contains("left = 111\r\n") && bytes.contains("top = 99\r\n");
 }
 
+// Whether the process has a handler of its own for SIGTERM: the kernel shows the caught
+// signals in the process's status.
+bool CatchesSigterm(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 class TestApp : public QObject {
@@ -145,6 +161,7 @@ class TestApp : public QObject {
     void helpKey();
     void terminationSignalClosesInOrder_data();
     void terminationSignalClosesInOrder();
+    void terminationStormEndsInOrder();
     void terminationSignalWhileModalIsOpen_data();
     void terminationSignalWhileModalIsOpen();
     void sessionEndClosesInOrder_data();
@@ -287,8 +304,6 @@ void TestApp::terminationSignalClosesInOrder_data() {
 void TestApp::terminationSignalClosesInOrder() {
     QFETCH(int, signal);
     StartFolder folder;
-    struct sigaction before {};
-    sigaction(signal, nullptr, &before);
     CQuorvelApp* app = CQuorvelApp::Instance();
     QVERIFY(app->InitInstance());
     MoveMainWindow();
@@ -297,10 +312,56 @@ void TestApp::terminationSignalClosesInOrder() {
     QVERIFY(!app->m_pMainWnd);
     app->ExitInstance();
     QVERIFY(SavedMovedWindow(folder.Settings()));
-    // Afterwards the signal is no longer ours: the handler that was there came back.
-    struct sigaction after {};
-    sigaction(signal, nullptr, &after);
-    QVERIFY(after.sa_handler == before.sa_handler);
+    // A late one, while the program ends, can no longer kill it; nor does it end the next run.
+    raise(signal);
+    QVERIFY(app->InitInstance());
+    QTest::qWait(200);
+    QVERIFY(app->m_pMainWnd);
+    QTimer::singleShot(0, app->m_pMainWnd, &QWidget::close);
+    QVERIFY(RunUntilEnd());
+    app->ExitInstance();
+}
+
+void TestApp::terminationStormEndsInOrder() {
+    // The real program in a process of its own, run after run. A burst of ten signals ends it;
+    // then one more comes every millisecond until it has ended, so that every moment of its
+    // end, the save and the last steps after it, meets one whatever the speed of the machine.
+    constexpr int kRuns = 10;
+    constexpr int kMostSignals = 20000;
+    for (int run = 0; run < kRuns; ++run) {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(QStringLiteral("Quorvel.ini"));
+        // A complete file with a key the program does not keep, which the save at the end drops.
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[SCREEN]\r\nleft = 0\r\nright = 640\r\ntop = 0\r\nbottom = 480\r\nstale = 1\r\n");
+        file.close();
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(QUORVEL_BINARY), {});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesSigterm(program.processId()), 30000);
+        constexpr int kBurst = 10;
+        int sent = 0;
+        while (sent < kBurst && ::kill(pid_t(program.processId()), SIGTERM) == 0) {
+            ++sent;
+        }
+        while (sent < kMostSignals && ::kill(pid_t(program.processId()), SIGTERM) == 0) {
+            ++sent;
+            if (program.waitForFinished(1)) {
+                break;
+            }
+        }
+        QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
+        QVERIFY2(
+            program.exitStatus() == QProcess::NormalExit,
+            qPrintable(QStringLiteral("run %1 was killed after %2 signals").arg(run).arg(sent)));
+        QCOMPARE(program.exitCode(), 0);
+        const QByteArray saved = ReadAll(settings);
+        QVERIFY2(saved.contains("[SCREEN]\r\n") && !saved.contains("stale"), saved.constData());
+    }
 }
 
 void TestApp::terminationSignalWhileModalIsOpen_data() {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -14,11 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "settings/profile.h"
 #include "support/filebytes.h"
+#include "support/filesizelimit.h"
 #include "support/unprivileged.h"
 
 namespace {
@@ -55,6 +58,74 @@ QByteArrayList LongKeywordEntries() {
     return entries;
 }
 
+QByteArray Name(const QString& path) { return QFile::encodeName(path); }
+
+struct stat StatOf(const QString& path) {
+    struct stat info {};
+    ::lstat(Name(path).constData(), &info);
+    return info;
+}
+
+// One section written as the settings file's writer takes it.
+bool WriteOne(const QString& path, const char* section, const QByteArrayList& entries) {
+    return profile::WriteProfileSections(Std(path), {{section, ToEntries(entries)}});
+}
+
+// A small file system of its own under folder, unmounted when the fixture goes; not mounted
+// when this process may not mount one.
+class SmallDisk {
+  public:
+    SmallDisk(const QString& folder, const char* options) : m_folder(Name(folder)) {
+        m_mounted = ::mkdir(m_folder.constData(), 0755) == 0 &&
+                    ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) {
+            ::umount2(m_folder.constData(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+
+  private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// A forked child, killed and reaped when the fixture goes, however the test ends.
+class ForkedChild {
+  public:
+    explicit ForkedChild(pid_t pid) : m_pid(pid) {}
+    ~ForkedChild() { Stop(); }
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+    // Kills the child; false when it had ended by itself before.
+    bool Stop() {
+        if (m_pid < 0) {
+            return false;
+        }
+        int status = 0;
+        const bool running = ::waitpid(m_pid, &status, WNOHANG) == 0;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return running;
+    }
+
+  private:
+    pid_t m_pid;
+};
+
+// Fills the file system that holds folder until no byte more fits.
+void FillDisk(const QString& folder) {
+    QFile filler(QDir(folder).filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+}
+
 }  // namespace
 
 class TestProfile : public QObject {
@@ -80,6 +151,15 @@ class TestProfile : public QObject {
     void lineBreaksAndNulRefused();
     void sectionsWrittenInOneReplacement();
     void abandonedNewFilesRemoved();
+    void linkNotFollowed_data();
+    void linkNotFollowed();
+    void ownLinkFollowedForItsUser();
+    void replacedFileKeepsOwnerAndMode_data();
+    void replacedFileKeepsOwnerAndMode();
+    void ownerNotKeptMeansInPlace();
+    void swappedLinkCannotWin();
+    void inPlaceRewrite_data();
+    void inPlaceRewrite();
 };
 
 void TestProfile::readInt_data() {
@@ -525,6 +605,295 @@ void TestProfile::abandonedNewFilesRemoved() {
     expected.sort();
     QCOMPARE(Listing(dir.path()), expected);
     QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 0), 2);
+}
+
+void TestProfile::linkNotFollowed_data() {
+    // test.ini is a link with the text `link`, owned by `linkOwner`; passwd, owned by
+    // `targetOwner` with `targetMode`, holds x = 1 in [A]. When `hop` is set, hop is a link to
+    // the folder itself, owned by nobody.
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("linkOfNobody");
+    QTest::addColumn<bool>("targetOfNobody");
+    QTest::addColumn<int>("targetMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("hop");
+
+    QTest::newRow("another user's link to a root file")
+        << "passwd" << true << false << 0644 << 0755 << false;
+    QTest::newRow("another user's link in a sticky world-writable folder")
+        << "passwd" << true << false << 0600 << 01777 << false;
+    QTest::newRow("absolute link of another user")
+        << "@/passwd" << true << false << 0644 << 0755 << false;
+    QTest::newRow("a link to another user's 0600 file")
+        << "passwd" << false << true << 0600 << 0755 << false;
+    QTest::newRow("another user's dangling link")
+        << "made.ini" << true << false << 0644 << 0755 << false;
+    QTest::newRow("a link through another user's folder link")
+        << "hop/passwd" << false << false << 0644 << 0755 << true;
+}
+
+void TestProfile::linkNotFollowed() {
+    QFETCH(QString, link);
+    QFETCH(bool, linkOfNobody);
+    QFETCH(bool, targetOfNobody);
+    QFETCH(int, targetMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, hop);
+    if (::geteuid() != 0) {
+        QSKIP("only root can give links and files to another user");
+    }
+    QTemporaryDir dir;
+    link.replace("@", dir.path());
+    const QString path = dir.filePath(kFileName);
+    const QString target = dir.filePath("passwd");
+    const QByteArray before("root:x:0:0\r\n[A]\r\nx = 1\r\n");
+    WriteBytes(target, before);
+    QCOMPARE(::chmod(Name(target).constData(), mode_t(targetMode)), 0);
+    if (targetOfNobody) {
+        QCOMPARE(::chown(Name(target).constData(), unprivileged::kNobody, unprivileged::kNoGroup),
+                 0);
+    }
+    QCOMPARE(::symlink(Name(link).constData(), Name(path).constData()), 0);
+    if (linkOfNobody) {
+        QCOMPARE(::lchown(Name(path).constData(), unprivileged::kNobody, unprivileged::kNoGroup),
+                 0);
+    }
+    if (hop) {
+        const QByteArray hopPath = Name(dir.filePath("hop"));
+        QCOMPARE(::symlink(".", hopPath.constData()), 0);
+        QCOMPARE(::lchown(hopPath.constData(), unprivileged::kNobody, unprivileged::kNoGroup), 0);
+    }
+    QCOMPARE(::chmod(Name(dir.path()).constData(), mode_t(folderMode)), 0);
+    const QStringList listing = Listing(dir.path());
+    const struct stat targetBefore = StatOf(target);
+
+    QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 7);
+    char value[16];
+    profile::ReadProfileString(Std(path), "A", "x", "none", value, sizeof value);
+    QCOMPARE(QByteArray(value), QByteArray("none"));
+    QVERIFY(!WriteOne(path, "S", {"a = 1"}));
+
+    QCOMPARE(ReadBytes(target), before);
+    const struct stat targetAfter = StatOf(target);
+    QCOMPARE(targetAfter.st_ino, targetBefore.st_ino);
+    QCOMPARE(targetAfter.st_uid, targetBefore.st_uid);
+    QCOMPARE(targetAfter.st_mode, targetBefore.st_mode);
+    QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(Std(path)).string()), link);
+    QCOMPARE(Listing(dir.path()), listing);
+}
+
+void TestProfile::ownLinkFollowedForItsUser() {
+    // A user who is not root keeps the settings in a dotfiles folder and links to them.
+    const auto body = [](const QString& folder) {
+        const QDir at(folder);
+        QVERIFY(at.mkdir("dotfiles"));
+        const QString real = at.filePath("dotfiles/real.ini");
+        const QString path = at.filePath(kFileName);
+        WriteBytes(real, "[A]\r\nx = 1\r\n");
+        QCOMPARE(::symlink("dotfiles/real.ini", Name(path).constData()), 0);
+        QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 1);
+        QVERIFY(WriteOne(path, "S", {"a = 1"}));
+        QCOMPARE(ReadBytes(real), QByteArray("[A]\r\nx = 1\r\n[S]\r\na = 1\r\n"));
+        QVERIFY(std::filesystem::is_symlink(Std(path)));
+        QCOMPARE(StatOf(real).st_uid, ::geteuid());
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(Name(dir.path()).constData(), 0777), 0);
+    unprivileged::Run("ownLinkFollowedForItsUser", dir.path(), body);
+}
+
+void TestProfile::replacedFileKeepsOwnerAndMode_data() {
+    QTest::addColumn<bool>("ownerNobody");
+    QTest::addColumn<bool>("groupNobody");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("another user's file") << true << true << 0640;
+    QTest::newRow("a file of another group") << false << true << 0660;
+    QTest::newRow("set-group-ID bit") << true << true << 02640;
+}
+
+void TestProfile::replacedFileKeepsOwnerAndMode() {
+    QFETCH(bool, ownerNobody);
+    QFETCH(bool, groupNobody);
+    QFETCH(int, mode);
+    if (::geteuid() != 0) {
+        QSKIP("only root can give files to another user");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kFileName);
+    WriteBytes(path, "[A]\r\nx = 1\r\n");
+    const uid_t owner = ownerNobody ? unprivileged::kNobody : 0;
+    const gid_t group = groupNobody ? unprivileged::kNoGroup : 0;
+    QCOMPARE(::chown(Name(path).constData(), owner, group), 0);
+    QCOMPARE(::chmod(Name(path).constData(), mode_t(mode)), 0);
+    const ino_t before = StatOf(path).st_ino;
+
+    QVERIFY(WriteOne(path, "A", {"x = 2"}));
+    const struct stat after = StatOf(path);
+    QVERIFY(after.st_ino != before);
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(ReadBytes(path), QByteArray("[A]\r\nx = 2\r\n"));
+    QCOMPARE(Listing(dir.path()), QStringList{kFileName});
+}
+
+void TestProfile::ownerNotKeptMeansInPlace() {
+    // nobody may write root's file and add files to its folder, but cannot give a new file to
+    // root: the file is rewritten where it is and stays root's.
+    const auto body = [](const QString& folder) {
+        QVERIFY(WriteOne(QDir(folder).filePath(kFileName), "A", {"x = 2"}));
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    if (::geteuid() != 0) {
+        QSKIP("only root can make a file of another user");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kFileName);
+    WriteBytes(path, "[A]\r\nx = 1\r\n");
+    QCOMPARE(::chmod(Name(path).constData(), 0666), 0);
+    QCOMPARE(::chmod(Name(dir.path()).constData(), 0777), 0);
+    const ino_t before = StatOf(path).st_ino;
+    unprivileged::Run("ownerNotKeptMeansInPlace", dir.path(), body);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(ReadBytes(path), QByteArray("[A]\r\nx = 2\r\n"));
+    const struct stat after = StatOf(path);
+    QCOMPARE(after.st_ino, before);
+    QCOMPARE(after.st_uid, uid_t(0));
+    QCOMPARE(int(after.st_mode & 07777), 0666);
+    QCOMPARE(Listing(dir.path()), QStringList{kFileName});
+}
+
+void TestProfile::swappedLinkCannotWin() {
+    if (::geteuid() != 0) {
+        QSKIP("only root can have another user swap links");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kFileName);
+    const QString target = dir.filePath("etc/passwd");
+    QVERIFY(QDir(dir.path()).mkdir("etc"));
+    const QByteArray before("root:x:0:0\r\n[A]\r\nx = 666\r\n");
+    WriteBytes(target, before);
+    QCOMPARE(::chmod(Name(dir.path()).constData(), 0777), 0);
+    const QByteArray folder = Name(dir.path());
+
+    // Another user puts a link to root's file and a file of its own in the settings file's
+    // place, in turn, as fast as it can. No Qt runs in the child.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::chdir(folder.constData()) != 0 ||
+            ::setresgid(unprivileged::kNoGroup, unprivileged::kNoGroup, unprivileged::kNoGroup) !=
+                0 ||
+            ::setresuid(unprivileged::kNobody, unprivileged::kNobody, unprivileged::kNobody) != 0) {
+            ::_exit(1);
+        }
+        static const char kOwn[] = "[A]\r\nx = 1\r\n";
+        for (;;) {
+            ::unlink("link.tmp");
+            if (::symlink("etc/passwd", "link.tmp") != 0 || ::rename("link.tmp", kFileName) != 0) {
+                ::_exit(1);
+            }
+            const int fd = ::open("file.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0 || ::write(fd, kOwn, sizeof kOwn - 1) < 0 || ::close(fd) != 0 ||
+                ::rename("file.tmp", kFileName) != 0) {
+                ::_exit(1);
+            }
+        }
+    }
+    ForkedChild swapper(child);
+    int written = 0;
+    int read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        written += WriteOne(path, "S", {"a = 1"}) ? 1 : 0;
+        const int x = profile::ReadProfileInt(Std(path), "A", "x", 7);
+        read += x == 1 ? 1 : 0;
+        QVERIFY2(x != 666, "root's file was read through the link");
+    }
+    QVERIFY2(swapper.Stop(), "the other user's swaps stopped early");
+    QCOMPARE(ReadBytes(target), before);
+    QCOMPARE(StatOf(target).st_uid, uid_t(0));
+    qInfo("of 3000 rounds, %d wrote and %d read the other user's file", written, read);
+}
+
+void TestProfile::inPlaceRewrite_data() {
+    // The folder takes no new file; the file may be written. disk: "" any room, "limit" a file
+    // size limit of the old file's size, "tmpfs" a small file system filled up.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QByteArray>("after");  // null: the old bytes stay
+
+    const QByteArray small("[A]\r\nx = 1\r\n[KEYWORD]\r\nflag = 0\r\n[B]\r\ny = 2\r\n");
+    QByteArray large("[A]\r\nx = 1\r\n[KEYWORD]\r\n");
+    for (const QByteArray& entry : LongKeywordEntries()) {
+        large += entry + "\r\n";
+    }
+    large += "[B]\r\ny = 2\r\n";
+    QTest::newRow("shorter: cut to the new length")
+        << large << QByteArrayList{"flag = 1"} << QString()
+        << QByteArray("[A]\r\nx = 1\r\n[KEYWORD]\r\nflag = 1\r\n[B]\r\ny = 2\r\n");
+    QTest::newRow("longer") << small << LongKeywordEntries() << QString() << large;
+    QTest::newRow("longer past a file size limit")
+        << small << LongKeywordEntries() << "limit" << QByteArray();
+    QTest::newRow("longer on a full disk")
+        << small << LongKeywordEntries() << "tmpfs" << QByteArray();
+}
+
+void TestProfile::inPlaceRewrite() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArrayList, entries);
+    QFETCH(QString, disk);
+    QFETCH(QByteArray, after);
+    const auto body = [&](const QString& folder) {
+        const QString path = QDir(folder).filePath(kFileName);
+        std::unique_ptr<FileSizeLimit> limit;
+        if (disk == "limit") {
+            limit = std::make_unique<FileSizeLimit>(rlim_t(before.size()));
+        }
+        QCOMPARE(WriteOne(path, "KEYWORD", entries), !after.isNull());
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    std::unique_ptr<SmallDisk> small;
+    if (disk == "tmpfs") {
+        folder = dir.filePath("disk");
+        small = std::make_unique<SmallDisk>(folder, "size=64k");
+        if (!small->mounted()) {
+            QSKIP("no file system can be mounted here");
+        }
+    }
+    const QString path = QDir(folder).filePath(kFileName);
+    WriteBytes(path, before);
+    if (disk == "tmpfs") {
+        FillDisk(folder);
+    }
+    QCOMPARE(::chmod(Name(path).constData(), 0666), 0);
+    QCOMPARE(::chmod(Name(dir.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(Name(folder).constData(), 0555), 0);
+    const QStringList listing = Listing(folder);
+    const ino_t inode = StatOf(path).st_ino;
+    unprivileged::Run(QTest::currentTestFunction() + QByteArray(":") + QTest::currentDataTag(),
+                      folder, body);
+    QCOMPARE(::chmod(Name(folder).constData(), 0755), 0);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(ReadBytes(path), after.isNull() ? before : after);
+    QCOMPARE(StatOf(path).st_ino, inode);
+    QCOMPARE(Listing(folder), listing);
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "desktop/messagebox.h"
@@ -178,6 +179,8 @@ class TestSettings : public QObject {
     void fileFaults_data();
     void fileFaults();
     void killedSaveLeavesOldOrNewFile();
+    void linkedSettingsFile_data();
+    void linkedSettingsFile();
 
   private:
     QByteArray m_savedDir;
@@ -654,6 +657,73 @@ void TestSettings::killedSaveLeavesOldOrNewFile() {
     QCOMPARE(ReadBytes(ini), kOwnFile);
     QCOMPARE(Listing(dir.path()), (QStringList{".Quorvel.ini.x1", "Quorvel.ini", "Quorvel.ini.1"}));
     qInfo("%d of 40 kills left a new file behind", killedHalfWay);
+}
+
+void TestSettings::linkedSettingsFile_data() {
+    // Quorvel.ini is a link to the file `target`, in a folder of its own.
+    QTest::addColumn<bool>("linkOfNobody");
+    QTest::addColumn<bool>("targetOfNobody");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("summary");  // the store's record after start-up
+    QTest::addColumn<int>("startBoxes");      // warnings at start-up, then at the end
+    QTest::addColumn<int>("exitBoxes");
+    QTest::addColumn<QByteArray>("after");  // the target's bytes at the end; null: unchanged
+
+    // Like /etc/passwd: no [SCREEN] section, so the defaults would be written into it.
+    const QByteArray passwd("root:x:0:0:root:/root:/bin/bash\r\nnobody:x:65534:65534::/:\r\n");
+    QTest::newRow("another user's link to a root file")
+        << true << false << passwd << kDefaultSummary << 1 << 1 << QByteArray();
+    QTest::newRow("a link to another user's 0600 file")
+        << false << true << kOwnFile << kDefaultSummary << 1 << 1 << QByteArray();
+    QTest::newRow("own link into a dotfiles folder")
+        << false << false << kOwnFile << kOwnSummary << 0 << 0 << Own("line = 50", "line = 77");
+}
+
+void TestSettings::linkedSettingsFile() {
+    QFETCH(bool, linkOfNobody);
+    QFETCH(bool, targetOfNobody);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, summary);
+    QFETCH(int, startBoxes);
+    QFETCH(int, exitBoxes);
+    QFETCH(QByteArray, after);
+    if ((linkOfNobody || targetOfNobody) && ::geteuid() != 0) {
+        QSKIP("only root can give links and files to another user");
+    }
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("dotfiles"));
+    const QString real = dir.filePath("dotfiles/real.ini");
+    WriteBytes(real, target);
+    const QByteArray ini = QFile::encodeName(IniIn(dir.path()));
+    QCOMPARE(::symlink("dotfiles/real.ini", ini.constData()), 0);
+    if (targetOfNobody) {
+        SetMode(real, 0600);
+        QCOMPARE(::chown(QFile::encodeName(real).constData(), unprivileged::kNobody,
+                         unprivileged::kNoGroup),
+                 0);
+    }
+    if (linkOfNobody) {
+        QCOMPARE(::lchown(ini.constData(), unprivileged::kNobody, unprivileged::kNoGroup), 0);
+    }
+    QVERIFY(Enter(dir.path()));
+    BoxCatcher catcher;
+    {
+        CSettings store;
+        QVERIFY(store.m_bReady);
+        QCOMPARE(Summary(store.m_data), summary);
+        QCOMPARE(catcher.boxes.size(), startBoxes);
+        SETTINGS_DATA data = store.GetData();
+        data.nTailLines = 77;
+        store.SetData(data);
+    }
+    QCOMPARE(catcher.boxes.size(), startBoxes + exitBoxes);
+    for (const SeenBox& box : catcher.boxes) {
+        CheckWarning(box);
+    }
+    QCOMPARE(ReadBytes(real), after.isNull() ? target : after);
+    QVERIFY(std::filesystem::is_symlink(ini.toStdString()));
+    QCOMPARE(Listing(dir.path()), (QStringList{"Quorvel.ini", "dotfiles"}));
+    QCOMPARE(Listing(dir.filePath("dotfiles")), QStringList{"real.ini"});
 }
 
 QUORVEL_TEST_MAIN(TestSettings)

@@ -113,9 +113,11 @@ done
 
 # The installed program starts from the extracted tree, writes its default settings in the
 # folder it was started in and ends in order on SIGTERM. It takes SIGTERM over once its
-# window is up; the kernel shows that in the mask of caught signals.
+# window is up; the kernel shows that in the mask of caught signals, once the process runs the
+# program (until then it is this shell's copy, which catches SIGTERM for its trap).
 catches_sigterm() { # pid
     local mask
+    [ "$(readlink "/proc/$1/exe")" = "$(realpath "$root/usr/bin/quorvel")" ] || return 1
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (((16#$mask >> (15 - 1)) & 1))
 }

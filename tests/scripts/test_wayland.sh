@@ -32,9 +32,11 @@ wait_for 20 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston made no socket"
 export WAYLAND_DISPLAY=$socket
 
 # Once its window is up the program takes SIGTERM over; the kernel shows that in the mask of
-# caught signals.
+# caught signals. The mask counts once the process runs the program: until then it is this
+# shell's copy, which catches SIGTERM for its trap.
 catches_sigterm() { # pid
     local mask
+    [ "$(readlink "/proc/$1/exe")" = "$binary" ] || return 1
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (((16#$mask >> (15 - 1)) & 1))
 }

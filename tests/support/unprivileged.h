@@ -20,13 +20,17 @@
 namespace unprivileged {
 
 inline constexpr char kFolderVariable[] = "QUORVEL_UNPRIVILEGED_FOLDER";
+// User and group nobody, as whom the copy runs; a root test also hands files to them.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
 
 // True in such a copy: the test function then only runs its body on ChildFolder().
 inline bool InChild() { return qEnvironmentVariableIsSet(kFolderVariable); }
 inline QString ChildFolder() { return qEnvironmentVariable(kFolderVariable); }
 
 // Runs body(folder) where file permissions apply. When root, folder and the files the body
-// needs must be reachable by nobody; the copy's failure fails the calling test.
+// needs must be reachable by nobody; the copy's failure fails the calling test. testFunction
+// may name one row of a data-driven function as "function:row".
 inline void Run(const char* testFunction, const QString& folder,
                 const std::function<void(const QString&)>& body) {
     if (::geteuid() != 0) {
@@ -54,7 +58,8 @@ inline void Run(const char* testFunction, const QString& folder,
     child.setWorkingDirectory(copyFolder.path());
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start("setpriv",
-                {"--reuid=65534", "--regid=65534", "--clear-groups", copy, testFunction});
+                {"--reuid=" + QString::number(kNobody), "--regid=" + QString::number(kNoGroup),
+                 "--clear-groups", copy, testFunction});
     QVERIFY2(child.waitForStarted(), "setpriv could not be started");
     child.waitForFinished(-1);
     const QByteArray output = child.readAll();
