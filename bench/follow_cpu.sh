@@ -10,7 +10,7 @@ set -euo pipefail
 
 build_dir=$(realpath "${1:-build}")
 rounds=${2:-5}
-programs=("$build_dir/quorvel")
+programs=("$build_dir/app/quorvel")
 [ -n "${3:-}" ] && programs+=("$(realpath "$3")")
 writer=$build_dir/bench/log_writer
 for file in "${programs[@]}" "$writer"; do

@@ -29,7 +29,9 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
+    // The paint fills every pixel: row by row, each row with the text it holds.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(20);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     UpdateScrollBars();
@@ -454,12 +456,18 @@ void LogView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const auto [from, to] = SelectionRange();
     const int height = viewport()->height();
+    const int width = viewport()->width();
     const qreal left = kMargin - horizontalScrollBar()->value();
+    const QBrush base = palette().base();
+    // Each row fills its own background as it is drawn, then what is left below the rows.
+    painter.fillRect(QRect(0, 0, width, kMargin).intersected(event->rect()), base);
     int y = kMargin;
     for (qsizetype line = verticalScrollBar()->value(); line < m_model.LineCount() && y < height;
          ++line) {
         const int rowHeight = RowHeight(line);
-        if (event->rect().intersects(QRect(0, y, viewport()->width(), rowHeight))) {
+        const QRect rowRect(0, y, width, rowHeight);
+        if (event->rect().intersects(rowRect)) {
+            painter.fillRect(rowRect.intersected(event->rect()), base);
             const LogRow& row = Row(line);
             qsizetype start = 0;
             qsizetype end = 0;
@@ -477,6 +485,9 @@ void LogView::paintEvent(QPaintEvent* event) {
             }
         }
         y += rowHeight;
+    }
+    if (y < height) {
+        painter.fillRect(QRect(0, y, width, height - y).intersected(event->rect()), base);
     }
     DropRowsOutOfSight();
     for (const auto& [number, row] : m_rows) {
