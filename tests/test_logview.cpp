@@ -164,7 +164,7 @@ void TestLogView::longRowPlacedAsOneLayout_data() {
     QTest::addColumn<QString>("word");
     QTest::newRow("words") << QStringLiteral("key=value To ");
     QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc ");
-    QTest::newRow("no blank") << QStringLiteral("AVAWAY");
+    QTest::newRow("no blank: kerned pairs") << QStringLiteral("AVAWAY");
     QTest::newRow("CJK") << QStringLiteral(u"日本語のログ ");
     QTest::newRow("combining marks") << QStringLiteral(u"e\u0301e\u0301 ");
 }
@@ -190,14 +190,17 @@ void TestLogView::longRowPlacedAsOneLayout() {
             continue;
         }
         const qreal expected = line.cursorToX(static_cast<int>(column));
-        QVERIFY2(std::abs(row.CursorToX(column) - expected) < 1.0,
+        // Where a piece is cut inside a word (no blank near), the kerning of the one pair at
+        // the cut is lost: a fraction of a pixel every few hundred characters.
+        const qreal allowed = 1.0 + 0.5 * static_cast<qreal>(column) / 256;
+        QVERIFY2(std::abs(row.CursorToX(column) - expected) < allowed,
                  qPrintable(QStringLiteral("column %1: %2, whole %3")
                                 .arg(column)
                                 .arg(row.CursorToX(column))
                                 .arg(expected)));
         QCOMPARE(row.XToCursor(expected + 0.1), column);
     }
-    QVERIFY(std::abs(row.Width() - line.horizontalAdvance()) < 1.0);
+    QVERIFY(std::abs(row.Width() - line.horizontalAdvance()) < 1.0 + 0.5 * text.size() / 256);
 }
 
 // A row that grows keeps its first pieces; it still places characters as a new row would.

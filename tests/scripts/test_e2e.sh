@@ -4,9 +4,9 @@
 # closed by the window manager reopens at exactly that rectangle, start after start; always
 # on top sets and clears _NET_WM_STATE_ABOVE through the menu; the settings and version dialogs
 # ask for neither minimise nor maximise; SIGTERM and SIGHUP save the settings; a save that
-# fails at SIGTERM is reported on standard error; Scroll Lock and the find bar keep a selection
-# while a separate writer appends, and Scroll Lock follows again. It waits for what it checks,
-# never a set time.
+# fails at SIGTERM is reported on standard error; a screen reader reads the log view through
+# AT-SPI; Scroll Lock and the find bar keep a selection while a separate writer appends, and
+# Scroll Lock follows again. It waits for what it checks, never a set time.
 # Arguments: quorvel binary, build folder, source folder.
 set -euo pipefail
 
@@ -197,4 +197,23 @@ wait_for 5 grep -q '警告: 設定ファイルが作成できませんでした'
 cmp -s "$work/saved.ini" "$work/start/Quorvel.ini" || fail "the failed save changed the file"
 [ "$(ls -A "$work/start")" = "$(printf 'Quorvel.ini\napp.log')" ] ||
     fail "left in the start folder: $(ls -A "$work/start")"
+# A screen reader reads the log view through AT-SPI: a read-only multi-line text named ログ
+# holding the shown lines, with the colours, size and family of its runs.
+if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    mkdir -p "$work/a11y"
+    printf 'first line\nsecond line\n' >"$work/a11y/read.log"
+    dbus-run-session -- /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/read_view.py" \
+        "$binary" "$work/a11y" "$work/a11y/read.log" 2 >"$work/a11y.txt" 2>>"$work/quorvel.log" ||
+        fail "AT-SPI did not show the view: $(cat "$work/a11y.txt")"
+    grep -qx 'read-only: True' "$work/a11y.txt" || fail "the view is not read-only: $(cat "$work/a11y.txt")"
+    grep -qx 'multi-line: True' "$work/a11y.txt" || fail "the view is not multi-line"
+    grep -qx 'count: 39' "$work/a11y.txt" || fail "wrong character count: $(cat "$work/a11y.txt")"
+    for attribute in fg-color bg-color size family-name; do
+        grep -q "^attributes:.*$attribute" "$work/a11y.txt" || fail "no $attribute: $(cat "$work/a11y.txt")"
+    done
+    [ "$(sed -n '/^text:$/,$p' "$work/a11y.txt" | tail -n +2)" = "$(printf '[00001] first line\n[00002] second line')" ] ||
+        fail "AT-SPI read: $(cat "$work/a11y.txt")"
+else
+    fail "python3-pyatspi is not installed"
+fi
 echo "PASS"

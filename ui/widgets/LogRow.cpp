@@ -7,11 +7,12 @@
 
 namespace {
 
-constexpr qsizetype kPieceLength = 1024;
+// About a third of a wide window's width of text: a piece in sight draws few glyphs out of it.
+constexpr qsizetype kPieceLength = 256;
 // Wider than any line can be: lines do not wrap.
 constexpr qreal kUnboundedWidth = 1 << 24;
 // How far back from a piece's end a blank is looked for, to end the piece after it.
-constexpr qsizetype kBlankSearch = 128;
+constexpr qsizetype kBlankSearch = 48;
 
 // Whether the text holds a character that takes the bidirectional algorithm over the whole
 // line: then the line is not cut into pieces.
@@ -43,15 +44,14 @@ bool MayStartPiece(const QString& text, qsizetype index) {
            character != u'\u200D';
 }
 
-// Where the piece from start ends: after a blank near kPieceLength when there is one. Tab stops
-// count from a piece's own start, so while tabs lie ahead a piece ends right after a tab: the
-// next one then starts on a tab stop of the row as well.
-qsizetype PieceEnd(const QString& text, qsizetype start) {
+// Where the piece from start ends (lastTab: the index of the text's last tab, or -1): after a blank
+// near kPieceLength when there is one. Tab stops count from a piece's own start, so while tabs lie
+// ahead a piece ends right after a tab: the next one then starts on a tab stop of the row as well.
+qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype lastTab) {
     const qsizetype end = start + kPieceLength;
     if (end >= text.size()) {
         return text.size();
     }
-    const qsizetype lastTab = text.lastIndexOf(u'\t');
     if (lastTab >= end) {
         const qsizetype before = text.lastIndexOf(u'\t', end - 1);
         return (before >= start ? before : text.indexOf(u'\t', end)) + 1;
@@ -112,8 +112,9 @@ void LogRow::Grow(const QString& text, const std::vector<LogRun>& runs) {
 }
 
 void LogRow::CutFrom(qsizetype start) {
+    const qsizetype lastTab = m_text.lastIndexOf(u'\t');
     do {
-        const qsizetype end = m_bWhole ? m_text.size() : PieceEnd(m_text, start);
+        const qsizetype end = m_bWhole ? m_text.size() : PieceEnd(m_text, start, lastTab);
         m_pieces.push_back({start, end - start, 0, 0, nullptr});
         start = end;
     } while (start < m_text.size());

@@ -14,8 +14,8 @@
 class QPainter;
 class QPaintDevice;
 
-// One display line laid out for the screen. A long line is cut into pieces of about a
-// thousand characters placed one after the other, and a piece is laid out only once it or
+// One display line laid out for the screen. A long line is cut into pieces of a few hundred
+// characters placed one after the other, and a piece is laid out only once it or
 // one right of it is needed: painting the start of a long line lays out its start only. A
 // line that needs the bidirectional algorithm stays in one piece.
 class LogRow {

@@ -29,7 +29,9 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
+    // The paint fills every pixel: row by row, each row with the text it holds.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(20);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     UpdateScrollBars();
@@ -74,6 +76,9 @@ void LogView::EndBatch() {
 void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
                        qint64 charactersBefore) {
     const qint64 dropped = m_model.DroppedCount() - droppedBefore;
+    const qint64 topBefore = droppedBefore + verticalScrollBar()->value();
+    const int leftBefore = horizontalScrollBar()->value();
+    bool selectionDropped = false;
     // Rows of lines that went are dropped; the line appended to keeps what it had laid out.
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const qint64 number = it->first;
@@ -100,14 +105,16 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         QAccessible::updateAccessibility(&event);
     }
     const qint64 started = m_model.LineNumber(m_model.LineCount()) - lineNumbersBefore;
+    // The scrolling below repaints only what RepaintAppended asks for.
+    m_bScrollingForAppend = true;
     if (m_bFollowing) {
-        const bool hadSelection = HasSelection();
+        selectionDropped = HasSelection();
         m_caret = m_anchor = EndPosition();
         m_caretX = -1;
         UpdateScrollBars();
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
         EnsureCaretVisible();
-        NotifyCaret(hadSelection);
+        NotifyCaret(selectionDropped);
     } else {
         const auto moved = [this, dropped](TextPosition position) {
             position.line -= dropped;
@@ -119,10 +126,41 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         UpdateScrollBars();
         verticalScrollBar()->setValue(std::max<qint64>(0, top - dropped));
     }
+    m_bScrollingForAppend = false;
     // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.
     DropRowsOutOfSight();
-    viewport()->update();
+    if (selectionDropped || horizontalScrollBar()->value() != leftBefore) {
+        viewport()->update();
+    } else {
+        RepaintAppended(topBefore, firstChangedNumber);
+    }
     emit linesArrived(started);
+}
+
+void LogView::RepaintAppended(qint64 topBefore, qint64 firstChangedNumber) {
+    const qsizetype top = verticalScrollBar()->value();
+    const qint64 shift = m_model.LineNumber(top) - topBefore;
+    const int rowsInSight = RowsFittingFrom(top) + 1;
+    // The rows that stay in sight move up by whole rows of one height: their pixels are moved,
+    // only the rows that changed or came into sight are painted.
+    const int height = RowHeight(top);
+    bool uniform = shift >= 0 && shift < rowsInSight;
+    for (qsizetype line = top; uniform && line < std::min(m_model.LineCount(), top + rowsInSight);
+         ++line) {
+        uniform = RowHeight(line) == height;
+    }
+    if (!uniform) {
+        viewport()->update();
+        return;
+    }
+    if (shift > 0) {
+        viewport()->scroll(0, -static_cast<int>(shift) * height);
+    }
+    const qint64 changedIndex = firstChangedNumber - m_model.DroppedCount();
+    const int y = kMargin + static_cast<int>(std::max<qint64>(0, changedIndex - top)) * height;
+    if (y < viewport()->height()) {
+        viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
+    }
 }
 
 void LogView::Clear() {
@@ -418,12 +456,18 @@ void LogView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const auto [from, to] = SelectionRange();
     const int height = viewport()->height();
+    const int width = viewport()->width();
     const qreal left = kMargin - horizontalScrollBar()->value();
+    const QBrush base = palette().base();
+    // Each row fills its own background as it is drawn, then what is left below the rows.
+    painter.fillRect(QRect(0, 0, width, kMargin).intersected(event->rect()), base);
     int y = kMargin;
     for (qsizetype line = verticalScrollBar()->value(); line < m_model.LineCount() && y < height;
          ++line) {
         const int rowHeight = RowHeight(line);
-        if (event->rect().intersects(QRect(0, y, viewport()->width(), rowHeight))) {
+        const QRect rowRect(0, y, width, rowHeight);
+        if (event->rect().intersects(rowRect)) {
+            painter.fillRect(rowRect.intersected(event->rect()), base);
             const LogRow& row = Row(line);
             qsizetype start = 0;
             qsizetype end = 0;
@@ -441,6 +485,9 @@ void LogView::paintEvent(QPaintEvent* event) {
             }
         }
         y += rowHeight;
+    }
+    if (y < height) {
+        painter.fillRect(QRect(0, y, width, height - y).intersected(event->rect()), base);
     }
     DropRowsOutOfSight();
     for (const auto& [number, row] : m_rows) {
@@ -462,7 +509,11 @@ void LogView::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void LogView::scrollContentsBy(int, int) { viewport()->update(); }
+void LogView::scrollContentsBy(int, int) {
+    if (!m_bScrollingForAppend) {
+        viewport()->update();
+    }
+}
 
 void LogView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);

@@ -121,6 +121,9 @@ class LogView : public QAbstractScrollArea {
     // off the top.
     void Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
                   qint64 charactersBefore);
+    // Repaints what an append changed: the rows from firstChangedNumber on, and those that came
+    // into sight when the view scrolled from the line numbered topBefore.
+    void RepaintAppended(qint64 topBefore, qint64 firstChangedNumber);
     TextPosition Clamped(TextPosition position) const;
     // The text from one place to a later one, display lines joined by line feeds.
     QString TextBetween(TextPosition from, TextPosition to) const;
@@ -159,4 +162,5 @@ class LogView : public QAbstractScrollArea {
     qint64 m_batchCharacters = 0;
     bool m_bBatchAppended = false;
     bool m_bSelecting = false;
+    bool m_bScrollingForAppend = false;
 };

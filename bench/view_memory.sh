@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The memory a shown line costs the whole program: the real program under Xvfb with openbox
+# opens, through its open dialog by keys, a log of 10 000 lines of LENGTH bytes and one of 10
+# lines, with 10 000 lines to show on opening; once all are shown (11 a tick) the script reads
+# the resident set (VmRSS) of each and prints the difference per shown line.
+#   bash bench/view_memory.sh [BUILD_DIR [LENGTH [OTHER_QUORVEL]]]   (defaults: build, 100)
+set -euo pipefail
+
+build_dir=$(realpath "${1:-build}")
+length=${2:-100}
+programs=("$build_dir/app/quorvel")
+[ -n "${3:-}" ] && programs+=("$(realpath "$3")")
+writer=$build_dir/bench/log_writer
+for file in "${programs[@]}" "$writer"; do
+    [ -x "$file" ] || { echo "no $file: build it first" >&2; exit 1; }
+done
+for tool in xvfb-run openbox xdotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+if [ -z "${QUORVEL_BENCH_DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+        env QUORVEL_BENCH_DISPLAY=1 bash "$0" "$build_dir" "$length" "${programs[@]:1}"
+fi
+
+lines=10000
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
+export QT_QPA_PLATFORM=xcb
+start_window_manager
+
+# Opens a log of count lines in program and prints its resident set in KiB once all are shown.
+resident() {  # program count
+    local run=$work/run-$2
+    rm -rf "$run"
+    mkdir -p "$run"
+    printf '[COLOR]\r\nfgcolor=0\r\nbgcolor=16777215\r\nlinecolor=8421504\r\nkeycolor=255\r\n[TAIL]\r\nline=%d\r\n[SCREEN]\r\nleft=0\r\nright=800\r\ntop=0\r\nbottom=600\r\n[KEYWORD]\r\nflag=0\r\n[FONT]\r\nsize=10\r\n' \
+        "$lines" >"$run/Quorvel.ini"
+    local log=$run/shown.log
+    # The writer makes count lines at once: a rate of count a second for one second.
+    "$writer" "$log" "$2" 1 "$length" >/dev/null
+    (cd "$run" && exec "$1") >>"$work/quorvel.log" 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    wait_for 20 xdotool search --all --pid "$pid" --name '^Quorvel$' ||
+        { echo "no window appeared" >&2; exit 1; }
+    local wid
+    wid=$(xdotool search --all --pid "$pid" --name '^Quorvel$' | head -n 1)
+    sleep 0.5
+    xdotool windowactivate --sync "$wid"
+    xdotool key --clearmodifiers alt+f
+    sleep 0.3
+    xdotool key o
+    wait_for 10 xdotool search --all --pid "$pid" --name 'tail' ||
+        { echo "the open dialog did not appear" >&2; exit 1; }
+    sleep 0.5
+    xdotool type --delay 5 "$log"
+    xdotool key Return
+    wait_for 10 bash -c "[ \"\$(xdotool getwindowname $wid)\" = '$log' ]" ||
+        { echo "the log was not opened" >&2; exit 1; }
+    # 11 lines a tick of 100 ms, and some time to spare.
+    sleep $(($2 / 110 + 3))
+    awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"
+    kill -TERM "$pid"
+    wait "$pid" || true
+}
+
+for program in "${programs[@]}"; do
+    full=$(resident "$program" "$lines")
+    few=$(resident "$program" 10)
+    awk -v full="$full" -v few="$few" -v n="$lines" -v len="$length" -v p="$program" 'BEGIN {
+        per = (full - few) * 1024 / (n - 10)
+        printf "%s: %d KiB with %d lines of %d bytes, %d KiB with 10: %.0f B a line (%.2f x its bytes)\n",
+            p, full, n, len, few, per, per / len }'
+done
