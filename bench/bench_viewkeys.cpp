@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "support/benchsession.h"
 #include "ui/AppendBatch.h"
@@ -24,10 +26,13 @@ std::unique_ptr<CQuorvelDlg> FullWindow() {
     {
         const AppendBatch batch(*dlg);
         for (int i = 1; i < LogModel::kMaxLines; ++i) {
-            dlg->AppendText("[" + std::to_string(i) +
-                                "] 2026-12-20 05:38:00.000 INFO  [worker-3] " + "request " +
-                                std::to_string(i) + " handled in 12 ms status=200\n",
-                            style);
+            // Built piece by piece: g++ 12 at -O3 warns falsely on "[" + std::to_string(i).
+            std::string line = "[";
+            line += std::to_string(i);
+            line += "] 2026-12-20 05:38:00.000 INFO  [worker-3] request ";
+            line += std::to_string(i);
+            line += " handled in 12 ms status=200\n";
+            dlg->AppendText(std::move(line), style);
         }
     }
     QCoreApplication::processEvents();

@@ -118,7 +118,12 @@ class Writer {
     // One line of a length drawn from a mix of short, long and very long lines, or a line
     // over 64 KiB when veryLong.
     std::string MakeLine(int generation, long number, bool veryLong = false) {
-        std::string line = "g" + std::to_string(generation) + " l" + std::to_string(number) + " ";
+        // Built piece by piece: g++ 12 at -O3 warns falsely on "g" + std::to_string(...).
+        std::string line = "g";
+        line += std::to_string(generation);
+        line += " l";
+        line += std::to_string(number);
+        line += ' ';
         const int kind = veryLong ? 99 : Between(0, 99);
         const int length = kind < 70   ? Between(0, 120)
                            : kind < 90 ? Between(120, 2000)
