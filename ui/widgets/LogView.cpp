@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/widgets/LogRow.h"
+#include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogViewAccessible.h"
 
 namespace {
@@ -22,8 +23,17 @@ constexpr qsizetype kRowsKeptAround = 2;
 
 }  // namespace
 
-LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
+LogView::LogView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_pVerticalBar(new LogScrollBar(this)) {
     LogViewAccessible::Install();
+    setVerticalScrollBar(m_pVerticalBar);
+    m_pVerticalBar->installEventFilter(this);
+    connect(m_pVerticalBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_bSettingBar) {
+            m_top = value;
+            SyncVerticalBar(true);
+        }
+    });
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -76,7 +86,7 @@ void LogView::EndBatch() {
 void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
                        qint64 charactersBefore) {
     const qint64 dropped = m_model.DroppedCount() - droppedBefore;
-    const qint64 topBefore = droppedBefore + verticalScrollBar()->value();
+    const qint64 topBefore = droppedBefore + m_top;
     const int leftBefore = horizontalScrollBar()->value();
     bool selectionDropped = false;
     // Rows of lines that went are dropped; the line appended to keeps what it had laid out.
@@ -111,8 +121,7 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         selectionDropped = HasSelection();
         m_caret = m_anchor = EndPosition();
         m_caretX = -1;
-        UpdateScrollBars();
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        UpdateScrollBars(true);
         EnsureCaretVisible();
         NotifyCaret(selectionDropped);
     } else {
@@ -122,9 +131,9 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         };
         m_caret = moved(m_caret);
         m_anchor = moved(m_anchor);
-        const int top = verticalScrollBar()->value();
+        const qsizetype top = m_top;
         UpdateScrollBars();
-        verticalScrollBar()->setValue(std::max<qint64>(0, top - dropped));
+        ScrollTo(std::max<qint64>(0, top - dropped));
     }
     m_bScrollingForAppend = false;
     // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.
@@ -138,7 +147,7 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
 }
 
 void LogView::RepaintAppended(qint64 topBefore, qint64 firstChangedNumber) {
-    const qsizetype top = verticalScrollBar()->value();
+    const qsizetype top = m_top;
     const qint64 shift = m_model.LineNumber(top) - topBefore;
     const int rowsInSight = RowsFittingFrom(top) + 1;
     // The rows that stay in sight move up by whole rows of one height: their pixels are moved,
@@ -230,7 +239,7 @@ void LogView::SetMarker(Marker marker) {
 
 QPoint LogView::PointAt(TextPosition position) const {
     position = Clamped(position);
-    const qsizetype top = verticalScrollBar()->value();
+    const qsizetype top = m_top;
     if (position.line < top) {
         return {};
     }
@@ -251,7 +260,7 @@ QRect LogView::CaretRect() const {
 }
 
 TextPosition LogView::PositionAt(QPoint point) const {
-    qsizetype line = verticalScrollBar()->value();
+    qsizetype line = m_top;
     int y = kMargin + RowHeight(line);
     while (y <= point.y() && line + 1 < m_model.LineCount()) {
         ++line;
@@ -350,25 +359,75 @@ int LogView::RowsFittingFrom(qsizetype first) const {
     return std::max(rows, 1);
 }
 
-void LogView::UpdateScrollBars() {
+void LogView::UpdateScrollBars(bool showEnd) {
     for (const auto& [number, row] : m_rows) {
         m_widest = std::max(m_widest, row->Width());
     }
-    const int fitting = RowsFittingAtEnd();
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setPageStep(fitting);
-    vertical->setRange(0, static_cast<int>(m_model.LineCount() - fitting));
+    m_nPageRows = RowsFittingAtEnd();
+    m_maxTop = m_model.LineCount() - m_nPageRows;
+    m_top = showEnd ? m_maxTop : std::min(m_top, m_maxTop);
+    SyncVerticalBar(false);
     QScrollBar* horizontal = horizontalScrollBar();
     const int width = static_cast<int>(std::ceil(m_widest)) + 2 * kMargin + kCaretWidth;
     horizontal->setPageStep(viewport()->width());
     horizontal->setRange(0, std::max(0, width - viewport()->width()));
 }
 
+void LogView::ScrollTo(qsizetype top) {
+    top = std::clamp<qsizetype>(top, 0, m_maxTop);
+    if (top != m_top) {
+        m_top = top;
+        if (!m_bScrollingForAppend) {
+            viewport()->update();
+        }
+    }
+    SyncVerticalBar(false);
+}
+
+void LogView::SyncVerticalBar(bool exact) {
+    QScrollBar* bar = m_pVerticalBar;
+    const int maximum = static_cast<int>(m_maxTop);
+    const int top = static_cast<int>(m_top);
+    if (bar->pageStep() == m_nPageRows && bar->maximum() == maximum && bar->value() == top) {
+        return;
+    }
+    // A bar set anew is repainted whole, and while lines arrive its range grows at every one
+    // of them: a shown bar that would look the same keeps its range, and at the end its value.
+    // Its value stays a line that can be first, and the user's touch makes it exact first.
+    const bool behind = bar->value() == top || (top == maximum && bar->value() == bar->maximum());
+    if (!exact && behind && bar->isVisible() && bar->pageStep() == m_nPageRows &&
+        bar->maximum() <= maximum && m_pVerticalBar->LooksAlike(maximum, top)) {
+        return;
+    }
+    m_bSettingBar = true;
+    bar->setPageStep(m_nPageRows);
+    bar->setRange(0, maximum);
+    bar->setValue(top);
+    m_bSettingBar = false;
+}
+
+bool LogView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pVerticalBar) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::ContextMenu:
+                // The bar acts from its own range and value: they must be the view's.
+                SyncVerticalBar(true);
+                break;
+            default:
+                break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 void LogView::EnsureCaretVisible() {
-    QScrollBar* vertical = verticalScrollBar();
-    const qsizetype top = vertical->value();
+    const qsizetype top = m_top;
     if (m_caret.line < top) {
-        vertical->setValue(static_cast<int>(m_caret.line));
+        ScrollTo(m_caret.line);
     } else if (m_caret.line >= top + RowsFittingFrom(top)) {
         // The caret's row becomes the last one in sight.
         const int room = viewport()->height() - 2 * kMargin;
@@ -378,11 +437,11 @@ void LogView::EnsureCaretVisible() {
             --first;
             used += RowHeight(first);
         }
-        vertical->setValue(static_cast<int>(first));
+        ScrollTo(first);
     }
     // The rows in sight are laid out now, as the paint would, so that the sideways range
     // takes the widest of them.
-    const qsizetype shownTop = vertical->value();
+    const qsizetype shownTop = m_top;
     const qsizetype shownEnd = std::min(m_model.LineCount(), shownTop + RowsFittingFrom(shownTop));
     for (qsizetype line = shownTop; line < shownEnd; ++line) {
         Row(line);
@@ -440,8 +499,8 @@ void LogView::ResetLayout() {
 }
 
 void LogView::DropRowsOutOfSight() const {
-    const qint64 first = m_model.LineNumber(verticalScrollBar()->value()) - kRowsKeptAround;
-    const qint64 last = first + 2 * kRowsKeptAround + RowsFittingFrom(verticalScrollBar()->value());
+    const qint64 first = m_model.LineNumber(m_top) - kRowsKeptAround;
+    const qint64 last = first + 2 * kRowsKeptAround + RowsFittingFrom(m_top);
     const qint64 caret = m_model.LineNumber(m_caret.line);
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const bool kept = (it->first >= first && it->first <= last) || it->first == caret;
@@ -462,8 +521,7 @@ void LogView::paintEvent(QPaintEvent* event) {
     // Each row fills its own background as it is drawn, then what is left below the rows.
     painter.fillRect(QRect(0, 0, width, kMargin).intersected(event->rect()), base);
     int y = kMargin;
-    for (qsizetype line = verticalScrollBar()->value(); line < m_model.LineCount() && y < height;
-         ++line) {
+    for (qsizetype line = m_top; line < m_model.LineCount() && y < height; ++line) {
         const int rowHeight = RowHeight(line);
         const QRect rowRect(0, y, width, rowHeight);
         if (event->rect().intersects(rowRect)) {
@@ -494,7 +552,8 @@ void LogView::paintEvent(QPaintEvent* event) {
         if (row->Width() > m_widest) {
             // A row wider than any before came into sight: the sideways range grows, after
             // the paint.
-            QMetaObject::invokeMethod(this, &LogView::UpdateScrollBars, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
             break;
         }
     }
@@ -502,15 +561,12 @@ void LogView::paintEvent(QPaintEvent* event) {
 
 void LogView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
-    UpdateScrollBars();
-    if (m_bFollowing && atEnd) {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    }
+    UpdateScrollBars(m_bFollowing && m_top >= m_maxTop);
 }
 
-void LogView::scrollContentsBy(int, int) {
-    if (!m_bScrollingForAppend) {
+void LogView::scrollContentsBy(int dx, int dy) {
+    // The view's own moves repaint what they change; the user's repaint it all.
+    if ((dx != 0 && !m_bScrollingForAppend) || (dy != 0 && !m_bSettingBar)) {
         viewport()->update();
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/widgets/LogModel.h"
 
 class LogRow;
+class LogScrollBar;
 
 // A place in the log view's text: the display line (0 = the oldest kept) and the column in
 // UTF-16 code units of the line's text as shown, its number run included.
@@ -101,6 +102,7 @@ class LogView : public QAbstractScrollArea {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     friend class LogViewAccessible;
@@ -114,7 +116,14 @@ class LogView : public QAbstractScrollArea {
     int RowsFittingAtEnd() const;
     // How many rows from first down fit in the viewport.
     int RowsFittingFrom(qsizetype first) const;
-    void UpdateScrollBars();
+    // Sets both bars' ranges from the text and the viewport; with showEnd, the view shows the
+    // end.
+    void UpdateScrollBars(bool showEnd = false);
+    // Shows line top (clamped) first.
+    void ScrollTo(qsizetype top);
+    // Gives the vertical bar the view's range and first line. Unless exact, a bar that would
+    // look the same is left as it is, its maximum (and, at the end, its value) behind.
+    void SyncVerticalBar(bool exact);
     // Scrolls so that the caret is in sight, vertically and sideways.
     void EnsureCaretVisible();
     // The view took text: lines from firstChanged on are new or changed, dropped lines went
@@ -142,6 +151,12 @@ class LogView : public QAbstractScrollArea {
 
     LogModel m_model;
     bool m_bFollowing = true;
+    LogScrollBar* m_pVerticalBar;
+    // The first line shown, the last line that can be first, and the rows of a page. The
+    // vertical bar shows them but may lag behind (SyncVerticalBar).
+    qsizetype m_top = 0;
+    qsizetype m_maxTop = 0;
+    int m_nPageRows = 1;
     TextPosition m_caret{0, 0};
     TextPosition m_anchor{0, 0};
     // The x the caret keeps while it moves up and down.
@@ -163,4 +178,5 @@ class LogView : public QAbstractScrollArea {
     bool m_bBatchAppended = false;
     bool m_bSelecting = false;
     bool m_bScrollingForAppend = false;
+    bool m_bSettingBar = false;
 };

@@ -91,14 +91,13 @@ void LogView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageDown: {
             const bool page = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
             const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
-            const qsizetype step = page ? std::max(1, verticalScrollBar()->pageStep()) : 1;
+            const qsizetype step = page ? std::max(1, m_nPageRows) : 1;
             target.line =
                 std::clamp<qsizetype>(caret.line + (up ? -step : step), 0, m_model.LineCount() - 1);
             vertical = true;
             if (page) {
                 // The page moves with the caret, as far as it can.
-                QScrollBar* bar = verticalScrollBar();
-                bar->setValue(bar->value() + static_cast<int>(target.line - caret.line));
+                ScrollTo(m_top + target.line - caret.line);
             }
             break;
         }
