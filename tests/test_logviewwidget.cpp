@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <memory>
 
@@ -64,6 +66,9 @@ class TestLogViewWidget : public QObject {
     void runColoursArePaintedWhereTheTextIs();
     void markerMarksOnlyPaintedRows();
     void wheelScrolls();
+    void barWhileFollowing();
+    void userScrollsFromTheEnd_data();
+    void userScrollsFromTheEnd();
 
   private:
     std::unique_ptr<KeyRecorder> m_window;
@@ -410,6 +415,107 @@ void TestLogViewWidget::wheelScrolls() {
                          Qt::ShiftModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view->viewport(), &sideways);
     QVERIFY(horizontal->value() > 0);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int m_nPaints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_nPaints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A line at a time, as when following: the bar stays at its end, looks as a bar set to the
+// view's own range would, and is not repainted for lines that do not move its slider.
+void TestLogViewWidget::barWhileFollowing() {
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    m_view->Append(Lines(1, 2000), kPlain);
+    QCoreApplication::processEvents();
+    PaintCounter counter(vertical);
+    for (int line = 2001; line <= 2100; ++line) {
+        m_view->Append(Lines(line, line), kPlain);
+        QCoreApplication::processEvents();
+        QCOMPARE(vertical->value(), vertical->maximum());
+    }
+    QCOMPARE_LT(counter.m_nPaints, 10);
+    QScrollBar exact(Qt::Vertical, m_window.get());
+    exact.resize(vertical->size());
+    exact.setPageStep(vertical->pageStep());
+    exact.setRange(0, static_cast<int>(m_view->LineCount()) - vertical->pageStep());
+    exact.setValue(exact.maximum());
+    QCOMPARE(vertical->grab().toImage(), exact.grab().toImage());
+    QCOMPARE(m_view->PositionAt(QPoint(5, 5)).line, exact.maximum());
+}
+
+enum class Scroll { Wheel, PageUp, ClickAboveSlider, DragToTop };
+
+void TestLogViewWidget::userScrollsFromTheEnd_data() {
+    QTest::addColumn<Scroll>("scroll");
+    QTest::addColumn<int>("linesUp");  // -1: to the top
+    QTest::newRow("wheel") << Scroll::Wheel << QApplication::wheelScrollLines();
+    QTest::newRow("PgUp") << Scroll::PageUp << 0;
+    QTest::newRow("click above the slider") << Scroll::ClickAboveSlider << 0;
+    QTest::newRow("drag the slider to the top") << Scroll::DragToTop << -1;
+}
+
+// After following, a scroll by the user starts from the end shown, and the bar then holds the
+// view's exact range and first line.
+void TestLogViewWidget::userScrollsFromTheEnd() {
+    QFETCH(Scroll, scroll);
+    QFETCH(int, linesUp);
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    m_view->Append(Lines(1, 2000), kPlain);
+    QCoreApplication::processEvents();
+    for (int line = 2001; line <= 2050; ++line) {
+        m_view->Append(Lines(line, line), kPlain);
+    }
+    QCoreApplication::processEvents();
+    const int page = vertical->pageStep();
+    const int end = static_cast<int>(m_view->LineCount()) - page;
+    QStyleOptionSlider option;
+    option.initFrom(vertical);
+    option.orientation = Qt::Vertical;
+    option.minimum = 0;
+    option.maximum = end;
+    option.sliderPosition = option.sliderValue = end;
+    option.pageStep = page;
+    const QRect slider = vertical->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                           QStyle::SC_ScrollBarSlider, vertical);
+    switch (scroll) {
+        case Scroll::Wheel: {
+            const QPoint at(50, 50);
+            QWheelEvent up(at, m_view->viewport()->mapToGlobal(at), {}, QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m_view->viewport(), &up);
+            break;
+        }
+        case Scroll::PageUp:
+            QTest::keyClick(m_view, Qt::Key_PageUp);
+            linesUp = page;
+            break;
+        case Scroll::ClickAboveSlider:
+            QTest::mouseClick(vertical, Qt::LeftButton, {}, slider.center() - QPoint(0, 20));
+            linesUp = page;
+            break;
+        case Scroll::DragToTop: {
+            QTest::mousePress(vertical, Qt::LeftButton, {}, slider.center());
+            const QPoint top(slider.center().x(), 0);
+            QMouseEvent drag(QEvent::MouseMove, top, vertical->mapToGlobal(top), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vertical, &drag);
+            QTest::mouseRelease(vertical, Qt::LeftButton, {}, top);
+            break;
+        }
+    }
+    const int top = linesUp < 0 ? 0 : end - linesUp;
+    QCOMPARE(vertical->maximum(), end);
+    QCOMPARE(vertical->value(), top);
+    QCOMPARE(m_view->PositionAt(QPoint(5, 5)).line, top);
 }
 
 QUORVEL_TEST_MAIN(TestLogViewWidget)
