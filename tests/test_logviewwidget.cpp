@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -67,6 +68,7 @@ class TestLogViewWidget : public QObject {
     void markerMarksOnlyPaintedRows();
     void wheelScrolls();
     void barWhileFollowing();
+    void appendPaintsOnlyTheNewRows();
     void userScrollsFromTheEnd_data();
     void userScrollsFromTheEnd();
 
@@ -450,6 +452,30 @@ void TestLogViewWidget::barWhileFollowing() {
     exact.setValue(exact.maximum());
     QCOMPARE(vertical->grab().toImage(), exact.grab().toImage());
     QCOMPARE(m_view->PositionAt(QPoint(5, 5)).line, exact.maximum());
+}
+
+// Rows of another height than the view's empty last row: an append while following moves
+// the rows that stay, paints only the new ones, and the screen shows what a full paint shows.
+void TestLogViewWidget::appendPaintsOnlyTheNewRows() {
+    const LogRunStyle large{QColor(Qt::black), QColor(Qt::yellow), 15};
+    m_view->Append(QStringLiteral("gjpqy\n") + Lines(2, 100), large);
+    QStringList painted;
+    m_view->SetMarker([&painted](QStringView line) {
+        painted.append(line.toString());
+        return QList<QPair<qsizetype, qsizetype>>();
+    });
+    QCoreApplication::processEvents();
+    for (int line = 101; line <= 103; ++line) {
+        painted.clear();
+        m_view->Append(QStringLiteral("gjpqy ") + Lines(line, line), large);
+        QCoreApplication::processEvents();
+        QCOMPARE(painted, (QStringList{QStringLiteral("gjpqy line %1").arg(line), QString()}));
+    }
+    const QImage shown = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    const QImage full = m_view->viewport()->grab().toImage();
+    const QRect viewport(
+        m_view->viewport()->mapTo(m_window.get(), QPoint()) * full.devicePixelRatio(), full.size());
+    QCOMPARE(shown.copy(viewport).convertToFormat(full.format()), full);
 }
 
 enum class Scroll { Wheel, PageUp, ClickAboveSlider, DragToTop };

@@ -147,28 +147,36 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
 }
 
 void LogView::RepaintAppended(qint64 topBefore, qint64 firstChangedNumber) {
-    const qsizetype top = m_top;
-    const qint64 shift = m_model.LineNumber(top) - topBefore;
-    const int rowsInSight = RowsFittingFrom(top) + 1;
-    // The rows that stay in sight move up by whole rows of one height: their pixels are moved,
-    // only the rows that changed or came into sight are painted.
-    const int height = RowHeight(top);
-    bool uniform = shift >= 0 && shift < rowsInSight;
-    for (qsizetype line = top; uniform && line < std::min(m_model.LineCount(), top + rowsInSight);
-         ++line) {
-        uniform = RowHeight(line) == height;
-    }
-    if (!uniform) {
+    const qint64 dropped = m_model.DroppedCount();
+    const qint64 shift = m_model.LineNumber(m_top) - topBefore;
+    // The rows that stay in sight keep their heights and move up by those of the rows that
+    // went off the top: their pixels are moved, only the rows that changed or came into sight
+    // are painted.
+    if (shift < 0 || topBefore < dropped || shift > RowsFittingFrom(m_top)) {
         viewport()->update();
         return;
     }
-    if (shift > 0) {
-        viewport()->scroll(0, -static_cast<int>(shift) * height);
+    int moved = 0;
+    for (qint64 number = topBefore; number < topBefore + shift; ++number) {
+        moved += RowHeight(static_cast<qsizetype>(number - dropped));
     }
-    const qint64 changedIndex = firstChangedNumber - m_model.DroppedCount();
-    const int y = kMargin + static_cast<int>(std::max<qint64>(0, changedIndex - top)) * height;
-    if (y < viewport()->height()) {
-        viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
+    const int height = viewport()->height();
+    const int width = viewport()->width();
+    if (moved >= height) {
+        viewport()->update();
+        return;
+    }
+    if (moved > 0) {
+        viewport()->scroll(0, -moved);
+        // The margin above the rows keeps the view's background.
+        viewport()->update(QRect(0, 0, width, kMargin));
+    }
+    int y = kMargin;
+    for (qsizetype line = m_top; line < firstChangedNumber - dropped && y < height; ++line) {
+        y += RowHeight(line);
+    }
+    if (y < height) {
+        viewport()->update(QRect(0, y, width, height - y));
     }
 }
 
@@ -524,7 +532,7 @@ void LogView::paintEvent(QPaintEvent* event) {
     for (qsizetype line = m_top; line < m_model.LineCount() && y < height; ++line) {
         const int rowHeight = RowHeight(line);
         const QRect rowRect(0, y, width, rowHeight);
-        if (event->rect().intersects(rowRect)) {
+        if (event->region().intersects(rowRect)) {
             painter.fillRect(rowRect.intersected(event->rect()), base);
             const LogRow& row = Row(line);
             qsizetype start = 0;
