@@ -13,7 +13,6 @@
 #include "tail/TEXTSTYLE.h"
 #include "ui/widgets/LogModel.h"
 
-class AppendBatch;
 class CSettings;
 class QAction;
 class QMenuBar;
@@ -113,7 +112,6 @@ class CQuorvelDlg : public QDialog, private RunSink {
     LogView* m_pLogView = nullptr;
     // Pausing with Scroll Lock and finding with Ctrl+F (ui/ReadingMode.cpp).
     ReadingMode* m_pReadingMode = nullptr;
-    AppendBatch* m_pAppendBatch = nullptr;  // the batch of appends under way, if any
 
   protected:
     void timerEvent(QTimerEvent* event) override;

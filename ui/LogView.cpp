@@ -6,15 +6,9 @@
 #include "ui/ColorRef.h"
 #include "ui/ReadingMode.h"
 
-AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg) {
-    m_dlg.m_pLogView->BeginBatch();
-    m_dlg.m_pAppendBatch = this;
-}
+AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg) { m_dlg.m_pLogView->BeginBatch(); }
 
-AppendBatch::~AppendBatch() {
-    m_dlg.m_pAppendBatch = nullptr;
-    m_dlg.m_pLogView->EndBatch();
-}
+AppendBatch::~AppendBatch() { m_dlg.m_pLogView->EndBatch(); }
 
 void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     if (!text.empty()) {
