@@ -29,6 +29,7 @@ settle_s=3
 measure_s=10
 
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/openlog.sh"
 export QT_QPA_PLATFORM=xcb
 start_window_manager
 
@@ -53,25 +54,8 @@ measure() {  # program
     mkdir -p "$run"
     local log=$run/follow.log
     "$writer" "$log" 100000 0.002 >/dev/null  # some 200 lines to start with
-    (cd "$run" && exec "$1") >>"$work/quorvel.log" 2>&1 &
-    local pid=$!
-    pids+=("$pid")
-    wait_for 20 xdotool search --all --pid "$pid" --name '^Quorvel$' ||
-        { echo "no window appeared" >&2; exit 1; }
-    local wid
-    wid=$(xdotool search --all --pid "$pid" --name '^Quorvel$' | head -n 1)
-    sleep 0.5
-    xdotool windowactivate --sync "$wid"
-    xdotool key --clearmodifiers alt+f
-    sleep 0.3
-    xdotool key o
-    wait_for 10 xdotool search --all --pid "$pid" --name 'tail' ||
-        { echo "the open dialog did not appear" >&2; exit 1; }
-    sleep 0.5
-    xdotool type --delay 5 "$log"
-    xdotool key Return
-    wait_for 10 bash -c "[ \"\$(xdotool getwindowname $wid)\" = '$log' ]" ||
-        { echo "the log was not opened" >&2; exit 1; }
+    local pid
+    open_log_in "$1" "$run" "$log"
     "$writer" "$log" "$rate" $((settle_s + measure_s + 5)) &
     local writer_pid=$!
     pids+=("$writer_pid")

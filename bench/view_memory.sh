@@ -24,6 +24,7 @@ fi
 
 lines=10000
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/support/openlog.sh"
 export QT_QPA_PLATFORM=xcb
 start_window_manager
 
@@ -37,25 +38,8 @@ resident() {  # program count
     local log=$run/shown.log
     # The writer makes count lines at once: a rate of count a second for one second.
     "$writer" "$log" "$2" 1 "$length" >/dev/null
-    (cd "$run" && exec "$1") >>"$work/quorvel.log" 2>&1 &
-    local pid=$!
-    pids+=("$pid")
-    wait_for 20 xdotool search --all --pid "$pid" --name '^Quorvel$' ||
-        { echo "no window appeared" >&2; exit 1; }
-    local wid
-    wid=$(xdotool search --all --pid "$pid" --name '^Quorvel$' | head -n 1)
-    sleep 0.5
-    xdotool windowactivate --sync "$wid"
-    xdotool key --clearmodifiers alt+f
-    sleep 0.3
-    xdotool key o
-    wait_for 10 xdotool search --all --pid "$pid" --name 'tail' ||
-        { echo "the open dialog did not appear" >&2; exit 1; }
-    sleep 0.5
-    xdotool type --delay 5 "$log"
-    xdotool key Return
-    wait_for 10 bash -c "[ \"\$(xdotool getwindowname $wid)\" = '$log' ]" ||
-        { echo "the log was not opened" >&2; exit 1; }
+    local pid
+    open_log_in "$1" "$run" "$log"
     # 11 lines a tick of 100 ms, and some time to spare.
     sleep $(($2 / 110 + 3))
     awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"
