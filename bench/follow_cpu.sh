@@ -16,14 +16,9 @@ writer=$build_dir/bench/log_writer
 for file in "${programs[@]}" "$writer"; do
     [ -x "$file" ] || { echo "no $file: build it first" >&2; exit 1; }
 done
-for tool in xvfb-run openbox xdotool wmctrl; do
+for tool in Xvfb xauth mcookie openbox xdotool wmctrl; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
-if [ -z "${QUORVEL_BENCH_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env QUORVEL_BENCH_DISPLAY=1 bash "$0" "$build_dir" "$rounds" "${programs[@]:1}"
-fi
-
 rate=110
 settle_s=3
 measure_s=10
@@ -31,7 +26,7 @@ measure_s=10
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/support/openlog.sh"
 export QT_QPA_PLATFORM=xcb
-start_window_manager
+start_desktop
 
 # CPU ticks of the process and the context switches of all its threads, as "ticks switches".
 sample() {  # pid

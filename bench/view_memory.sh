@@ -14,19 +14,14 @@ writer=$build_dir/bench/log_writer
 for file in "${programs[@]}" "$writer"; do
     [ -x "$file" ] || { echo "no $file: build it first" >&2; exit 1; }
 done
-for tool in xvfb-run openbox xdotool; do
+for tool in Xvfb xauth mcookie openbox xdotool; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
-if [ -z "${QUORVEL_BENCH_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env QUORVEL_BENCH_DISPLAY=1 bash "$0" "$build_dir" "$length" "${programs[@]:1}"
-fi
-
 lines=10000
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/support/openlog.sh"
 export QT_QPA_PLATFORM=xcb
-start_window_manager
+start_desktop
 
 # Opens a log of count lines in program and prints its resident set in KiB once all are shown.
 resident() {  # program count

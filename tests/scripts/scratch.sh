@@ -1,6 +1,6 @@
 # Sourced by the scripts that run the real program. Gives them a scratch folder $work with a
 # home and a runtime folder of its own (HOME, XDG_RUNTIME_DIR), removed at exit together with
-# every process whose id the script adds to pids; fail, wait_for and start_window_manager.
+# every process whose id the script adds to pids; fail, wait_for and start_desktop.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel.XXXXXX")
 pids=()
@@ -26,11 +26,27 @@ wait_for() {
     return 1
 }
 
-# openbox on the X display in DISPLAY, ready once it answers.
-start_window_manager() {
+# An X server of its own (Xvfb) with openbox on it, ready once the window manager answers;
+# exports DISPLAY and XAUTHORITY. Xvfb picks a free display number itself (-displayfd): with
+# xvfb-run -a, two scripts started together could pick the same number, and one of them was
+# refused by the other's server.
+start_desktop() {
+    local cookie
+    cookie=$(mcookie)
+    export XAUTHORITY=$work/Xauthority
+    : >"$XAUTHORITY"
+    # The server takes every cookie in its file, whatever display the entry names.
+    xauth -q add :0 . "$cookie"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 grep -qx '[0-9][0-9]*' "$work/display" ||
+        fail "the X server did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=:$(<"$work/display")
+    xauth -q add "$DISPLAY" . "$cookie"
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    wait_for 10 wmctrl -m || fail "the window manager did not start"
+    wait_for 10 wmctrl -m || fail "the window manager did not start: $(cat "$work/openbox.log")"
 }
 
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime LC_ALL=C.UTF-8

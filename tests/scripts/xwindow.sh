@@ -1,21 +1,16 @@
 # Sourced, with the script's own arguments (quorvel binary, build folder, source folder), by
-# the scripts that run the real program on an X display with a window manager: runs the script
-# again under Xvfb, with openbox, a scratch folder (scratch.sh) and the folder $work/start to
-# start the program ($binary) in; then the program's window, its outer frame, the rectangle its
+# the scripts that run the real program on an X display with a window manager: gives them an
+# X server of their own with openbox (scratch.sh's start_desktop), a scratch folder and the
+# folder $work/start to start the program ($binary) in; then the program's window, its outer frame, the rectangle its
 # settings file holds, its start and its end, its menus and dialogs.
 binary=$(realpath "$1")
-for tool in xvfb-run openbox xdotool wmctrl xprop xwininfo; do
+for tool in Xvfb xauth mcookie openbox xdotool wmctrl xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
-if [ -z "${QUORVEL_E2E_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env QUORVEL_E2E_DISPLAY=1 bash "$0" "$binary" "${@:2}"
-fi
-
 source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$work/start"
-start_window_manager
+start_desktop
 
 # The outer frame of window $1 as "left top width height".
 outer_rect() {
