@@ -37,16 +37,27 @@ start_desktop() {
     : >"$XAUTHORITY"
     # The server takes every cookie in its file, whatever display the entry names.
     xauth -q add :0 . "$cookie"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     wait_for 10 grep -qx '[0-9][0-9]*' "$work/display" ||
         fail "the X server did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=:$(<"$work/display")
     xauth -q add "$DISPLAY" . "$cookie"
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 wmctrl -m || fail "the window manager did not start: $(cat "$work/openbox.log")"
+    # A window manager that could not connect ends at once; it gets three tries.
+    local try wm i
+    for try in 1 2 3; do
+        openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+        wm=$!
+        pids+=("$wm")
+        for ((i = 0; i < 100; i++)); do
+            wmctrl -m >/dev/null 2>&1 && return 0
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "openbox, try $try: $(xdpyinfo 2>&1 | head -n 1)" >>"$work/openbox.log"
+    done
+    fail "the window manager did not start: $(cat "$work/openbox.log" "$work/xvfb.log")"
 }
 
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime LC_ALL=C.UTF-8
