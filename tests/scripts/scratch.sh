@@ -29,7 +29,9 @@ wait_for() {
 # An X server of its own (Xvfb) with openbox on it, ready once the window manager answers;
 # exports DISPLAY and XAUTHORITY. Xvfb picks a free display number itself (-displayfd): with
 # xvfb-run -a, two scripts started together could pick the same number, and one of them was
-# refused by the other's server.
+# refused by the other's server. The server never resets (-noreset): by default it resets as
+# its last client leaves, and a wmctrl probe that came and went before openbox connected had
+# openbox refused during the reset.
 start_desktop() {
     local cookie
     cookie=$(mcookie)
@@ -44,20 +46,9 @@ start_desktop() {
         fail "the X server did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=:$(<"$work/display")
     xauth -q add "$DISPLAY" . "$cookie"
-    # A window manager that could not connect ends at once; it gets three tries.
-    local try wm i
-    for try in 1 2 3; do
-        openbox --sm-disable >>"$work/openbox.log" 2>&1 &
-        wm=$!
-        pids+=("$wm")
-        for ((i = 0; i < 100; i++)); do
-            wmctrl -m >/dev/null 2>&1 && return 0
-            kill -0 "$wm" 2>/dev/null || break
-            sleep 0.1
-        done
-        echo "openbox, try $try: $(xdpyinfo 2>&1 | head -n 1)" >>"$work/openbox.log"
-    done
-    fail "the window manager did not start: $(cat "$work/openbox.log" "$work/xvfb.log")"
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 wmctrl -m || fail "the window manager did not start: $(cat "$work/openbox.log")"
 }
 
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime LC_ALL=C.UTF-8
