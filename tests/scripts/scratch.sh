@@ -29,7 +29,9 @@ wait_for() {
 # An X server of its own (Xvfb) with openbox on it, ready once the window manager answers;
 # exports DISPLAY and XAUTHORITY. Xvfb picks a free display number itself (-displayfd): with
 # xvfb-run -a, two scripts started together could pick the same number, and one of them was
-# refused by the other's server.
+# refused by the other's server. The server never resets (-noreset): by default it resets as
+# its last client leaves, and a wmctrl probe that came and went before openbox connected had
+# openbox refused during the reset.
 start_desktop() {
     local cookie
     cookie=$(mcookie)
@@ -37,7 +39,7 @@ start_desktop() {
     : >"$XAUTHORITY"
     # The server takes every cookie in its file, whatever display the entry names.
     xauth -q add :0 . "$cookie"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     wait_for 10 grep -qx '[0-9][0-9]*' "$work/display" ||
