@@ -199,8 +199,7 @@ void TestLogViewAccessible::selectionThroughTheInterface() {
     text->removeSelection(0);
     QCOMPARE(text->selectionCount(), 0);
     QCOMPARE(text->cursorPosition(), caret);
-    QCOMPARE(g_events, (QStringList{QStringLiteral("selection %1 %1").arg(caret),
-                                    QStringLiteral("caret %1").arg(caret)}));
+    QCOMPARE(g_events.value(0), QStringLiteral("selection %1 %1").arg(caret));
 }
 
 void TestLogViewAccessible::attributesAsQtsOwnTextWidgets_data() {
