@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <memory>
@@ -10,7 +12,8 @@
 
 namespace {
 
-// The accessibility events of the view, as "<kind> <offset> <text>".
+// The accessibility events of the view, as "<kind> <offset> <text>". An inserted text that is
+// not where the interface's whole text has it is recorded as "misplaced".
 QStringList g_events;
 QObject* g_watched = nullptr;
 
@@ -21,16 +24,27 @@ void RecordEvent(QAccessibleEvent* event) {
     switch (event->type()) {
         case QAccessible::TextInserted: {
             const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
-            g_events.append(QStringLiteral("inserted %1 %2")
-                                .arg(inserted->changePosition())
-                                .arg(inserted->textInserted()));
+            const int at = inserted->changePosition();
+            g_events.append(QStringLiteral("inserted %1 %2").arg(at).arg(inserted->textInserted()));
+            QAccessibleTextInterface* text = event->accessibleInterface()->textInterface();
+            if (text->text(at, at + static_cast<int>(inserted->textInserted().size())) !=
+                inserted->textInserted()) {
+                g_events.append(QStringLiteral("misplaced"));
+            }
             break;
         }
         case QAccessible::TextRemoved: {
             const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
             g_events.append(QStringLiteral("removed %1 %2")
                                 .arg(removed->changePosition())
-                                .arg(removed->textRemoved().size()));
+                                .arg(removed->textRemoved()));
+            break;
+        }
+        case QAccessible::TextSelectionChanged: {
+            const auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
+            g_events.append(QStringLiteral("selection %1 %2")
+                                .arg(selection->selectionStart())
+                                .arg(selection->selectionEnd()));
             break;
         }
         case QAccessible::TextCaretMoved:
@@ -63,10 +77,18 @@ class TestLogViewAccessible : public QObject {
     void cleanup();
     void roleStateAndName();
     void textCaretAndCount();
+    void selectionThroughTheInterface_data();
     void selectionThroughTheInterface();
     void attributesAsQtsOwnTextWidgets_data();
     void attributesAsQtsOwnTextWidgets();
-    void eventsAsLinesArriveAndGo();
+    void eventsAsLinesArrive_data();
+    void eventsAsLinesArrive();
+    void eventsAsLinesGo_data();
+    void eventsAsLinesGo();
+    void caretEventsFromKeys_data();
+    void caretEventsFromKeys();
+    void caretEventsThroughTheInterface_data();
+    void caretEventsThroughTheInterface();
 
   private:
     QAccessibleTextInterface* Text() const;
@@ -75,7 +97,14 @@ class TestLogViewAccessible : public QObject {
     std::unique_ptr<CQuorvelDlg> m_dlg;
 };
 
-void TestLogViewAccessible::initTestCase() { QAccessible::installUpdateHandler(RecordEvent); }
+void TestLogViewAccessible::initTestCase() {
+    QAccessible::installUpdateHandler(RecordEvent);
+    // Qt turns its accessibility on once it has reached the AT-SPI bus; until then it sends
+    // no event at all.
+    QTRY_VERIFY2_WITH_TIMEOUT(QAccessible::isActive(),
+                              "no AT-SPI bus: run this test through tests/scripts/atspi_session.sh",
+                              60000);
+}
 
 void TestLogViewAccessible::init() {
     m_store = std::make_unique<StoreInTempDir>();
@@ -83,8 +112,6 @@ void TestLogViewAccessible::init() {
     QVERIFY(m_dlg->Create());
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    // As a screen reader would, once the window is there.
-    QAccessible::setActive(true);
     g_watched = m_dlg->m_pLogView;
     g_events.clear();
 }
@@ -122,26 +149,57 @@ void TestLogViewAccessible::textCaretAndCount() {
              m_dlg->m_pLogView->Text());
 }
 
+void TestLogViewAccessible::selectionThroughTheInterface_data() {
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("added across a line break")
+        << true << 3 << 8 << "ha\nbe" << 8 << QStringList{"selection 3 8", "caret 8"};
+    QTest::newRow("set backwards")
+        << false << 8 << 3 << "ha\nbe" << 3 << QStringList{"selection 3 8", "caret 3"};
+    QTest::newRow("set past the end")
+        << false << 12 << 99 << "amma" << 16 << QStringList{"selection 12 16", "caret 16"};
+}
+
 void TestLogViewAccessible::selectionThroughTheInterface() {
+    QFETCH(bool, add);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, selected);
+    QFETCH(int, caret);
+    QFETCH(QStringList, events);
     LogView* view = m_dlg->m_pLogView;
     view->Append(u"alpha\nbeta\ngamma", LogRunStyle());
     QAccessibleTextInterface* text = Text();
     QCOMPARE(text->selectionCount(), 0);
-    text->setSelection(0, 3, 8);
-    QCOMPARE(view->SelectedText(), QStringLiteral("ha\nbe"));
-    int start = -1;
-    int end = -1;
+    g_events.clear();
+    if (add) {
+        text->addSelection(start, end);
+    } else {
+        text->setSelection(0, start, end);
+    }
+    QCOMPARE(g_events, events);
+    QCOMPARE(view->SelectedText(), selected);
     QCOMPARE(text->selectionCount(), 1);
-    text->selection(0, &start, &end);
-    QCOMPARE(start, 3);
-    QCOMPARE(end, 8);
-    // The caret is where the selection ends.
-    QCOMPARE(text->cursorPosition(), 8);
+    int from = -1;
+    int to = -1;
+    text->selection(0, &from, &to);
+    QCOMPARE(text->text(from, to), selected);
+    QCOMPARE(text->cursorPosition(), caret);
+    // Copied as the user copies it.
+    QGuiApplication::clipboard()->clear();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+
+    g_events.clear();
     text->removeSelection(0);
     QCOMPARE(text->selectionCount(), 0);
-    text->setCursorPosition(12);
-    QCOMPARE(view->CaretPosition(), (TextPosition{2, 1}));
-    QVERIFY(!view->HasSelection());
+    QCOMPARE(text->cursorPosition(), caret);
+    QCOMPARE(g_events.value(0), QStringLiteral("selection %1 %1").arg(caret));
 }
 
 void TestLogViewAccessible::attributesAsQtsOwnTextWidgets_data() {
@@ -186,33 +244,153 @@ void TestLogViewAccessible::attributesAsQtsOwnTextWidgets() {
     QCOMPARE(attributes.contains(QStringLiteral("background-color")), background);
 }
 
-void TestLogViewAccessible::eventsAsLinesArriveAndGo() {
-    if (!QAccessible::isActive()) {
-        QSKIP("Qt's accessibility cannot be switched on without an accessibility bus here");
-    }
+void TestLogViewAccessible::eventsAsLinesArrive_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("batch");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("a line into the empty view")
+        << QStringList() << QStringList{"one\n"} << QStringList{"inserted 0 one\n", "caret 4"};
+    QTest::newRow("a line continued") << QStringList{"one\nab"} << QStringList{"cd\n"}
+                                      << QStringList{"inserted 6 cd\n", "caret 9"};
+    QTest::newRow("runs of one batch, one event")
+        << QStringList{"one\n"} << QStringList{"two", "\nthree\n"}
+        << QStringList{"inserted 4 two\nthree\n", "caret 14"};
+    // A lone CR starts a display line: the text has a line feed there.
+    QTest::newRow("a lone CR") << QStringList{"one\n"} << QStringList{"a\rb\n"}
+                               << QStringList{"inserted 4 a\nb\n", "caret 8"};
+    // Offsets count UTF-16 code units, as Qt's own text widgets do.
+    QTest::newRow("beyond the BMP")
+        << QStringList{"\U0001F600\n"} << QStringList{"\u00e9\U0001F600\n"}
+        << QStringList{"inserted 3 \u00e9\U0001F600\n", "caret 7"};
+}
+
+void TestLogViewAccessible::eventsAsLinesArrive() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, batch);
+    QFETCH(QStringList, events);
     LogView* view = m_dlg->m_pLogView;
-    view->Append(u"one\n", LogRunStyle());
-    QCOMPARE(g_events, (QStringList{"inserted 0 one\n", "caret 4"}));
+    for (const QString& text : before) {
+        view->Append(text, LogRunStyle());
+    }
     g_events.clear();
     view->BeginBatch();
-    view->Append(u"two", LogRunStyle());
-    view->Append(u"\nthree\n", LogRunStyle());
+    for (const QString& text : batch) {
+        view->Append(text, LogRunStyle{QColor(Qt::blue), QColor(), 0});
+    }
     view->EndBatch();
-    QCOMPARE(g_events, (QStringList{"inserted 4 two\nthree\n", "caret 14"}));
-    g_events.clear();
-    view->Clear();
-    QCOMPARE(g_events, (QStringList{"removed 0 14"}));
-    g_events.clear();
+    QCOMPARE(g_events, events);
+}
 
-    for (int i = 0; i < LogModel::kMaxLines - 1; ++i) {
-        view->Append(u"x\n", LogRunStyle());
+void TestLogViewAccessible::eventsAsLinesGo_data() {
+    QTest::addColumn<qsizetype>("lines");
+    QTest::addColumn<bool>("following");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<QStringList>("events");
+    const qsizetype full = LogModel::kMaxLines - 1;
+    // The whole text of the full view: full lines "x" and the empty last line.
+    const int end = static_cast<int>(2 * full);
+    // An empty appended text clears the view.
+    QTest::newRow("cleared") << qsizetype(3) << true << -1 << QString()
+                             << QStringList{"removed 0 x\nx\nx\n", "caret 0"};
+    QTest::newRow("cleared with the caret at its start")
+        << qsizetype(3) << false << 0 << QString() << QStringList{"removed 0 x\nx\nx\n"};
+    QTest::newRow("an empty view cleared")
+        << qsizetype(0) << true << -1 << QString() << QStringList();
+    QTest::newRow("the bound drops the oldest line")
+        << full << true << -1 << "yy\n"
+        << QStringList{"removed 0 x\n", QStringLiteral("inserted %1 yy\n").arg(end - 2),
+                       QStringLiteral("caret %1").arg(end + 1)};
+    QTest::newRow("the bound drops three lines at once")
+        << full << true << -1 << "a\nb\nc\n"
+        << QStringList{"removed 0 x\nx\nx\n", QStringLiteral("inserted %1 a\nb\nc\n").arg(end - 6),
+                       QStringLiteral("caret %1").arg(end)};
+    // Paused, the caret stays on its text, which the dropped line moves closer to the start.
+    QTest::newRow("paused, the bound moves the caret's offset")
+        << full << false << 6 << "yy\n"
+        << QStringList{"removed 0 x\n", QStringLiteral("inserted %1 yy\n").arg(end - 2), "caret 4"};
+    QTest::newRow("paused, a line arrives") << qsizetype(3) << false << 2 << "yy\n"
+                                            << QStringList{"inserted 6 yy\n"};
+}
+
+void TestLogViewAccessible::eventsAsLinesGo() {
+    QFETCH(qsizetype, lines);
+    QFETCH(bool, following);
+    QFETCH(int, caret);
+    QFETCH(QString, appended);
+    QFETCH(QStringList, events);
+    LogView* view = m_dlg->m_pLogView;
+    view->Append(QStringLiteral("x\n").repeated(lines), LogRunStyle());
+    view->SetFollowing(following);
+    if (caret >= 0) {
+        Text()->setCursorPosition(caret);
     }
     g_events.clear();
-    // The first line goes as the new one arrives.
-    view->Append(u"yy\n", LogRunStyle());
-    const qint64 end = 2 * (LogModel::kMaxLines - 2);
-    QCOMPARE(g_events, (QStringList{"removed 0 2", QStringLiteral("inserted %1 yy\n").arg(end),
-                                    QStringLiteral("caret %1").arg(end + 3)}));
+    if (appended.isEmpty()) {
+        view->Clear();
+    } else {
+        view->Append(appended, LogRunStyle());
+    }
+    QCOMPARE(g_events, events);
+}
+
+void TestLogViewAccessible::caretEventsFromKeys_data() {
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<QStringList>("events");
+    // The text is "alpha\nbeta\ngamma", the caret at its end (16).
+    QTest::newRow("Ctrl+Home") << QList{QKeyCombination(Qt::ControlModifier, Qt::Key_Home)}
+                               << QStringList{"caret 0"};
+    QTest::newRow("Left, Home") << QList{QKeyCombination(Qt::Key_Left),
+                                         QKeyCombination(Qt::Key_Home)}
+                                << QStringList{"caret 15", "caret 11"};
+    QTest::newRow("Up to the shorter line")
+        << QList{QKeyCombination(Qt::Key_Up)} << QStringList{"caret 10"};
+    QTest::newRow("Shift+Left selects") << QList{QKeyCombination(Qt::ShiftModifier, Qt::Key_Left)}
+                                        << QStringList{"selection 15 16", "caret 15"};
+    QTest::newRow("Shift+Up, then Down drops the selection")
+        << QList{QKeyCombination(Qt::ShiftModifier, Qt::Key_Up), QKeyCombination(Qt::Key_Down)}
+        << QStringList{"selection 10 16", "caret 10", "selection 16 16", "caret 16"};
+    QTest::newRow("End at the end moves nothing")
+        << QList{QKeyCombination(Qt::Key_End), QKeyCombination(Qt::ControlModifier, Qt::Key_End)}
+        << QStringList();
+}
+
+void TestLogViewAccessible::caretEventsFromKeys() {
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QStringList, events);
+    LogView* view = m_dlg->m_pLogView;
+    view->Append(u"alpha\nbeta\ngamma", LogRunStyle());
+    view->setFocus();
+    g_events.clear();
+    for (const QKeyCombination key : keys) {
+        QTest::keyClick(view, key.key(), key.keyboardModifiers());
+    }
+    QCOMPARE(g_events, events);
+    QCOMPARE(Text()->cursorPosition(),
+             events.isEmpty() ? 16 : events.constLast().section(u' ', 1).toInt());
+}
+
+void TestLogViewAccessible::caretEventsThroughTheInterface_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<TextPosition>("caret");
+    QTest::newRow("into the first line") << 3 << QStringList{"caret 3"} << TextPosition{0, 3};
+    QTest::newRow("after a line break") << 6 << QStringList{"caret 6"} << TextPosition{1, 0};
+    QTest::newRow("past the end, to the end") << 99 << QStringList() << TextPosition{2, 5};
+    QTest::newRow("before the start, to it") << -4 << QStringList{"caret 0"} << TextPosition{0, 0};
+}
+
+void TestLogViewAccessible::caretEventsThroughTheInterface() {
+    QFETCH(int, position);
+    QFETCH(QStringList, events);
+    QFETCH(TextPosition, caret);
+    LogView* view = m_dlg->m_pLogView;
+    view->Append(u"alpha\nbeta\ngamma", LogRunStyle());
+    g_events.clear();
+    Text()->setCursorPosition(position);
+    QCOMPARE(g_events, events);
+    QCOMPARE(view->CaretPosition(), caret);
+    QVERIFY(!view->HasSelection());
 }
 
 QUORVEL_TEST_MAIN(TestLogViewAccessible)

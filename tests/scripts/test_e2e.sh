@@ -5,8 +5,9 @@
 # on top sets and clears _NET_WM_STATE_ABOVE through the menu; the settings and version dialogs
 # ask for neither minimise nor maximise; SIGTERM and SIGHUP save the settings; a save that
 # fails at SIGTERM is reported on standard error; a screen reader reads the log view through
-# AT-SPI; Scroll Lock and the find bar keep a selection while a separate writer appends, and
-# Scroll Lock follows again. It waits for what it checks, never a set time.
+# AT-SPI and hears of a line appended and of the view emptied; Scroll Lock and the find bar
+# keep a selection while a separate writer appends, and Scroll Lock follows again. It waits
+# for what it checks, never a set time.
 # Arguments: quorvel binary, build folder, source folder.
 set -euo pipefail
 
@@ -198,7 +199,8 @@ cmp -s "$work/saved.ini" "$work/start/Quorvel.ini" || fail "the failed save chan
 [ "$(ls -A "$work/start")" = "$(printf 'Quorvel.ini\napp.log')" ] ||
     fail "left in the start folder: $(ls -A "$work/start")"
 # A screen reader reads the log view through AT-SPI: a read-only multi-line text named ログ
-# holding the shown lines, with the colours, size and family of its runs.
+# holding the shown lines, with the colours, size and family of its runs; it hears where a
+# line a writer appends goes in and where the caret goes, and what emptying the view removes.
 if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     mkdir -p "$work/a11y"
     printf 'first line\nsecond line\n' >"$work/a11y/read.log"
@@ -213,6 +215,14 @@ if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     done
     [ "$(sed -n '/^text:$/,$p' "$work/a11y.txt" | tail -n +2)" = "$(printf '[00001] first line\n[00002] second line')" ] ||
         fail "AT-SPI read: $(cat "$work/a11y.txt")"
+    # The appended line went in at the end of the 39 characters, the caret behind it; the
+    # emptying removed all 61 from the start and put the caret there.
+    for event in "append: object:text-changed:insert 39 22 '[00003] appended line\\n'" \
+        'append: object:text-caret-moved 61' \
+        "clear: object:text-changed:delete 0 61 '[00001] first line\\n[00002] second line\\n[00003] appended line\\n'" \
+        'clear: object:text-caret-moved 0'; do
+        grep -qxF "$event" "$work/a11y.txt" || fail "no event $event: $(cat "$work/a11y.txt")"
+    done
 else
     fail "python3-pyatspi is not installed"
 fi

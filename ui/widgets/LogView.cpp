@@ -134,6 +134,10 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         const qsizetype top = m_top;
         UpdateScrollBars();
         ScrollTo(std::max<qint64>(0, top - dropped));
+        // The caret stays on its text, whose offset the dropped lines changed.
+        if (dropped > 0) {
+            NotifyCaret(HasSelection());
+        }
     }
     m_bScrollingForAppend = false;
     // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.
@@ -186,8 +190,11 @@ void LogView::Clear() {
         QAccessible::updateAccessibility(&event);
     }
     m_model.Clear();
+    const TextPosition caretBefore = m_caret;
+    const TextPosition anchorBefore = m_anchor;
     m_caret = m_anchor = {0, 0};
     m_caretX = -1;
+    NotifyMoved(caretBefore, anchorBefore);
     ResetLayout();
 }
 
@@ -200,14 +207,15 @@ void LogView::SetBackground(const QColor& color) {
 void LogView::SetFollowing(bool following) { m_bFollowing = following; }
 
 void LogView::SetSelection(TextPosition anchor, TextPosition caret) {
-    const bool hadSelection = HasSelection();
+    const TextPosition caretBefore = m_caret;
+    const TextPosition anchorBefore = m_anchor;
     m_anchor = Clamped(anchor);
     m_caret = m_anchor;
     EnsureCaretVisible();
     m_caret = Clamped(caret);
     m_caretX = -1;
     EnsureCaretVisible();
-    NotifyCaret(hadSelection || HasSelection());
+    NotifyMoved(caretBefore, anchorBefore);
     viewport()->update();
 }
 
@@ -230,12 +238,13 @@ QString LogView::TextBetween(TextPosition from, TextPosition to) const {
 }
 
 void LogView::SelectAll() {
-    const bool hadSelection = HasSelection();
+    const TextPosition caretBefore = m_caret;
+    const TextPosition anchorBefore = m_anchor;
     m_anchor = {0, 0};
     m_caret = EndPosition();
     m_caretX = -1;
     EnsureCaretVisible();
-    NotifyCaret(hadSelection || HasSelection());
+    NotifyMoved(caretBefore, anchorBefore);
     OfferPrimarySelection();
     viewport()->update();
 }
@@ -496,6 +505,12 @@ void LogView::NotifyCaret(bool selectionChanged) {
     }
     QAccessibleTextCursorEvent event(this, static_cast<int>(OffsetOf(m_caret)));
     QAccessible::updateAccessibility(&event);
+}
+
+void LogView::NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore) {
+    if (!(m_caret == caretBefore && m_anchor == anchorBefore)) {
+        NotifyCaret(!(caretBefore == anchorBefore) || HasSelection());
+    }
 }
 
 void LogView::ResetLayout() {

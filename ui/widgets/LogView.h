@@ -145,6 +145,8 @@ class LogView : public QAbstractScrollArea {
     void OfferPrimarySelection() const;
     // Tells the accessibility clients of a caret move and of a change of selection.
     void NotifyCaret(bool selectionChanged);
+    // Tells them of a move of the caret or the anchor from where they were; no move, nothing.
+    void NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore);
     void DropRowsOutOfSight() const;
     void ResetLayout();
     void SelectWordAt(TextPosition position);

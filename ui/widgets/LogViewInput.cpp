@@ -25,13 +25,14 @@ bool LeftToWindow(const QKeyEvent* event) {
 }  // namespace
 
 void LogView::MoveCaret(TextPosition caret, bool keepAnchor) {
-    const bool hadSelection = HasSelection();
+    const TextPosition caretBefore = m_caret;
+    const TextPosition anchorBefore = m_anchor;
     m_caret = Clamped(caret);
     if (!keepAnchor) {
         m_anchor = m_caret;
     }
     EnsureCaretVisible();
-    NotifyCaret(hadSelection || HasSelection());
+    NotifyMoved(caretBefore, anchorBefore);
     if (keepAnchor) {
         OfferPrimarySelection();
     }
@@ -173,12 +174,13 @@ void LogView::SelectWordAt(TextPosition position) {
         const qsizetype next = words.toNextBoundary();
         end = next < 0 ? text.size() : next;
     }
-    const bool hadSelection = HasSelection();
+    const TextPosition caretBefore = m_caret;
+    const TextPosition anchorBefore = m_anchor;
     m_anchor = {position.line, start};
     m_caret = {position.line, end};
     m_caretX = -1;
     EnsureCaretVisible();
-    NotifyCaret(hadSelection || HasSelection());
+    NotifyMoved(caretBefore, anchorBefore);
     OfferPrimarySelection();
     viewport()->update();
 }
