@@ -188,9 +188,7 @@ cp "$work/start/Quorvel.ini" "$work/saved.ini"
     2> >(cat >"$work/stderr.log") &
 pid=$!
 pids+=("$pid")
-wait_for 20 window_of "$pid" || fail "no window appeared"
-wid=$(window_of "$pid")
-wait_for 10 framed "$wid" || fail "the window manager did not frame the window"
+wait_window
 kill -TERM "$pid"
 wait_end
 wait_for 5 grep -q '警告: 設定ファイルが作成できませんでした' "$work/stderr.log" ||

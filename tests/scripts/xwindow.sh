@@ -34,12 +34,26 @@ stored_rect() {
     echo "$left $top $((right - left)) $((bottom - top))"
 }
 
-window_of() {
-    xdotool search --all --pid "$1" --name '^Quorvel$' 2>/dev/null | head -n 1
-}
-
 framed() {
     xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='
+}
+
+# The main window of the program $1 once the window manager has framed it. Qt may name more
+# than one of the program's windows "Quorvel"; only one is the frame's client.
+framed_window_of() {
+    local window
+    for window in $(xdotool search --all --pid "$1" --name '^Quorvel$' 2>/dev/null); do
+        framed "$window" && echo "$window" && return 0
+    done
+    return 1
+}
+
+# Sets wid once the program $pid has a framed main window.
+wait_window() {
+    wait_for 20 framed_window_of "$pid" ||
+        fail "no framed window: $(xdotool search --all --pid "$pid" --name '' 2>/dev/null |
+            while read -r w; do xwininfo -id "$w" | grep -E 'xwininfo|Map State'; done)"
+    wid=$(framed_window_of "$pid")
 }
 
 rect_is() {
@@ -51,9 +65,7 @@ start() {
     (cd "$work/start" && exec "$binary" "$@") >>"$work/quorvel.log" 2>&1 &
     pid=$!
     pids+=("$pid")
-    wait_for 20 window_of "$pid" || fail "no window appeared"
-    wid=$(window_of "$pid")
-    wait_for 10 framed "$wid" || fail "the window manager did not frame the window"
+    wait_window
 }
 
 # Waits at most 10 s for the program to end by itself.
