@@ -68,6 +68,7 @@ class TestLogViewWidget : public QObject {
     void markerMarksOnlyPaintedRows();
     void wheelScrolls();
     void barWhileFollowing();
+    void barRepaintsOnlyWhenItsLookChanges();
     void appendPaintsOnlyTheNewRows();
     void userScrollsFromTheEnd_data();
     void userScrollsFromTheEnd();
@@ -452,6 +453,36 @@ void TestLogViewWidget::barWhileFollowing() {
     exact.setValue(exact.maximum());
     QCOMPARE(vertical->grab().toImage(), exact.grab().toImage());
     QCOMPARE(m_view->PositionAt(QPoint(5, 5)).line, exact.maximum());
+}
+
+// Paging through a long log moves the slider by less than a pixel at most steps: the bar is
+// repainted only when it shows a change, and always looks as a bar set to the view's range.
+void TestLogViewWidget::barRepaintsOnlyWhenItsLookChanges() {
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    m_view->Append(Lines(1, 20000), kPlain);
+    QCoreApplication::processEvents();
+    const auto looksExact = [this, vertical] {
+        QScrollBar exact(Qt::Vertical, m_window.get());
+        exact.resize(vertical->size());
+        exact.setPageStep(vertical->pageStep());
+        exact.setRange(0, vertical->maximum());
+        exact.setValue(vertical->value());
+        return vertical->grab().toImage() == exact.grab().toImage();
+    };
+    PaintCounter counter(vertical);
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(m_view, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(vertical->value(), m_view->PositionAt(QPoint(5, 5)).line);
+    QCOMPARE_LT(counter.m_nPaints, 5);
+    QVERIFY(looksExact());
+    counter.m_nPaints = 0;
+    QTest::keyClick(m_view, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(vertical->value(), 0);
+    QCOMPARE(counter.m_nPaints, 1);
+    QVERIFY(looksExact());
 }
 
 // Rows of another height than the view's empty last row: an append while following moves
