@@ -65,6 +65,8 @@ class TestLogViewWidget : public QObject {
     void linesArrivedOncePerBatch();
     void barsShowAndHideAsNeeded();
     void runColoursArePaintedWhereTheTextIs();
+    void rowsPaintAsAFreshViewAfter_data();
+    void rowsPaintAsAFreshViewAfter();
     void markerMarksOnlyPaintedRows();
     void wheelScrolls();
     void barWhileFollowing();
@@ -385,6 +387,90 @@ void TestLogViewWidget::runColoursArePaintedWhereTheTextIs() {
     const QPoint below = m_view->PointAt({1, 0}) + QPoint(0, 40);
     QCOMPARE(image.pixelColor(below * ratio), base);
     QCOMPARE(image.pixelColor(QPoint(m_view->viewport()->width() - 2, 2) * ratio), base);
+}
+
+enum class Change { Restyle, Clear, DropOldLines, MarkOn, MarkOff, Select };
+
+void TestLogViewWidget::rowsPaintAsAFreshViewAfter_data() {
+    QTest::addColumn<Change>("change");
+    QTest::newRow("the view's background changes") << Change::Restyle;
+    QTest::newRow("clear and new text") << Change::Clear;
+    QTest::newRow("old lines dropped") << Change::DropOldLines;
+    QTest::newRow("find marks shown") << Change::MarkOn;
+    QTest::newRow("find marks taken away") << Change::MarkOff;
+    QTest::newRow("a selection") << Change::Select;
+}
+
+// The rows laid out for a paint are kept while in sight: after a change, the view paints what a
+// view made afresh in the state after the change paints.
+void TestLogViewWidget::rowsPaintAsAFreshViewAfter() {
+    QFETCH(Change, change);
+    const QColor white(Qt::white);
+    const LogRunStyle onWhite{QColor(Qt::darkRed), white, 10};
+    const LogRunStyle onYellow{QColor(Qt::blue), QColor(Qt::yellow), 12};
+    const LogView::Marker marker = [](QStringView line) {
+        const qsizetype at = line.indexOf(u"line");
+        return at < 0 ? QList<QPair<qsizetype, qsizetype>>()
+                      : QList<QPair<qsizetype, qsizetype>>{{at, 4}};
+    };
+    // Both views get the same appends, the fresh one in the state after the change.
+    const QColor dark(0x20, 0x40, 0x60);
+    const auto fill = [&](LogView* view, bool changed) {
+        view->SetBackground(changed && change == Change::Restyle ? dark : white);
+        if (changed && change == Change::Clear) {
+            view->Append(u"after the clear\n", onYellow);
+        } else {
+            view->Append(Lines(100, 120), onWhite);
+            view->Append(u"tail ", onYellow);
+            view->Append(u"end\n", onWhite);
+        }
+        if (changed && change == Change::DropOldLines) {
+            view->Append(Lines(121, LogModel::kMaxLines + 200), onWhite);
+        }
+        if (changed && change == Change::MarkOn) {
+            view->SetMarker(marker);
+        }
+        if (changed && change == Change::Select) {
+            view->SetSelection({view->LineCount() - 3, 2}, {view->LineCount() - 2, 8});
+        }
+    };
+    fill(m_view, false);
+    if (change == Change::MarkOff) {
+        m_view->SetMarker(marker);
+    }
+    m_view->clearFocus();
+    const QImage before = m_view->viewport()->grab().toImage();
+    switch (change) {
+        case Change::Restyle:
+            m_view->SetBackground(dark);
+            break;
+        case Change::Clear:
+            m_view->Clear();
+            m_view->Append(u"after the clear\n", onYellow);
+            break;
+        case Change::DropOldLines:
+            m_view->Append(Lines(121, LogModel::kMaxLines + 200), onWhite);
+            break;
+        case Change::MarkOn:
+            m_view->SetMarker(marker);
+            break;
+        case Change::MarkOff:
+            m_view->SetMarker({});
+            break;
+        case Change::Select:
+            m_view->SetSelection({m_view->LineCount() - 3, 2}, {m_view->LineCount() - 2, 8});
+            break;
+    }
+    QCoreApplication::processEvents();
+    LogView fresh(m_window.get());
+    fresh.setGeometry(m_view->geometry());
+    fresh.show();
+    fill(&fresh, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(fresh.PositionAt(QPoint(5, 5)).line, m_view->PositionAt(QPoint(5, 5)).line);
+    const QImage after = m_view->viewport()->grab().toImage();
+    QVERIFY(after != before);
+    QCOMPARE(after, fresh.viewport()->grab().toImage());
 }
 
 void TestLogViewWidget::markerMarksOnlyPaintedRows() {

@@ -21,9 +21,10 @@ class QPaintDevice;
 class LogRow {
   public:
     // The row of text with its runs, styles from model (which must outlive the row), in font
-    // (the view's) for device. Lays nothing out yet.
+    // (the view's) for device. When the caller fills the row with viewBack first, a run's
+    // background of that colour is not filled again. Lays nothing out yet.
     LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-           const QFont& font, QPaintDevice* device);
+           const QFont& font, QPaintDevice* device, const QColor& viewBack = QColor());
     ~LogRow();
     LogRow(const LogRow&) = delete;
     LogRow& operator=(const LogRow&) = delete;
@@ -71,6 +72,7 @@ class LogRow {
     const LogModel& m_model;
     QFont m_font;
     QPaintDevice* m_device;
+    QColor m_viewBack;
     bool m_bWhole = false;
     mutable std::vector<Piece> m_pieces;
     mutable std::size_t m_laidOut = 0;   // the pieces before this index are laid out

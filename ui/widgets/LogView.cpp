@@ -296,7 +296,7 @@ const LogRow& LogView::Row(qsizetype line) const {
     auto& row = m_rows[m_model.LineNumber(line)];
     if (!row) {
         row = std::make_unique<LogRow>(m_model.LineText(line), m_model.Runs(line), m_model, font(),
-                                       viewport());
+                                       viewport(), palette().color(QPalette::Base));
     }
     return *row;
 }
@@ -583,5 +583,9 @@ void LogView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         ResetLayout();
+    } else if (event->type() == QEvent::PaletteChange) {
+        // The rows leave out the runs' backgrounds of the view's colour.
+        m_rows.clear();
+        viewport()->update();
     }
 }
