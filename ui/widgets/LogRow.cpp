@@ -70,9 +70,9 @@ qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype lastTab) {
     return text.size();
 }
 
-QTextCharFormat Format(const LogRunStyle& style, const QColor& viewBack) {
+QTextCharFormat Format(const LogRunStyle& style, const QFont& rowFont, const QColor& viewBack) {
     QTextCharFormat format;
-    if (style.pointSize > 0) {
+    if (style.pointSize > 0 && style.pointSize != rowFont.pointSizeF()) {
         format.setFontPointSize(style.pointSize);
     }
     if (style.text.isValid()) {
@@ -143,7 +143,7 @@ void LogRow::LayOutTo(std::size_t index) const {
             const qsizetype to = std::min(run.start + run.length, end);
             if (from < to) {
                 formats.append({static_cast<int>(from - piece.start), static_cast<int>(to - from),
-                                Format(m_model.Style(run.style), m_viewBack)});
+                                Format(m_model.Style(run.style), m_font, m_viewBack)});
             }
         }
         piece.layout->setTextOption(option);

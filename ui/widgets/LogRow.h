@@ -21,8 +21,9 @@ class QPaintDevice;
 class LogRow {
   public:
     // The row of text with its runs, styles from model (which must outlive the row), in font
-    // (the view's) for device. When the caller fills the row with viewBack first, a run's
-    // background of that colour is not filled again. Lays nothing out yet.
+    // (the view's, or the runs' when they are all of its size) for device. When the caller fills
+    // the row with viewBack first, a run's background of that colour is not filled again. Lays
+    // nothing out yet.
     LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
            const QFont& font, QPaintDevice* device, const QColor& viewBack = QColor());
     ~LogRow();
