@@ -65,6 +65,8 @@ class TestLogViewWidget : public QObject {
     void linesArrivedOncePerBatch();
     void barsShowAndHideAsNeeded();
     void runColoursArePaintedWhereTheTextIs();
+    void runsAreLaidOutInTheirSize_data();
+    void runsAreLaidOutInTheirSize();
     void rowsPaintAsAFreshViewAfter_data();
     void rowsPaintAsAFreshViewAfter();
     void markerMarksOnlyPaintedRows();
@@ -387,6 +389,37 @@ void TestLogViewWidget::runColoursArePaintedWhereTheTextIs() {
     const QPoint below = m_view->PointAt({1, 0}) + QPoint(0, 40);
     QCOMPARE(image.pixelColor(below * ratio), base);
     QCOMPARE(image.pixelColor(QPoint(m_view->viewport()->width() - 2, 2) * ratio), base);
+}
+
+void TestLogViewWidget::runsAreLaidOutInTheirSize_data() {
+    QTest::addColumn<QList<double>>("sizes");  // a run's point size; 0: the view's
+    QTest::newRow("the view's size") << QList<double>{0, 0};
+    QTest::newRow("one size of its own") << QList<double>{20, 20};
+    QTest::newRow("its own and the view's") << QList<double>{20, 0};
+    QTest::newRow("two of its own") << QList<double>{8, 20};
+}
+
+// A line is as wide as its runs' texts in their fonts, whether its runs share a size or not.
+void TestLogViewWidget::runsAreLaidOutInTheirSize() {
+    QFETCH(QList<double>, sizes);
+    QFont viewFont = m_view->font();
+    viewFont.setPointSizeF(11);
+    m_view->setFont(viewFont);
+    qreal expected = 0;
+    for (const double size : sizes) {
+        const QString text = QStringLiteral("Wide %1 ").arg(size);
+        m_view->Append(text, {QColor(Qt::black), QColor(), size});
+        QFont font = viewFont;
+        if (size > 0) {
+            font.setPointSizeF(size);
+        }
+        expected += QFontMetricsF(font, m_view->viewport()).horizontalAdvance(text);
+    }
+    const qsizetype end = m_view->LineText(0).size();
+    m_view->horizontalScrollBar()->setValue(0);
+    const int width = m_view->PointAt({0, end}).x() - m_view->PointAt({0, 0}).x();
+    QVERIFY2(std::abs(width - expected) < 2,
+             qPrintable(QStringLiteral("%1 %2").arg(width).arg(expected)));
 }
 
 enum class Change { Restyle, Clear, DropOldLines, MarkOn, MarkOff, Select };

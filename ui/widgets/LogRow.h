@@ -35,6 +35,7 @@ class LogRow {
     void Grow(const QString& text, const std::vector<LogRun>& runs);
 
     const QString& Text() const { return m_text; }
+    const QFont& Font() const { return m_font; }
     // The x of the caret before column, from the row's left edge.
     qreal CursorToX(qsizetype column) const;
     // The column nearest x.

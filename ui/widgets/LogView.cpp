@@ -98,7 +98,12 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         }
         if (number == firstChangedNumber) {
             const qsizetype line = static_cast<qsizetype>(number - m_model.DroppedCount());
-            it->second->Grow(m_model.LineText(line), m_model.Runs(line));
+            const std::vector<LogRun> runs = m_model.Runs(line);
+            if (it->second->Font() != RowFont(runs)) {
+                it = m_rows.erase(it);
+                continue;
+            }
+            it->second->Grow(m_model.LineText(line), runs);
         }
         ++it;
     }
@@ -296,21 +301,23 @@ const LogRow& LogView::Row(qsizetype line) const {
     auto& row = m_rows[m_model.LineNumber(line)];
     if (!row) {
         const std::vector<LogRun> runs = m_model.Runs(line);
-        // A line of one size is laid out in its runs' font, which the rows share: its runs
-        // then need no font of their own.
-        const QFont* rowFont = &font();
-        if (!runs.empty()) {
-            const qreal size = FontOf(runs.front().style).font.pointSizeF();
-            if (std::all_of(runs.begin(), runs.end(), [this, size](const LogRun& run) {
-                    return FontOf(run.style).font.pointSizeF() == size;
-                })) {
-                rowFont = &FontOf(runs.front().style).font;
-            }
-        }
-        row = std::make_unique<LogRow>(m_model.LineText(line), runs, m_model, *rowFont, viewport(),
-                                       palette().color(QPalette::Base));
+        row = std::make_unique<LogRow>(m_model.LineText(line), runs, m_model, RowFont(runs),
+                                       viewport(), palette().color(QPalette::Base));
     }
     return *row;
+}
+
+// A line of one size in the font its style's rows share: its runs then resolve no font of
+// their own while it is laid out.
+const QFont& LogView::RowFont(const std::vector<LogRun>& runs) const {
+    if (runs.empty()) {
+        return font();
+    }
+    const qreal size = FontOf(runs.front().style).font.pointSizeF();
+    const bool oneSize = std::all_of(runs.begin(), runs.end(), [this, size](const LogRun& run) {
+        return FontOf(run.style).font.pointSizeF() == size;
+    });
+    return oneSize ? FontOf(runs.front().style).font : font();
 }
 
 const LogView::StyleFont& LogView::FontOf(int style) const {

@@ -117,6 +117,9 @@ class LogView : public QAbstractScrollArea {
     };
     // The font of runs in style, made when missing.
     const StyleFont& FontOf(int style) const;
+    // The font a line of runs is laid out in: theirs when they are all of one size, otherwise
+    // the view's.
+    const QFont& RowFont(const std::vector<LogRun>& runs) const;
     // Height and ascent of line from the metrics of its runs' fonts, without laying it out.
     int RowHeight(qsizetype line) const;
     int RowAscent(qsizetype line) const;
