@@ -65,9 +65,14 @@ class TestLogViewWidget : public QObject {
     void linesArrivedOncePerBatch();
     void barsShowAndHideAsNeeded();
     void runColoursArePaintedWhereTheTextIs();
+    void runsAreLaidOutInTheirSize_data();
+    void runsAreLaidOutInTheirSize();
+    void rowsPaintAsAFreshViewAfter_data();
+    void rowsPaintAsAFreshViewAfter();
     void markerMarksOnlyPaintedRows();
     void wheelScrolls();
     void barWhileFollowing();
+    void barRepaintsOnlyWhenItsLookChanges();
     void appendPaintsOnlyTheNewRows();
     void userScrollsFromTheEnd_data();
     void userScrollsFromTheEnd();
@@ -386,6 +391,121 @@ void TestLogViewWidget::runColoursArePaintedWhereTheTextIs() {
     QCOMPARE(image.pixelColor(QPoint(m_view->viewport()->width() - 2, 2) * ratio), base);
 }
 
+void TestLogViewWidget::runsAreLaidOutInTheirSize_data() {
+    QTest::addColumn<QList<double>>("sizes");  // a run's point size; 0: the view's
+    QTest::newRow("the view's size") << QList<double>{0, 0};
+    QTest::newRow("one size of its own") << QList<double>{20, 20};
+    QTest::newRow("its own and the view's") << QList<double>{20, 0};
+    QTest::newRow("two of its own") << QList<double>{8, 20};
+}
+
+// A line is as wide as its runs' texts in their fonts, whether its runs share a size or not.
+void TestLogViewWidget::runsAreLaidOutInTheirSize() {
+    QFETCH(QList<double>, sizes);
+    QFont viewFont = m_view->font();
+    viewFont.setPointSizeF(11);
+    m_view->setFont(viewFont);
+    qreal expected = 0;
+    for (const double size : sizes) {
+        const QString text = QStringLiteral("Wide %1 ").arg(size);
+        m_view->Append(text, {QColor(Qt::black), QColor(), size});
+        QFont font = viewFont;
+        if (size > 0) {
+            font.setPointSizeF(size);
+        }
+        expected += QFontMetricsF(font, m_view->viewport()).horizontalAdvance(text);
+    }
+    const qsizetype end = m_view->LineText(0).size();
+    m_view->horizontalScrollBar()->setValue(0);
+    const int width = m_view->PointAt({0, end}).x() - m_view->PointAt({0, 0}).x();
+    QVERIFY2(std::abs(width - expected) < 2,
+             qPrintable(QStringLiteral("%1 %2").arg(width).arg(expected)));
+}
+
+enum class Change { Restyle, Clear, DropOldLines, MarkOn, MarkOff, Select };
+
+void TestLogViewWidget::rowsPaintAsAFreshViewAfter_data() {
+    QTest::addColumn<Change>("change");
+    QTest::newRow("the view's background changes") << Change::Restyle;
+    QTest::newRow("clear and new text") << Change::Clear;
+    QTest::newRow("old lines dropped") << Change::DropOldLines;
+    QTest::newRow("find marks shown") << Change::MarkOn;
+    QTest::newRow("find marks taken away") << Change::MarkOff;
+    QTest::newRow("a selection") << Change::Select;
+}
+
+// The rows laid out for a paint are kept while in sight: after a change, the view paints what a
+// view made afresh in the state after the change paints.
+void TestLogViewWidget::rowsPaintAsAFreshViewAfter() {
+    QFETCH(Change, change);
+    const QColor white(Qt::white);
+    const LogRunStyle onWhite{QColor(Qt::darkRed), white, 10};
+    const LogRunStyle onYellow{QColor(Qt::blue), QColor(Qt::yellow), 12};
+    const LogView::Marker marker = [](QStringView line) {
+        const qsizetype at = line.indexOf(u"line");
+        return at < 0 ? QList<QPair<qsizetype, qsizetype>>()
+                      : QList<QPair<qsizetype, qsizetype>>{{at, 4}};
+    };
+    // Both views get the same appends, the fresh one in the state after the change.
+    const QColor dark(0x20, 0x40, 0x60);
+    const auto fill = [&](LogView* view, bool changed) {
+        view->SetBackground(changed && change == Change::Restyle ? dark : white);
+        if (changed && change == Change::Clear) {
+            view->Append(u"after the clear\n", onYellow);
+        } else {
+            view->Append(Lines(100, 120), onWhite);
+            view->Append(u"tail ", onYellow);
+            view->Append(u"end\n", onWhite);
+        }
+        if (changed && change == Change::DropOldLines) {
+            view->Append(Lines(121, LogModel::kMaxLines + 200), onWhite);
+        }
+        if (changed && change == Change::MarkOn) {
+            view->SetMarker(marker);
+        }
+        if (changed && change == Change::Select) {
+            view->SetSelection({view->LineCount() - 3, 2}, {view->LineCount() - 2, 8});
+        }
+    };
+    fill(m_view, false);
+    if (change == Change::MarkOff) {
+        m_view->SetMarker(marker);
+    }
+    m_view->clearFocus();
+    const QImage before = m_view->viewport()->grab().toImage();
+    switch (change) {
+        case Change::Restyle:
+            m_view->SetBackground(dark);
+            break;
+        case Change::Clear:
+            m_view->Clear();
+            m_view->Append(u"after the clear\n", onYellow);
+            break;
+        case Change::DropOldLines:
+            m_view->Append(Lines(121, LogModel::kMaxLines + 200), onWhite);
+            break;
+        case Change::MarkOn:
+            m_view->SetMarker(marker);
+            break;
+        case Change::MarkOff:
+            m_view->SetMarker({});
+            break;
+        case Change::Select:
+            m_view->SetSelection({m_view->LineCount() - 3, 2}, {m_view->LineCount() - 2, 8});
+            break;
+    }
+    QCoreApplication::processEvents();
+    LogView fresh(m_window.get());
+    fresh.setGeometry(m_view->geometry());
+    fresh.show();
+    fill(&fresh, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(fresh.PositionAt(QPoint(5, 5)).line, m_view->PositionAt(QPoint(5, 5)).line);
+    const QImage after = m_view->viewport()->grab().toImage();
+    QVERIFY(after != before);
+    QCOMPARE(after, fresh.viewport()->grab().toImage());
+}
+
 void TestLogViewWidget::markerMarksOnlyPaintedRows() {
     m_view->Append(Lines(1, 1000), kPlain);
     QStringList asked;
@@ -452,6 +572,36 @@ void TestLogViewWidget::barWhileFollowing() {
     exact.setValue(exact.maximum());
     QCOMPARE(vertical->grab().toImage(), exact.grab().toImage());
     QCOMPARE(m_view->PositionAt(QPoint(5, 5)).line, exact.maximum());
+}
+
+// Paging through a long log moves the slider by less than a pixel at most steps: the bar is
+// repainted only when it shows a change, and always looks as a bar set to the view's range.
+void TestLogViewWidget::barRepaintsOnlyWhenItsLookChanges() {
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    m_view->Append(Lines(1, 20000), kPlain);
+    QCoreApplication::processEvents();
+    const auto looksExact = [this, vertical] {
+        QScrollBar exact(Qt::Vertical, m_window.get());
+        exact.resize(vertical->size());
+        exact.setPageStep(vertical->pageStep());
+        exact.setRange(0, vertical->maximum());
+        exact.setValue(vertical->value());
+        return vertical->grab().toImage() == exact.grab().toImage();
+    };
+    PaintCounter counter(vertical);
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(m_view, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(vertical->value(), m_view->PositionAt(QPoint(5, 5)).line);
+    QCOMPARE_LT(counter.m_nPaints, 5);
+    QVERIFY(looksExact());
+    counter.m_nPaints = 0;
+    QTest::keyClick(m_view, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(vertical->value(), 0);
+    QCOMPARE(counter.m_nPaints, 1);
+    QVERIFY(looksExact());
 }
 
 // Rows of another height than the view's empty last row: an append while following moves

@@ -70,15 +70,15 @@ qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype lastTab) {
     return text.size();
 }
 
-QTextCharFormat Format(const LogRunStyle& style) {
+QTextCharFormat Format(const LogRunStyle& style, const QFont& rowFont, const QColor& viewBack) {
     QTextCharFormat format;
-    if (style.pointSize > 0) {
+    if (style.pointSize > 0 && style.pointSize != rowFont.pointSizeF()) {
         format.setFontPointSize(style.pointSize);
     }
     if (style.text.isValid()) {
         format.setForeground(style.text);
     }
-    if (style.back.isValid()) {
+    if (style.back.isValid() && style.back != viewBack) {
         format.setBackground(style.back);
     }
     return format;
@@ -87,8 +87,13 @@ QTextCharFormat Format(const LogRunStyle& style) {
 }  // namespace
 
 LogRow::LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-               const QFont& font, QPaintDevice* device)
-    : m_text(text), m_runs(runs), m_model(model), m_font(font), m_device(device) {
+               const QFont& font, QPaintDevice* device, const QColor& viewBack)
+    : m_text(text),
+      m_runs(runs),
+      m_model(model),
+      m_font(font),
+      m_device(device),
+      m_viewBack(viewBack) {
     m_bWhole = NeedsWholeLine(text);
     CutFrom(0);
 }
@@ -138,7 +143,7 @@ void LogRow::LayOutTo(std::size_t index) const {
             const qsizetype to = std::min(run.start + run.length, end);
             if (from < to) {
                 formats.append({static_cast<int>(from - piece.start), static_cast<int>(to - from),
-                                Format(m_model.Style(run.style))});
+                                Format(m_model.Style(run.style), m_font, m_viewBack)});
             }
         }
         piece.layout->setTextOption(option);

@@ -21,9 +21,11 @@ class QPaintDevice;
 class LogRow {
   public:
     // The row of text with its runs, styles from model (which must outlive the row), in font
-    // (the view's) for device. Lays nothing out yet.
+    // (the view's, or the runs' when they are all of its size) for device. When the caller fills
+    // the row with viewBack first, a run's background of that colour is not filled again. Lays
+    // nothing out yet.
     LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-           const QFont& font, QPaintDevice* device);
+           const QFont& font, QPaintDevice* device, const QColor& viewBack = QColor());
     ~LogRow();
     LogRow(const LogRow&) = delete;
     LogRow& operator=(const LogRow&) = delete;
@@ -33,6 +35,7 @@ class LogRow {
     void Grow(const QString& text, const std::vector<LogRun>& runs);
 
     const QString& Text() const { return m_text; }
+    const QFont& Font() const { return m_font; }
     // The x of the caret before column, from the row's left edge.
     qreal CursorToX(qsizetype column) const;
     // The column nearest x.
@@ -71,6 +74,7 @@ class LogRow {
     const LogModel& m_model;
     QFont m_font;
     QPaintDevice* m_device;
+    QColor m_viewBack;
     bool m_bWhole = false;
     mutable std::vector<Piece> m_pieces;
     mutable std::size_t m_laidOut = 0;   // the pieces before this index are laid out

@@ -2,9 +2,14 @@
 
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <utility>
 
 LogScrollBar::LogScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+LogScrollBar::Look LogScrollBar::LookOf(const QStyleOptionSlider& option) const {
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        option.sliderValue == option.minimum, option.sliderValue == option.maximum};
+}
 
 bool LogScrollBar::LooksAlike(int maximum, int value) const {
     QStyleOptionSlider now;
@@ -14,13 +19,25 @@ bool LogScrollBar::LooksAlike(int maximum, int value) const {
     other.maximum = maximum;
     other.sliderPosition = value;
     other.sliderValue = value;
-    const auto slider = [this](const QStyleOptionSlider& option) {
-        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
-                                       this);
-    };
-    const auto ends = [](const QStyleOptionSlider& option) {
-        return std::pair{option.sliderValue == option.minimum,
-                         option.sliderValue == option.maximum};
-    };
-    return slider(other) == slider(now) && ends(other) == ends(now);
+    return LookOf(other) == LookOf(now);
+}
+
+void LogScrollBar::sliderChange(SliderChange change) {
+    // Paging through a long log moves the slider by less than a pixel at most steps: the bar
+    // is repainted only when it shows the change.
+    if (change != SliderOrientationChange && m_painted) {
+        QStyleOptionSlider now;
+        initStyleOption(&now);
+        if (LookOf(now) == *m_painted) {
+            return;
+        }
+    }
+    QScrollBar::sliderChange(change);
+}
+
+void LogScrollBar::paintEvent(QPaintEvent* event) {
+    QStyleOptionSlider now;
+    initStyleOption(&now);
+    m_painted = LookOf(now);
+    QScrollBar::paintEvent(event);
 }

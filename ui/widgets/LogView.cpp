@@ -98,7 +98,12 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         }
         if (number == firstChangedNumber) {
             const qsizetype line = static_cast<qsizetype>(number - m_model.DroppedCount());
-            it->second->Grow(m_model.LineText(line), m_model.Runs(line));
+            const std::vector<LogRun> runs = m_model.Runs(line);
+            if (it->second->Font() != RowFont(runs)) {
+                it = m_rows.erase(it);
+                continue;
+            }
+            it->second->Grow(m_model.LineText(line), runs);
         }
         ++it;
     }
@@ -304,10 +309,41 @@ TextPosition LogView::PositionOf(qint64 offset) const {
 const LogRow& LogView::Row(qsizetype line) const {
     auto& row = m_rows[m_model.LineNumber(line)];
     if (!row) {
-        row = std::make_unique<LogRow>(m_model.LineText(line), m_model.Runs(line), m_model, font(),
-                                       viewport());
+        const std::vector<LogRun> runs = m_model.Runs(line);
+        row = std::make_unique<LogRow>(m_model.LineText(line), runs, m_model, RowFont(runs),
+                                       viewport(), palette().color(QPalette::Base));
     }
     return *row;
+}
+
+// A line of one size in the font its style's rows share: its runs then resolve no font of
+// their own while it is laid out.
+const QFont& LogView::RowFont(const std::vector<LogRun>& runs) const {
+    if (runs.empty()) {
+        return font();
+    }
+    const qreal size = FontOf(runs.front().style).font.pointSizeF();
+    const bool oneSize = std::all_of(runs.begin(), runs.end(), [this, size](const LogRun& run) {
+        return FontOf(run.style).font.pointSizeF() == size;
+    });
+    return oneSize ? FontOf(runs.front().style).font : font();
+}
+
+const LogView::StyleFont& LogView::FontOf(int style) const {
+    if (m_styleFonts.size() <= static_cast<std::size_t>(style)) {
+        m_styleFonts.resize(static_cast<std::size_t>(m_model.StyleCount()));
+    }
+    StyleFont& styleFont = m_styleFonts[static_cast<std::size_t>(style)];
+    if (styleFont.ascent < 0) {
+        styleFont.font = font();
+        if (m_model.Style(style).pointSize > 0) {
+            styleFont.font.setPointSizeF(m_model.Style(style).pointSize);
+        }
+        const QFontMetricsF metrics(styleFont.font, viewport());
+        styleFont.ascent = metrics.ascent();
+        styleFont.descent = metrics.descent();
+    }
+    return styleFont;
 }
 
 int LogView::RowHeight(qsizetype line) const {
@@ -320,20 +356,9 @@ int LogView::RowHeight(qsizetype line) const {
         descent = metrics.descent();
     }
     for (const LogRun& run : runs) {
-        if (m_styleMetrics.size() <= static_cast<std::size_t>(run.style)) {
-            m_styleMetrics.resize(static_cast<std::size_t>(m_model.StyleCount()), {-1, -1});
-        }
-        auto& metrics = m_styleMetrics[static_cast<std::size_t>(run.style)];
-        if (metrics.first < 0) {
-            QFont runFont = font();
-            if (m_model.Style(run.style).pointSize > 0) {
-                runFont.setPointSizeF(m_model.Style(run.style).pointSize);
-            }
-            const QFontMetricsF fontMetrics(runFont, viewport());
-            metrics = {fontMetrics.ascent(), fontMetrics.descent()};
-        }
-        ascent = std::max(ascent, metrics.first);
-        descent = std::max(descent, metrics.second);
+        const StyleFont& styleFont = FontOf(run.style);
+        ascent = std::max(ascent, styleFont.ascent);
+        descent = std::max(descent, styleFont.descent);
     }
     return static_cast<int>(std::ceil(ascent) + std::ceil(descent));
 }
@@ -341,9 +366,8 @@ int LogView::RowHeight(qsizetype line) const {
 int LogView::RowAscent(qsizetype line) const {
     const std::vector<LogRun> runs = m_model.Runs(line);
     qreal ascent = runs.empty() ? QFontMetricsF(font(), viewport()).ascent() : 0;
-    RowHeight(line);
     for (const LogRun& run : runs) {
-        ascent = std::max(ascent, m_styleMetrics[static_cast<std::size_t>(run.style)].first);
+        ascent = std::max(ascent, FontOf(run.style).ascent);
     }
     return static_cast<int>(std::ceil(ascent));
 }
@@ -515,7 +539,7 @@ void LogView::NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore) {
 
 void LogView::ResetLayout() {
     m_rows.clear();
-    m_styleMetrics.clear();
+    m_styleFonts.clear();
     m_widest = 0;
     UpdateScrollBars();
     viewport()->update();
@@ -598,5 +622,9 @@ void LogView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         ResetLayout();
+    } else if (event->type() == QEvent::PaletteChange) {
+        // The rows leave out the runs' backgrounds of the view's colour.
+        m_rows.clear();
+        viewport()->update();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QList>
 #include <QPair>
 #include <QStringView>
@@ -109,6 +110,16 @@ class LogView : public QAbstractScrollArea {
 
     // The laid-out row of line, made when missing.
     const LogRow& Row(qsizetype line) const;
+    struct StyleFont {
+        QFont font;
+        qreal ascent = -1;  // -1: not made yet
+        qreal descent = 0;
+    };
+    // The font of runs in style, made when missing.
+    const StyleFont& FontOf(int style) const;
+    // The font a line of runs is laid out in: theirs when they are all of one size, otherwise
+    // the view's.
+    const QFont& RowFont(const std::vector<LogRun>& runs) const;
     // Height and ascent of line from the metrics of its runs' fonts, without laying it out.
     int RowHeight(qsizetype line) const;
     int RowAscent(qsizetype line) const;
@@ -167,8 +178,8 @@ class LogView : public QAbstractScrollArea {
 
     // Rows laid out, by line number, kept while they are in sight.
     mutable std::unordered_map<qint64, std::unique_ptr<LogRow>> m_rows;
-    // Ascent and descent of each style's font, by style index.
-    mutable std::vector<std::pair<qreal, qreal>> m_styleMetrics;
+    // Each style's font with its ascent and descent, by style index.
+    mutable std::vector<StyleFont> m_styleFonts;
     // The widest row laid out since the view was last emptied.
     mutable qreal m_widest = 0;
 
