@@ -543,11 +543,14 @@ void LogView::paintEvent(QPaintEvent* event) {
             }
             const QList<QPair<qsizetype, qsizetype>> marks =
                 m_marker ? m_marker(row.Text()) : QList<QPair<qsizetype, qsizetype>>();
+            // The caret's piece is laid out before the row is drawn: laying it out may move
+            // the pieces after it.
+            const bool caretShown = line == m_caret.line && hasFocus();
+            const qreal caretX = caretShown ? std::floor(left + row.CursorToX(m_caret.column)) : 0;
             row.Draw(&painter, QPointF(left, y + RowAscent(line)), event->rect().left(),
                      event->rect().right() + 1, start, end, marks, palette());
-            if (line == m_caret.line && hasFocus()) {
-                const qreal x = std::floor(left + row.CursorToX(m_caret.column));
-                painter.fillRect(QRectF(x, y, kCaretWidth, rowHeight), palette().text());
+            if (caretShown) {
+                painter.fillRect(QRectF(caretX, y, kCaretWidth, rowHeight), palette().text());
             }
         }
         y += rowHeight;
