@@ -77,6 +77,9 @@ class TestLogView : public QObject {
     void joinedWhereTheScriptNeedsIt();
     void longRowPlacedAsOneLayout_data();
     void longRowPlacedAsOneLayout();
+    void longRowPlacesInAnyOrder();
+    void rightToLeftInALongRowShapedAsOne_data();
+    void rightToLeftInALongRowShapedAsOne();
     void grownRowPlacedAsANewOne();
     void emptyTextChangesNothing();
     void appendDropsSelectionAndShowsEnd();
@@ -183,17 +186,21 @@ void TestLogView::joinedWhereTheScriptNeedsIt() {
 
 void TestLogView::longRowPlacedAsOneLayout_data() {
     QTest::addColumn<QString>("word");
-    QTest::newRow("words") << QStringLiteral("key=value To ");
-    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc ");
-    QTest::newRow("no blank: kerned pairs") << QStringLiteral("AVAWAY");
-    QTest::newRow("CJK") << QStringLiteral(u"日本語のログ ");
-    QTest::newRow("combining marks") << QStringLiteral(u"e\u0301e\u0301 ");
+    // Where a piece is cut inside a word (no blank near), the kerning of the one pair at the
+    // cut is lost: a fraction of a pixel every few dozen characters.
+    QTest::addColumn<double>("lossPerCut");
+    QTest::newRow("words") << QStringLiteral("key=value To ") << 0.0;
+    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc ") << 0.0;
+    QTest::newRow("no blank: kerned pairs") << QStringLiteral("AVAWAY") << 0.5;
+    QTest::newRow("CJK") << QStringLiteral(u"日本語のログ ") << 0.0;
+    QTest::newRow("combining marks") << QStringLiteral(u"e\u0301e\u0301 ") << 0.0;
 }
 
 // A row laid out in pieces, once drawn whole, puts every character where one layout of the
 // whole line would.
 void TestLogView::longRowPlacedAsOneLayout() {
     QFETCH(QString, word);
+    QFETCH(double, lossPerCut);
     const LogView* view = m_dlg->m_pLogView;
     const QString text = word.repeated(5000 / word.size());
     LogModel model;
@@ -202,9 +209,9 @@ void TestLogView::longRowPlacedAsOneLayout() {
     DrawWhole(row);
     const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
     const QTextLine line = whole->lineAt(0);
-    // Where a piece is cut inside a word (no blank near), the kerning of the one pair at the
-    // cut is lost: a fraction of a pixel every few dozen characters.
-    const auto allowed = [](qsizetype column) { return 1.0 + 0.5 * column / 64.0; };
+    const auto allowed = [lossPerCut](qsizetype column) {
+        return 1.0 + lossPerCut * static_cast<double>(column) / 64;
+    };
     for (qsizetype column = 0; column <= text.size(); column += 97) {
         if (!whole->isValidCursorPosition(static_cast<int>(column))) {
             continue;
@@ -220,6 +227,75 @@ void TestLogView::longRowPlacedAsOneLayout() {
     QVERIFY2(
         std::abs(row.Width() - line.horizontalAdvance()) < allowed(text.size()),
         qPrintable(QStringLiteral("%1, whole %2").arg(row.Width()).arg(line.horizontalAdvance())));
+}
+
+// Asked for places in any order, a row not drawn yet gives each character one place: the
+// mouse finds the column the caret is drawn at, and the characters stay in their order.
+void TestLogView::longRowPlacesInAnyOrder() {
+    const LogView* view = m_dlg->m_pLogView;
+    const QString text = QStringLiteral("key=value To ").repeated(400);
+    LogModel model;
+    model.Append(text, LogRunStyle());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    // From the end backwards in long strides, then every column.
+    QList<qsizetype> columns;
+    for (qsizetype column = text.size(); column >= 0; column -= 331) {
+        columns.append(column);
+    }
+    for (qsizetype column = 0; column <= text.size(); ++column) {
+        columns.append(column);
+    }
+    for (const qsizetype column : columns) {
+        QCOMPARE(row.XToCursor(row.CursorToX(column) + 0.1), column);
+    }
+    for (qsizetype column = 1; column <= text.size(); ++column) {
+        QVERIFY(row.CursorToX(column) > row.CursorToX(column - 1));
+    }
+    const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
+    QVERIFY(std::abs(row.Width() - whole->lineAt(0).horizontalAdvance()) < 1.0);
+}
+
+void TestLogView::rightToLeftInALongRowShapedAsOne_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("grown");
+    // Each right-to-left stretch is longer than a piece: cut into pieces, its words would come
+    // in another order.
+    const QString latin = QStringLiteral("key=value To ").repeated(300);
+    const QString arabic = QStringLiteral(u"سلام عليكم ").repeated(20);
+    QTest::newRow("Arabic in the middle") << latin + arabic + latin << QString();
+    QTest::newRow("Hebrew and Arabic at the end")
+        << latin + QStringLiteral(u"שלום עולם ").repeated(20) + arabic << QString();
+    QTest::newRow("Arabic appended to a laid-out row") << latin << arabic + latin;
+}
+
+// A long row holding right-to-left text is laid out as one: Arabic stays joined and the
+// order of the text is that of the whole line.
+void TestLogView::rightToLeftInALongRowShapedAsOne() {
+    QFETCH(QString, start);
+    QFETCH(QString, grown);
+    const LogView* view = m_dlg->m_pLogView;
+    LogModel model;
+    model.Append(start, LogRunStyle());
+    LogRow row(start, model.Runs(0), model, view->font(), view->viewport());
+    DrawWhole(row);
+    if (!grown.isEmpty()) {
+        model.Append(grown, LogRunStyle{QColor(Qt::blue), QColor(), 0});
+        row.Grow(model.LineText(0), model.Runs(0));
+    }
+    const QString text = model.LineText(0);
+    const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
+    const QTextLine line = whole->lineAt(0);
+    for (qsizetype column = 0; column <= text.size(); ++column) {
+        if (whole->isValidCursorPosition(static_cast<int>(column))) {
+            QVERIFY2(
+                std::abs(row.CursorToX(column) - line.cursorToX(static_cast<int>(column))) < 0.01,
+                qPrintable(QStringLiteral("column %1: %2, whole %3")
+                               .arg(column)
+                               .arg(row.CursorToX(column))
+                               .arg(line.cursorToX(static_cast<int>(column)))));
+        }
+    }
+    QVERIFY(std::abs(row.Width() - line.horizontalAdvance()) < 0.01);
 }
 
 // A row that grows keeps its first pieces; it still places characters as a new row would.

@@ -231,22 +231,29 @@ qsizetype LogRow::PreviousCursor(qsizetype column) const {
            piece.layout->previousCursorPosition(static_cast<int>(column - piece.start));
 }
 
+void LogRow::LayOutSeen(qreal left, qreal right) const {
+    // Left to right: what laying a piece out moves lies further right, laid out next.
+    for (std::size_t index = 0; index < m_pieces.size() && m_pieces[index].x <= right; ++index) {
+        if (m_pieces[index].x + m_pieces[index].width >= left) {
+            LayOut(index);
+        }
+    }
+}
+
 void LogRow::Draw(QPainter* painter, QPointF origin, qreal left, qreal right,
                   qsizetype selectionStart, qsizetype selectionEnd,
                   const QList<QPair<qsizetype, qsizetype>>& marks, const QPalette& palette) const {
+    LayOutSeen(left - origin.x(), right - origin.x());
     QTextCharFormat selected;
     selected.setBackground(palette.brush(QPalette::Highlight));
     selected.setForeground(palette.brush(QPalette::HighlightedText));
-    for (std::size_t index = 0; index < m_pieces.size(); ++index) {
-        const Piece& piece = m_pieces[index];
+    for (const Piece& piece : m_pieces) {
         if (origin.x() + piece.x > right) {
             break;
         }
-        if (origin.x() + piece.x + piece.width < left) {
+        if (!piece.layout || origin.x() + piece.x + piece.width < left) {
             continue;
         }
-        // Laid out in sight, left to right: what it moves lies further right, drawn next.
-        LayOut(index);
         const QTextLine line = piece.layout->lineAt(0);
         QList<QTextLayout::FormatRange> selections;
         const qsizetype from = std::max(selectionStart, piece.start);

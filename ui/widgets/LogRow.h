@@ -46,6 +46,8 @@ class LogRow {
     // The row's width: each piece's own once it is laid out, its length's in its font before.
     qreal Width() const;
 
+    // Lays out the pieces that meet [left, right] (the row's x), as drawing them would.
+    void LayOutSeen(qreal left, qreal right) const;
     // Draws the row with its top left at origin, only the pieces between left and right
     // (in the painter's x), with [selectionStart, selectionEnd) highlighted and each mark
     // (start, length) outlined. Lays out the pieces it draws.

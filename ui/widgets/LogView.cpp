@@ -258,7 +258,13 @@ QPoint LogView::PointAt(TextPosition position) const {
             return {};
         }
     }
-    const qreal x = Row(position.line).CursorToX(position.column);
+    const LogRow& row = ShownRow(position.line);
+    const qreal width = row.Width();
+    const qreal x = row.CursorToX(position.column);
+    if (row.Width() != width) {
+        // A piece out of sight was laid out: what follows it on the row moved.
+        viewport()->update(QRect(0, y, viewport()->width(), RowHeight(position.line)));
+    }
     return {kMargin - horizontalScrollBar()->value() + static_cast<int>(std::floor(x)), y};
 }
 
@@ -278,7 +284,7 @@ TextPosition LogView::PositionAt(QPoint point) const {
         --line;
     }
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
-    return {line, Row(line).XToCursor(x)};
+    return {line, ShownRow(line).XToCursor(x)};
 }
 
 qint64 LogView::OffsetOf(TextPosition position) const {
@@ -299,6 +305,13 @@ const LogRow& LogView::Row(qsizetype line) const {
                                        viewport());
     }
     return *row;
+}
+
+const LogRow& LogView::ShownRow(qsizetype line) const {
+    const LogRow& row = Row(line);
+    const qreal left = horizontalScrollBar()->value() - kMargin;
+    row.LayOutSeen(left, left + viewport()->width());
+    return row;
 }
 
 int LogView::RowHeight(qsizetype line) const {
@@ -454,16 +467,22 @@ void LogView::EnsureCaretVisible() {
     for (qsizetype line = shownTop; line < shownEnd; ++line) {
         Row(line);
     }
-    const int x =
-        kMargin + static_cast<int>(std::floor(Row(m_caret.line).CursorToX(m_caret.column)));
-    UpdateScrollBars();
     QScrollBar* horizontal = horizontalScrollBar();
-    const int left = horizontal->value();
     const int room = viewport()->width();
-    if (x - kMargin < left) {
-        horizontal->setValue(x - kMargin);
-    } else if (x + kCaretWidth + kMargin > left + room) {
-        horizontal->setValue(x + kCaretWidth + kMargin - room);
+    // Laying out what comes into sight left of the caret moves it: until it stays in sight.
+    for (;;) {
+        const int x = kMargin + static_cast<int>(
+                                    std::floor(ShownRow(m_caret.line).CursorToX(m_caret.column)));
+        UpdateScrollBars();
+        const int left = horizontal->value();
+        if (x - kMargin < left) {
+            horizontal->setValue(x - kMargin);
+        } else if (x + kCaretWidth + kMargin > left + room) {
+            horizontal->setValue(x + kCaretWidth + kMargin - room);
+        }
+        if (horizontal->value() == left) {
+            break;
+        }
     }
 }
 

@@ -109,6 +109,9 @@ class LogView : public QAbstractScrollArea {
 
     // The laid-out row of line, made when missing.
     const LogRow& Row(qsizetype line) const;
+    // The row of line with what the viewport shows of it laid out, as the paint lays it out:
+    // the places asked for are where the row is drawn.
+    const LogRow& ShownRow(qsizetype line) const;
     // Height and ascent of line from the metrics of its runs' fonts, without laying it out.
     int RowHeight(qsizetype line) const;
     int RowAscent(qsizetype line) const;
