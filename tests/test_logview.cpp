@@ -10,6 +10,7 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogView.h"
 
@@ -56,7 +57,8 @@ void DrawWhole(const LogRow& row) {
 double LaidOutWidth(const LogView* view, const QString& text) {
     LogModel model;
     model.Append(text, LogRunStyle());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    const CharAdvances advances(model, view->font(), view->viewport());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
     // Laid out to its end.
     row.CursorToX(text.size());
     return row.Width();
@@ -78,6 +80,8 @@ class TestLogView : public QObject {
     void longRowPlacedAsOneLayout_data();
     void longRowPlacedAsOneLayout();
     void longRowPlacesInAnyOrder();
+    void rowNotLaidOutTakesAboutItsWidth_data();
+    void rowNotLaidOutTakesAboutItsWidth();
     void rightToLeftInALongRowShapedAsOne_data();
     void rightToLeftInALongRowShapedAsOne();
     void grownRowPlacedAsANewOne();
@@ -205,7 +209,8 @@ void TestLogView::longRowPlacedAsOneLayout() {
     const QString text = word.repeated(5000 / word.size());
     LogModel model;
     model.Append(text, LogRunStyle());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    const CharAdvances advances(model, view->font(), view->viewport());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
     DrawWhole(row);
     const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
     const QTextLine line = whole->lineAt(0);
@@ -236,7 +241,8 @@ void TestLogView::longRowPlacesInAnyOrder() {
     const QString text = QStringLiteral("key=value To ").repeated(400);
     LogModel model;
     model.Append(text, LogRunStyle());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
+    const CharAdvances advances(model, view->font(), view->viewport());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
     // From the end backwards in long strides, then every column.
     QList<qsizetype> columns;
     for (qsizetype column = text.size(); column >= 0; column -= 331) {
@@ -253,6 +259,30 @@ void TestLogView::longRowPlacesInAnyOrder() {
     }
     const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
     QVERIFY(std::abs(row.Width() - whole->lineAt(0).horizontalAdvance()) < 1.0);
+}
+
+void TestLogView::rowNotLaidOutTakesAboutItsWidth_data() {
+    QTest::addColumn<QString>("word");
+    QTest::newRow("a log line") << QStringLiteral(
+        "2026-12-20 05:38:01.001 INFO  [worker-3] request 7 handled ");
+    QTest::newRow("Japanese") << QStringLiteral(u"ログファイルを開けませんでした。");
+    QTest::newRow("mixed") << QStringLiteral(u"[00042] 設定 saved: 日本語 ok ");
+    QTest::newRow("emoji") << QStringLiteral(u"done \U0001F600 ");
+}
+
+// Before any of it is laid out, a long row takes about the width it has laid out, so that the
+// bars and the places of its pieces change little as it is.
+void TestLogView::rowNotLaidOutTakesAboutItsWidth() {
+    QFETCH(QString, word);
+    const LogView* view = m_dlg->m_pLogView;
+    const QString text = word.repeated(3000 / word.size());
+    LogModel model;
+    model.Append(text, LogRunStyle());
+    const CharAdvances advances(model, view->font(), view->viewport());
+    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
+    const qreal whole = WholeLayout(view, text)->lineAt(0).horizontalAdvance();
+    QVERIFY2(std::abs(row.Width() - whole) < whole / 10,
+             qPrintable(QStringLiteral("%1, laid out %2").arg(row.Width()).arg(whole)));
 }
 
 void TestLogView::rightToLeftInALongRowShapedAsOne_data() {
@@ -276,7 +306,8 @@ void TestLogView::rightToLeftInALongRowShapedAsOne() {
     const LogView* view = m_dlg->m_pLogView;
     LogModel model;
     model.Append(start, LogRunStyle());
-    LogRow row(start, model.Runs(0), model, view->font(), view->viewport());
+    const CharAdvances advances(model, view->font(), view->viewport());
+    LogRow row(start, model.Runs(0), model, view->font(), view->viewport(), advances);
     DrawWhole(row);
     if (!grown.isEmpty()) {
         model.Append(grown, LogRunStyle{QColor(Qt::blue), QColor(), 0});
@@ -305,12 +336,14 @@ void TestLogView::grownRowPlacedAsANewOne() {
     const QString text = first + QStringLiteral("ghi\tjkl ").repeated(300);
     LogModel model;
     model.Append(first, LogRunStyle{QColor(Qt::red), QColor(), 0});
-    LogRow grown(first, model.Runs(0), model, view->font(), view->viewport());
+    const CharAdvances advances(model, view->font(), view->viewport());
+    LogRow grown(first, model.Runs(0), model, view->font(), view->viewport(), advances);
     grown.CursorToX(first.size());
     model.Append(QStringView(text).sliced(first.size()),
                  LogRunStyle{QColor(Qt::blue), QColor(), 0});
     grown.Grow(model.LineText(0), model.Runs(0));
-    const LogRow fresh(model.LineText(0), model.Runs(0), model, view->font(), view->viewport());
+    const LogRow fresh(model.LineText(0), model.Runs(0), model, view->font(), view->viewport(),
+                       advances);
     for (qsizetype column = 0; column <= text.size(); column += 61) {
         QCOMPARE(grown.CursorToX(column), fresh.CursorToX(column));
     }

@@ -88,8 +88,13 @@ QTextCharFormat Format(const LogRunStyle& style) {
 }  // namespace
 
 LogRow::LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-               const QFont& font, QPaintDevice* device)
-    : m_text(text), m_runs(runs), m_model(model), m_font(font), m_device(device) {
+               const QFont& font, QPaintDevice* device, const CharAdvances& advances)
+    : m_text(text),
+      m_runs(runs),
+      m_model(model),
+      m_font(font),
+      m_device(device),
+      m_advances(advances) {
     m_bWhole = NeedsWholeLine(text);
     CutFrom(0);
 }
@@ -125,18 +130,8 @@ qreal LogRow::EstimatedWidth(qsizetype start, qsizetype end) const {
     const auto run = std::find_if(m_runs.begin(), m_runs.end(), [start](const LogRun& candidate) {
         return candidate.start + candidate.length > start;
     });
-    const int style = run == m_runs.end() ? -1 : run->style;
-    auto known = std::find_if(m_advances.begin(), m_advances.end(),
-                              [style](const auto& entry) { return entry.first == style; });
-    if (known == m_advances.end()) {
-        QFont font = m_font;
-        if (style >= 0 && m_model.Style(style).pointSize > 0) {
-            font.setPointSizeF(m_model.Style(style).pointSize);
-        }
-        m_advances.emplace_back(style, QFontMetricsF(font, m_device).horizontalAdvance(u'x'));
-        known = m_advances.end() - 1;
-    }
-    const qreal width = known->second * static_cast<qreal>(end - start);
+    const qreal width = m_advances.Estimate(QStringView(m_text).sliced(start, end - start),
+                                            run == m_runs.end() ? -1 : run->style);
     if (end > start && m_text[end - 1] == u'\t') {
         // A piece that ends with a tab ends on a tab stop: the next one starts on one.
         const qreal stop = QTextOption().tabStopDistance();

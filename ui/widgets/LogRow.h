@@ -7,9 +7,9 @@
 #include <QString>
 #include <QTextLayout>
 #include <memory>
-#include <utility>
 #include <vector>
 
+#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogModel.h"
 
 class QPainter;
@@ -18,15 +18,16 @@ class QPaintDevice;
 // One display line laid out for the screen. A long line is cut into pieces of some dozens of
 // characters placed one after the other, and a piece is laid out only when it is in sight or
 // a place in it is asked for: showing the end of a long line lays out its end only. A piece
-// not laid out yet takes the width its length has in its font; laying it out gives its own
-// and moves the pieces after it. A line that needs the bidirectional algorithm stays in one
+// not laid out yet takes the width its characters have about in its font; laying it out gives
+// its own and moves the pieces after it. A line that needs the bidirectional algorithm stays in one
 // piece.
 class LogRow {
   public:
-    // The row of text with its runs, styles from model (which must outlive the row), in font
-    // (the view's) for device. Lays nothing out yet.
+    // The row of text with its runs, styles from model, in font (the view's) for device;
+    // advances gives the widths of pieces not laid out yet. Model and advances must outlive
+    // the row. Lays nothing out yet.
     LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-           const QFont& font, QPaintDevice* device);
+           const QFont& font, QPaintDevice* device, const CharAdvances& advances);
     ~LogRow();
     LogRow(const LogRow&) = delete;
     LogRow& operator=(const LogRow&) = delete;
@@ -43,7 +44,7 @@ class LogRow {
     // The caret stops next to column: after a whole character, mark and cluster included.
     qsizetype NextCursor(qsizetype column) const;
     qsizetype PreviousCursor(qsizetype column) const;
-    // The row's width: each piece's own once it is laid out, its length's in its font before.
+    // The row's width: each piece's own once it is laid out, its estimate before.
     qreal Width() const;
 
     // Lays out the pieces that meet [left, right] (the row's x), as drawing them would.
@@ -65,8 +66,8 @@ class LogRow {
     };
     // Cuts m_text from start on into pieces.
     void CutFrom(qsizetype start);
-    // The width taken for the text [start, end) before it is laid out: its length in the
-    // font of its first run; a piece that ends with a tab reaches a tab stop.
+    // The width taken for the text [start, end) before it is laid out: its estimate in its
+    // first run's style; a piece that ends with a tab reaches a tab stop.
     qreal EstimatedWidth(qsizetype start, qsizetype end) const;
     // Lays out the piece at index, unless it is, and places those after it anew.
     void LayOut(std::size_t index) const;
@@ -78,8 +79,7 @@ class LogRow {
     const LogModel& m_model;
     QFont m_font;
     QPaintDevice* m_device;
+    const CharAdvances& m_advances;
     bool m_bWhole = false;
     mutable std::vector<Piece> m_pieces;
-    // The advance taken for a character not laid out yet, by style index (-1: no run).
-    mutable std::vector<std::pair<int, qreal>> m_advances;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogViewAccessible.h"
@@ -24,7 +25,9 @@ constexpr qsizetype kRowsKeptAround = 2;
 }  // namespace
 
 LogView::LogView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_pVerticalBar(new LogScrollBar(this)) {
+    : QAbstractScrollArea(parent),
+      m_pVerticalBar(new LogScrollBar(this)),
+      m_pAdvances(std::make_unique<CharAdvances>(m_model, font(), viewport())) {
     LogViewAccessible::Install();
     setVerticalScrollBar(m_pVerticalBar);
     m_pVerticalBar->installEventFilter(this);
@@ -302,7 +305,7 @@ const LogRow& LogView::Row(qsizetype line) const {
     auto& row = m_rows[m_model.LineNumber(line)];
     if (!row) {
         row = std::make_unique<LogRow>(m_model.LineText(line), m_model.Runs(line), m_model, font(),
-                                       viewport());
+                                       viewport(), *m_pAdvances);
     }
     return *row;
 }
@@ -519,6 +522,7 @@ void LogView::NotifyCaret(bool selectionChanged) {
 
 void LogView::ResetLayout() {
     m_rows.clear();
+    m_pAdvances = std::make_unique<CharAdvances>(m_model, font(), viewport());
     m_styleMetrics.clear();
     m_widest = 0;
     UpdateScrollBars();

@@ -10,6 +10,7 @@
 
 #include "ui/widgets/LogModel.h"
 
+class CharAdvances;
 class LogRow;
 class LogScrollBar;
 
@@ -166,6 +167,8 @@ class LogView : public QAbstractScrollArea {
     qreal m_caretX = -1;
     Marker m_marker;
 
+    // About how wide the text of a style is, for the rows' pieces not laid out yet.
+    std::unique_ptr<CharAdvances> m_pAdvances;
     // Rows laid out, by line number, kept while they are in sight.
     mutable std::unordered_map<qint64, std::unique_ptr<LogRow>> m_rows;
     // Ascent and descent of each style's font, by style index.
