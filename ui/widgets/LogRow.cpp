@@ -48,9 +48,11 @@ bool MayStartPiece(const QString& text, qsizetype index) {
 // Where the piece from start ends (lastTab: the index of the text's last tab, or -1): after a blank
 // near kPieceLength when there is one. Tab stops count from a piece's own start, so while tabs lie
 // ahead a piece ends right after a tab: the next one then starts on a tab stop of the row as well.
+// A rest shorter than a piece joins the piece before it, so that a line of a common length
+// stays one layout.
 qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype lastTab) {
     const qsizetype end = start + kPieceLength;
-    if (end >= text.size()) {
+    if (end + kPieceLength >= text.size()) {
         return text.size();
     }
     if (lastTab >= end) {
@@ -117,7 +119,8 @@ void LogRow::Grow(const QString& text, const std::vector<LogRun>& runs) {
 }
 
 void LogRow::CutFrom(qsizetype start) {
-    const qsizetype lastTab = m_text.lastIndexOf(u'\t');
+    // Most rows hold no tab: looked for forwards first, which is quick.
+    const qsizetype lastTab = m_text.contains(u'\t') ? m_text.lastIndexOf(u'\t') : -1;
     do {
         const qsizetype end = m_bWhole ? m_text.size() : PieceEnd(m_text, start, lastTab);
         const qreal x = m_pieces.empty() ? 0 : m_pieces.back().x + m_pieces.back().width;
