@@ -34,6 +34,19 @@ QList<LogRunStyle> RunStyles(const LogView* view, qsizetype line) {
     return styles;
 }
 
+// text in one run of a model of its own, and its row as the view makes it, not laid out yet.
+struct RowOfText {
+    RowOfText(const LogView* view, const QString& text)
+        : advances(model, view->font(), view->viewport()) {
+        model.Append(text, LogRunStyle());
+        row = std::make_unique<LogRow>(text, model.Runs(0), model, view->font(), view->viewport(),
+                                       advances);
+    }
+    LogModel model;
+    CharAdvances advances;
+    std::unique_ptr<LogRow> row;
+};
+
 // One layout of the whole of text, unwrapped, in the view's font.
 std::unique_ptr<QTextLayout> WholeLayout(const LogView* view, const QString& text) {
     auto whole = std::make_unique<QTextLayout>(text, view->font(), view->viewport());
@@ -55,13 +68,9 @@ void DrawWhole(const LogRow& row) {
 
 // The width of text in one run as the view lays it out.
 double LaidOutWidth(const LogView* view, const QString& text) {
-    LogModel model;
-    model.Append(text, LogRunStyle());
-    const CharAdvances advances(model, view->font(), view->viewport());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
-    // Laid out to its end.
-    row.CursorToX(text.size());
-    return row.Width();
+    const RowOfText made(view, text);
+    DrawWhole(*made.row);
+    return made.row->Width();
 }
 
 }  // namespace
@@ -207,10 +216,8 @@ void TestLogView::longRowPlacedAsOneLayout() {
     QFETCH(double, lossPerCut);
     const LogView* view = m_dlg->m_pLogView;
     const QString text = word.repeated(5000 / word.size());
-    LogModel model;
-    model.Append(text, LogRunStyle());
-    const CharAdvances advances(model, view->font(), view->viewport());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
+    const RowOfText made(view, text);
+    const LogRow& row = *made.row;
     DrawWhole(row);
     const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
     const QTextLine line = whole->lineAt(0);
@@ -239,10 +246,8 @@ void TestLogView::longRowPlacedAsOneLayout() {
 void TestLogView::longRowPlacesInAnyOrder() {
     const LogView* view = m_dlg->m_pLogView;
     const QString text = QStringLiteral("key=value To ").repeated(400);
-    LogModel model;
-    model.Append(text, LogRunStyle());
-    const CharAdvances advances(model, view->font(), view->viewport());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
+    const RowOfText made(view, text);
+    const LogRow& row = *made.row;
     // From the end backwards in long strides, then every column.
     QList<qsizetype> columns;
     for (qsizetype column = text.size(); column >= 0; column -= 331) {
@@ -276,10 +281,8 @@ void TestLogView::rowNotLaidOutTakesAboutItsWidth() {
     QFETCH(QString, word);
     const LogView* view = m_dlg->m_pLogView;
     const QString text = word.repeated(3000 / word.size());
-    LogModel model;
-    model.Append(text, LogRunStyle());
-    const CharAdvances advances(model, view->font(), view->viewport());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport(), advances);
+    const RowOfText made(view, text);
+    const LogRow& row = *made.row;
     const qreal whole = WholeLayout(view, text)->lineAt(0).horizontalAdvance();
     QVERIFY2(std::abs(row.Width() - whole) < whole / 10,
              qPrintable(QStringLiteral("%1, laid out %2").arg(row.Width()).arg(whole)));
@@ -304,16 +307,14 @@ void TestLogView::rightToLeftInALongRowShapedAsOne() {
     QFETCH(QString, start);
     QFETCH(QString, grown);
     const LogView* view = m_dlg->m_pLogView;
-    LogModel model;
-    model.Append(start, LogRunStyle());
-    const CharAdvances advances(model, view->font(), view->viewport());
-    LogRow row(start, model.Runs(0), model, view->font(), view->viewport(), advances);
+    RowOfText made(view, start);
+    LogRow& row = *made.row;
     DrawWhole(row);
     if (!grown.isEmpty()) {
-        model.Append(grown, LogRunStyle{QColor(Qt::blue), QColor(), 0});
-        row.Grow(model.LineText(0), model.Runs(0));
+        made.model.Append(grown, LogRunStyle{QColor(Qt::blue), QColor(), 0});
+        row.Grow(made.model.LineText(0), made.model.Runs(0));
     }
-    const QString text = model.LineText(0);
+    const QString text = made.model.LineText(0);
     const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
     const QTextLine line = whole->lineAt(0);
     for (qsizetype column = 0; column <= text.size(); ++column) {
