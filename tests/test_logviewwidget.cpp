@@ -67,6 +67,7 @@ class TestLogViewWidget : public QObject {
     void selectsAcrossPiecesOfALongRow_data();
     void selectsAcrossPiecesOfALongRow();
     void caretStepsOverPiecesOfALongRow();
+    void selectionInALongRowShownWhereItsTextIs();
     void copyAsPlainText_data();
     void copyAsPlainText();
     void selectAllAndPrimarySelection();
@@ -344,6 +345,37 @@ void TestLogViewWidget::caretStepsOverPiecesOfALongRow() {
     }
     QVERIFY(inkLeft > 0);
     QCOMPARE(inkRight, 0);
+}
+
+// A match in the middle of a long row shown from its end, selected as find selects it: the
+// view scrolls sideways to it and paints the highlight where its characters are.
+void TestLogViewWidget::selectionInALongRowShownWhereItsTextIs() {
+    const QString text = LongRow();
+    m_view->Append(text, kPlain);
+    const qsizetype from = text.indexOf(QStringLiteral("key900="));
+    const qsizetype to = from + 30;
+    m_view->SetSelection({0, from}, {0, to});
+    const QPoint start = m_view->PointAt({0, from});
+    const QPoint end = m_view->PointAt({0, to});
+    QVERIFY(m_view->viewport()->rect().contains(start));
+    QVERIFY(m_view->viewport()->rect().contains(end));
+    QCOMPARE(m_view->PositionAt(start + QPoint(1, 3)), (TextPosition{0, from}));
+    const QImage image = m_view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor highlight = m_view->palette().color(QPalette::Highlight);
+    const int height = m_view->CaretRect().height();
+    const auto highlighted = [&](int left, int right) {
+        int count = 0;
+        for (int y = start.y() + 1; y < start.y() + height - 1; ++y) {
+            for (int x = std::max(0, left); x < std::min(right, m_view->viewport()->width()); ++x) {
+                count += image.pixelColor(QPoint(x, y) * ratio) == highlight ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    QVERIFY(highlighted(start.x() + 1, end.x() - 1) > (end.x() - start.x()) * (height - 2) / 2);
+    QCOMPARE(highlighted(start.x() - 40, start.x() - 1), 0);
+    QCOMPARE(highlighted(end.x() + 2, end.x() + 40), 0);
 }
 
 void TestLogViewWidget::copyAsPlainText_data() {
