@@ -1,3 +1,5 @@
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogView.h"
 
@@ -31,14 +34,43 @@ QList<LogRunStyle> RunStyles(const LogView* view, qsizetype line) {
     return styles;
 }
 
+// text in one run of a model of its own, and its row as the view makes it, not laid out yet.
+struct RowOfText {
+    RowOfText(const LogView* view, const QString& text)
+        : advances(model, view->font(), view->viewport()) {
+        model.Append(text, LogRunStyle());
+        row = std::make_unique<LogRow>(text, model.Runs(0), model, view->font(), view->viewport(),
+                                       advances);
+    }
+    LogModel model;
+    CharAdvances advances;
+    std::unique_ptr<LogRow> row;
+};
+
+// One layout of the whole of text, unwrapped, in the view's font.
+std::unique_ptr<QTextLayout> WholeLayout(const LogView* view, const QString& text) {
+    auto whole = std::make_unique<QTextLayout>(text, view->font(), view->viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    whole->setTextOption(option);
+    whole->beginLayout();
+    whole->createLine().setLineWidth(1 << 24);
+    whole->endLayout();
+    return whole;
+}
+
+// Draws the whole row, as a view wide enough would: every piece is laid out.
+void DrawWhole(const LogRow& row) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter painter(&image);
+    row.Draw(&painter, QPointF(0, 10), 0, row.Width() + (1 << 20), 0, 0, {}, QPalette());
+}
+
 // The width of text in one run as the view lays it out.
 double LaidOutWidth(const LogView* view, const QString& text) {
-    LogModel model;
-    model.Append(text, LogRunStyle());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
-    // Laid out to its end.
-    row.CursorToX(text.size());
-    return row.Width();
+    const RowOfText made(view, text);
+    DrawWhole(*made.row);
+    return made.row->Width();
 }
 
 }  // namespace
@@ -56,6 +88,11 @@ class TestLogView : public QObject {
     void joinedWhereTheScriptNeedsIt();
     void longRowPlacedAsOneLayout_data();
     void longRowPlacedAsOneLayout();
+    void longRowPlacesInAnyOrder();
+    void rowNotLaidOutTakesAboutItsWidth_data();
+    void rowNotLaidOutTakesAboutItsWidth();
+    void rightToLeftInALongRowShapedAsOne_data();
+    void rightToLeftInALongRowShapedAsOne();
     void grownRowPlacedAsANewOne();
     void emptyTextChangesNothing();
     void appendDropsSelectionAndShowsEnd();
@@ -162,45 +199,135 @@ void TestLogView::joinedWhereTheScriptNeedsIt() {
 
 void TestLogView::longRowPlacedAsOneLayout_data() {
     QTest::addColumn<QString>("word");
-    QTest::newRow("words") << QStringLiteral("key=value To ");
-    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc ");
-    QTest::newRow("no blank: kerned pairs") << QStringLiteral("AVAWAY");
-    QTest::newRow("CJK") << QStringLiteral(u"日本語のログ ");
-    QTest::newRow("combining marks") << QStringLiteral(u"e\u0301e\u0301 ");
+    // Where a piece is cut inside a word (no blank near), the kerning of the one pair at the
+    // cut is lost: a fraction of a pixel every few dozen characters.
+    QTest::addColumn<double>("lossPerCut");
+    QTest::newRow("words") << QStringLiteral("key=value To ") << 0.0;
+    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc ") << 0.0;
+    QTest::newRow("no blank: kerned pairs") << QStringLiteral("AVAWAY") << 0.5;
+    QTest::newRow("CJK") << QStringLiteral(u"日本語のログ ") << 0.0;
+    QTest::newRow("combining marks") << QStringLiteral(u"e\u0301e\u0301 ") << 0.0;
 }
 
-// A row laid out in pieces puts every character where one layout of the whole line would.
+// A row laid out in pieces, once drawn whole, puts every character where one layout of the
+// whole line would.
 void TestLogView::longRowPlacedAsOneLayout() {
     QFETCH(QString, word);
+    QFETCH(double, lossPerCut);
     const LogView* view = m_dlg->m_pLogView;
     const QString text = word.repeated(5000 / word.size());
-    LogModel model;
-    model.Append(text, LogRunStyle());
-    const LogRow row(text, model.Runs(0), model, view->font(), view->viewport());
-    QTextLayout whole(text, view->font(), view->viewport());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    whole.setTextOption(option);
-    whole.beginLayout();
-    QTextLine line = whole.createLine();
-    line.setLineWidth(1 << 24);
-    whole.endLayout();
+    const RowOfText made(view, text);
+    const LogRow& row = *made.row;
+    DrawWhole(row);
+    const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
+    const QTextLine line = whole->lineAt(0);
+    const auto allowed = [lossPerCut](qsizetype column) {
+        return 1.0 + lossPerCut * static_cast<double>(column) / 64;
+    };
     for (qsizetype column = 0; column <= text.size(); column += 97) {
-        if (!whole.isValidCursorPosition(static_cast<int>(column))) {
+        if (!whole->isValidCursorPosition(static_cast<int>(column))) {
             continue;
         }
         const qreal expected = line.cursorToX(static_cast<int>(column));
-        // Where a piece is cut inside a word (no blank near), the kerning of the one pair at
-        // the cut is lost: a fraction of a pixel every few hundred characters.
-        const qreal allowed = 1.0 + 0.5 * static_cast<qreal>(column) / 256;
-        QVERIFY2(std::abs(row.CursorToX(column) - expected) < allowed,
+        QVERIFY2(std::abs(row.CursorToX(column) - expected) < allowed(column),
                  qPrintable(QStringLiteral("column %1: %2, whole %3")
                                 .arg(column)
                                 .arg(row.CursorToX(column))
                                 .arg(expected)));
-        QCOMPARE(row.XToCursor(expected + 0.1), column);
+        QCOMPARE(row.XToCursor(row.CursorToX(column) + 0.1), column);
     }
-    QVERIFY(std::abs(row.Width() - line.horizontalAdvance()) < 1.0 + 0.5 * text.size() / 256);
+    QVERIFY2(
+        std::abs(row.Width() - line.horizontalAdvance()) < allowed(text.size()),
+        qPrintable(QStringLiteral("%1, whole %2").arg(row.Width()).arg(line.horizontalAdvance())));
+}
+
+// Asked for places in any order, a row not drawn yet gives each character one place: the
+// mouse finds the column the caret is drawn at, and the characters stay in their order.
+void TestLogView::longRowPlacesInAnyOrder() {
+    const LogView* view = m_dlg->m_pLogView;
+    const QString text = QStringLiteral("key=value To ").repeated(400);
+    const RowOfText made(view, text);
+    const LogRow& row = *made.row;
+    // From the end backwards in long strides, then every column.
+    QList<qsizetype> columns;
+    for (qsizetype column = text.size(); column >= 0; column -= 331) {
+        columns.append(column);
+    }
+    for (qsizetype column = 0; column <= text.size(); ++column) {
+        columns.append(column);
+    }
+    for (const qsizetype column : columns) {
+        QCOMPARE(row.XToCursor(row.CursorToX(column) + 0.1), column);
+    }
+    for (qsizetype column = 1; column <= text.size(); ++column) {
+        QVERIFY(row.CursorToX(column) > row.CursorToX(column - 1));
+    }
+    const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
+    QVERIFY(std::abs(row.Width() - whole->lineAt(0).horizontalAdvance()) < 1.0);
+}
+
+void TestLogView::rowNotLaidOutTakesAboutItsWidth_data() {
+    QTest::addColumn<QString>("word");
+    QTest::newRow("a log line") << QStringLiteral(
+        "2026-12-20 05:38:01.001 INFO  [worker-3] request 7 handled ");
+    QTest::newRow("Japanese") << QStringLiteral(u"ログファイルを開けませんでした。");
+    QTest::newRow("mixed") << QStringLiteral(u"[00042] 設定 saved: 日本語 ok ");
+    QTest::newRow("emoji") << QStringLiteral(u"done \U0001F600 ");
+}
+
+// Before any of it is laid out, a long row takes about the width it has laid out, so that the
+// bars and the places of its pieces change little as it is.
+void TestLogView::rowNotLaidOutTakesAboutItsWidth() {
+    QFETCH(QString, word);
+    const LogView* view = m_dlg->m_pLogView;
+    const QString text = word.repeated(3000 / word.size());
+    const RowOfText made(view, text);
+    const LogRow& row = *made.row;
+    const qreal whole = WholeLayout(view, text)->lineAt(0).horizontalAdvance();
+    QVERIFY2(std::abs(row.Width() - whole) < whole / 10,
+             qPrintable(QStringLiteral("%1, laid out %2").arg(row.Width()).arg(whole)));
+}
+
+void TestLogView::rightToLeftInALongRowShapedAsOne_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("grown");
+    // Each right-to-left stretch is longer than a piece: cut into pieces, its words would come
+    // in another order.
+    const QString latin = QStringLiteral("key=value To ").repeated(300);
+    const QString arabic = QStringLiteral(u"سلام عليكم ").repeated(20);
+    QTest::newRow("Arabic in the middle") << latin + arabic + latin << QString();
+    QTest::newRow("Hebrew and Arabic at the end")
+        << latin + QStringLiteral(u"שלום עולם ").repeated(20) + arabic << QString();
+    QTest::newRow("Arabic appended to a laid-out row") << latin << arabic + latin;
+}
+
+// A long row holding right-to-left text is laid out as one: Arabic stays joined and the
+// order of the text is that of the whole line.
+void TestLogView::rightToLeftInALongRowShapedAsOne() {
+    QFETCH(QString, start);
+    QFETCH(QString, grown);
+    const LogView* view = m_dlg->m_pLogView;
+    RowOfText made(view, start);
+    LogRow& row = *made.row;
+    DrawWhole(row);
+    if (!grown.isEmpty()) {
+        made.model.Append(grown, LogRunStyle{QColor(Qt::blue), QColor(), 0});
+        row.Grow(made.model.LineText(0), made.model.Runs(0));
+    }
+    const QString text = made.model.LineText(0);
+    const std::unique_ptr<QTextLayout> whole = WholeLayout(view, text);
+    const QTextLine line = whole->lineAt(0);
+    for (qsizetype column = 0; column <= text.size(); ++column) {
+        if (whole->isValidCursorPosition(static_cast<int>(column))) {
+            QVERIFY2(
+                std::abs(row.CursorToX(column) - line.cursorToX(static_cast<int>(column))) < 0.01,
+                qPrintable(QStringLiteral("column %1: %2, whole %3")
+                               .arg(column)
+                               .arg(row.CursorToX(column))
+                               .arg(line.cursorToX(static_cast<int>(column)))));
+        }
+    }
+    QVERIFY(std::abs(row.Width() - line.horizontalAdvance()) < 0.01);
 }
 
 // A row that grows keeps its first pieces; it still places characters as a new row would.
@@ -210,12 +337,14 @@ void TestLogView::grownRowPlacedAsANewOne() {
     const QString text = first + QStringLiteral("ghi\tjkl ").repeated(300);
     LogModel model;
     model.Append(first, LogRunStyle{QColor(Qt::red), QColor(), 0});
-    LogRow grown(first, model.Runs(0), model, view->font(), view->viewport());
+    const CharAdvances advances(model, view->font(), view->viewport());
+    LogRow grown(first, model.Runs(0), model, view->font(), view->viewport(), advances);
     grown.CursorToX(first.size());
     model.Append(QStringView(text).sliced(first.size()),
                  LogRunStyle{QColor(Qt::blue), QColor(), 0});
     grown.Grow(model.LineText(0), model.Runs(0));
-    const LogRow fresh(model.LineText(0), model.Runs(0), model, view->font(), view->viewport());
+    const LogRow fresh(model.LineText(0), model.Runs(0), model, view->font(), view->viewport(),
+                       advances);
     for (qsizetype column = 0; column <= text.size(); column += 61) {
         QCOMPARE(grown.CursorToX(column), fresh.CursorToX(column));
     }

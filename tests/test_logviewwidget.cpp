@@ -30,6 +30,15 @@ class KeyRecorder : public QWidget {
     }
 };
 
+// A row of some 20 000 characters: words, and a word of 150 letters near its end.
+QString LongRow() {
+    QString text;
+    for (int i = 0; text.size() < 20000; ++i) {
+        text += QStringLiteral("key%1=value ").arg(i);
+    }
+    return text + QString(150, u'q') + QStringLiteral(" status=200");
+}
+
 QString Lines(int first, int last, int width = 0) {
     QString text;
     for (int i = first; i <= last; ++i) {
@@ -55,6 +64,10 @@ class TestLogViewWidget : public QObject {
     void ctrlEndTellsOfTheEnd();
     void mouseSelects();
     void doubleClickSelectsAWord();
+    void selectsAcrossPiecesOfALongRow_data();
+    void selectsAcrossPiecesOfALongRow();
+    void caretStepsOverPiecesOfALongRow();
+    void selectionInALongRowShownWhereItsTextIs();
     void copyAsPlainText_data();
     void copyAsPlainText();
     void selectAllAndPrimarySelection();
@@ -230,6 +243,144 @@ void TestLogViewWidget::doubleClickSelectsAWord() {
     const QPoint inWord = m_view->PointAt({0, 10}) + QPoint(1, 3);
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, inWord);
     QCOMPARE(m_view->SelectedText(), QStringLiteral("request"));
+}
+
+void TestLogViewWidget::selectsAcrossPiecesOfALongRow_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("fromStart");
+    // Columns from the row's end (or start), wider apart than a piece is long.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("drag at the end") << "drag" << false << 150 << 15;
+    QTest::newRow("drag backwards at the end") << "drag" << false << 25 << 140;
+    QTest::newRow("shift+click at the end") << "shift+click" << false << 145 << 3;
+    QTest::newRow("drag at the start") << "drag" << true << 1 << 140;
+    QTest::newRow("shift+click at the start") << "shift+click" << true << 150 << 7;
+}
+
+// A long row shown from its end has been laid out only there; from its start after Home.
+// Selecting with the mouse over its pieces takes and copies exactly the characters between.
+void TestLogViewWidget::selectsAcrossPiecesOfALongRow() {
+    QFETCH(QString, how);
+    QFETCH(bool, fromStart);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    m_window->resize(1200, 200);
+    m_view->setGeometry(0, 0, 1200, 200);
+    const QString text = LongRow();
+    m_view->Append(text, kPlain);
+    if (fromStart) {
+        QTest::keyClick(m_view, Qt::Key_Home);
+    } else {
+        from = static_cast<int>(text.size()) - from;
+        to = static_cast<int>(text.size()) - to;
+    }
+    QWidget* viewport = m_view->viewport();
+    const QPoint start = m_view->PointAt({0, from}) + QPoint(1, 3);
+    const QPoint end = m_view->PointAt({0, to}) + QPoint(1, 3);
+    QVERIFY(viewport->rect().contains(start));
+    QVERIFY(viewport->rect().contains(end));
+    if (how == QLatin1String("drag")) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, end);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    } else {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, end);
+    }
+    QCOMPARE(m_view->AnchorPosition().column, from);
+    QCOMPARE(m_view->CaretPosition().column, to);
+    const QString selected = text.mid(std::min(from, to), std::abs(to - from));
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), selected);
+
+    // The long word near the end spans pieces; a double click in it takes all of it.
+    if (!fromStart) {
+        const qsizetype word = text.indexOf(u'q');
+        const QPoint inWord = m_view->PointAt({0, word + 100}) + QPoint(1, 3);
+        QVERIFY(viewport->rect().contains(inWord));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, inWord);
+        QCOMPARE(m_view->SelectedText(), QString(150, u'q'));
+    }
+}
+
+// The caret steps one character at a time over the pieces of a long row, and stays in sight.
+void TestLogViewWidget::caretStepsOverPiecesOfALongRow() {
+    const QString text = LongRow();
+    m_view->Append(text, kPlain);
+    const qsizetype length = text.size();
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{0, length}));
+    QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+    for (qsizetype column = length - 1; column >= length - 200; --column) {
+        QTest::keyClick(m_view, Qt::Key_Left);
+        QCOMPARE(m_view->CaretPosition(), (TextPosition{0, column}));
+        QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+    }
+    for (qsizetype column = length - 199; column <= length; ++column) {
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QCOMPARE(m_view->CaretPosition(), (TextPosition{0, column}));
+        QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+    }
+    QTest::keyClick(m_view, Qt::Key_Home);
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{0, 0}));
+    QCOMPARE(m_view->horizontalScrollBar()->value(), 0);
+    for (qsizetype column = 1; column <= 200; ++column) {
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QCOMPARE(m_view->CaretPosition(), (TextPosition{0, column}));
+        QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+    }
+    QTest::keyClick(m_view, Qt::Key_End);
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{0, length}));
+    QVERIFY(m_view->viewport()->rect().contains(m_view->CaretRect()));
+    // The caret is drawn right after the last character drawn: ink just left of it, none
+    // right of it.
+    const QRect caret = m_view->CaretRect();
+    const QImage image = m_view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor base = image.pixelColor(QPoint(2, 2) * ratio);
+    int inkLeft = 0;
+    int inkRight = 0;
+    for (int y = caret.top() + 2; y < caret.bottom() - 2; ++y) {
+        for (int x = caret.left() - 8; x < caret.left(); ++x) {
+            inkLeft += image.pixelColor(QPoint(x, y) * ratio) != base ? 1 : 0;
+        }
+        for (int x = caret.right() + 1; x < m_view->viewport()->width(); ++x) {
+            inkRight += image.pixelColor(QPoint(x, y) * ratio) != base ? 1 : 0;
+        }
+    }
+    QVERIFY(inkLeft > 0);
+    QCOMPARE(inkRight, 0);
+}
+
+// A match in the middle of a long row shown from its end, selected as find selects it: the
+// view scrolls sideways to it and paints the highlight where its characters are.
+void TestLogViewWidget::selectionInALongRowShownWhereItsTextIs() {
+    const QString text = LongRow();
+    m_view->Append(text, kPlain);
+    const qsizetype from = text.indexOf(QStringLiteral("key900="));
+    const qsizetype to = from + 30;
+    m_view->SetSelection({0, from}, {0, to});
+    const QPoint start = m_view->PointAt({0, from});
+    const QPoint end = m_view->PointAt({0, to});
+    QVERIFY(m_view->viewport()->rect().contains(start));
+    QVERIFY(m_view->viewport()->rect().contains(end));
+    QCOMPARE(m_view->PositionAt(start + QPoint(1, 3)), (TextPosition{0, from}));
+    const QImage image = m_view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor highlight = m_view->palette().color(QPalette::Highlight);
+    const int height = m_view->CaretRect().height();
+    const auto highlighted = [&](int left, int right) {
+        int count = 0;
+        for (int y = start.y() + 1; y < start.y() + height - 1; ++y) {
+            for (int x = std::max(0, left); x < std::min(right, m_view->viewport()->width()); ++x) {
+                count += image.pixelColor(QPoint(x, y) * ratio) == highlight ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    QVERIFY(highlighted(start.x() + 1, end.x() - 1) > (end.x() - start.x()) * (height - 2) / 2);
+    QCOMPARE(highlighted(start.x() - 40, start.x() - 1), 0);
+    QCOMPARE(highlighted(end.x() + 2, end.x() + 40), 0);
 }
 
 void TestLogViewWidget::copyAsPlainText_data() {

@@ -4,15 +4,16 @@
 #include <QPainter>
 #include <QTextCharFormat>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// About a third of a wide window's width of text: a piece in sight draws few glyphs out of it.
-constexpr qsizetype kPieceLength = 256;
+// A few hundred pixels of text: a row in sight lays out and draws little that is out of it.
+constexpr qsizetype kPieceLength = 64;
 // Wider than any line can be: lines do not wrap.
 constexpr qreal kUnboundedWidth = 1 << 24;
 // How far back from a piece's end a blank is looked for, to end the piece after it.
-constexpr qsizetype kBlankSearch = 48;
+constexpr qsizetype kBlankSearch = 24;
 
 // Whether the text holds a character that takes the bidirectional algorithm over the whole
 // line: then the line is not cut into pieces.
@@ -47,9 +48,11 @@ bool MayStartPiece(const QString& text, qsizetype index) {
 // Where the piece from start ends (lastTab: the index of the text's last tab, or -1): after a blank
 // near kPieceLength when there is one. Tab stops count from a piece's own start, so while tabs lie
 // ahead a piece ends right after a tab: the next one then starts on a tab stop of the row as well.
+// A rest shorter than a piece joins the piece before it, so that a line of a common length
+// stays one layout.
 qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype lastTab) {
     const qsizetype end = start + kPieceLength;
-    if (end >= text.size()) {
+    if (end + kPieceLength >= text.size()) {
         return text.size();
     }
     if (lastTab >= end) {
@@ -87,12 +90,14 @@ QTextCharFormat Format(const LogRunStyle& style, const QFont& rowFont, const QCo
 }  // namespace
 
 LogRow::LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-               const QFont& font, QPaintDevice* device, const QColor& viewBack)
+               const QFont& font, QPaintDevice* device, const CharAdvances& advances,
+               const QColor& viewBack)
     : m_text(text),
       m_runs(runs),
       m_model(model),
       m_font(font),
       m_device(device),
+      m_advances(advances),
       m_viewBack(viewBack) {
     m_bWhole = NeedsWholeLine(text);
     CutFrom(0);
@@ -112,104 +117,108 @@ void LogRow::Grow(const QString& text, const std::vector<LogRun>& runs) {
         ++kept;
     }
     m_pieces.resize(kept);
-    m_laidOut = std::min(m_laidOut, kept);
     CutFrom(kept == 0 ? 0 : m_pieces.back().start + m_pieces.back().length);
 }
 
 void LogRow::CutFrom(qsizetype start) {
-    const qsizetype lastTab = m_text.lastIndexOf(u'\t');
+    // Most rows hold no tab: looked for forwards first, which is quick.
+    const qsizetype lastTab = m_text.contains(u'\t') ? m_text.lastIndexOf(u'\t') : -1;
     do {
         const qsizetype end = m_bWhole ? m_text.size() : PieceEnd(m_text, start, lastTab);
-        m_pieces.push_back({start, end - start, 0, 0, nullptr});
+        const qreal x = m_pieces.empty() ? 0 : m_pieces.back().x + m_pieces.back().width;
+        m_pieces.push_back({start, end - start, x, EstimatedWidth(start, end), nullptr});
         start = end;
     } while (start < m_text.size());
 }
 
-void LogRow::LayOutTo(std::size_t index) const {
+qreal LogRow::EstimatedWidth(qsizetype start, qsizetype end) const {
+    const auto run = std::find_if(m_runs.begin(), m_runs.end(), [start](const LogRun& candidate) {
+        return candidate.start + candidate.length > start;
+    });
+    const qreal width = m_advances.Estimate(QStringView(m_text).sliced(start, end - start),
+                                            run == m_runs.end() ? -1 : run->style);
+    if (end > start && m_text[end - 1] == u'\t') {
+        // A piece that ends with a tab ends on a tab stop: the next one starts on one.
+        const qreal stop = QTextOption().tabStopDistance();
+        return std::ceil(width / stop) * stop;
+    }
+    return width;
+}
+
+void LogRow::LayOut(std::size_t index) const {
+    Piece& piece = m_pieces[index];
+    if (piece.layout) {
+        return;
+    }
+    const qsizetype end = piece.start + piece.length;
+    piece.layout =
+        std::make_unique<QTextLayout>(m_text.mid(piece.start, piece.length), m_font, m_device);
+    QList<QTextLayout::FormatRange> formats;
+    for (const LogRun& run : m_runs) {
+        const qsizetype from = std::max(run.start, piece.start);
+        const qsizetype to = std::min(run.start + run.length, end);
+        if (from < to) {
+            formats.append({static_cast<int>(from - piece.start), static_cast<int>(to - from),
+                            Format(m_model.Style(run.style), m_font, m_viewBack)});
+        }
+    }
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    for (; m_laidOut <= index && m_laidOut < m_pieces.size(); ++m_laidOut) {
-        Piece& piece = m_pieces[m_laidOut];
-        if (m_laidOut > 0) {
-            const Piece& before = m_pieces[m_laidOut - 1];
-            piece.x = before.x + before.width;
+    piece.layout->setTextOption(option);
+    piece.layout->setFormats(formats);
+    piece.layout->setCacheEnabled(true);
+    piece.layout->beginLayout();
+    QTextLine line = piece.layout->createLine();
+    line.setLineWidth(kUnboundedWidth);
+    piece.layout->endLayout();
+    const qreal width = line.horizontalAdvance();
+    if (width != piece.width) {
+        piece.width = width;
+        for (std::size_t next = index + 1; next < m_pieces.size(); ++next) {
+            m_pieces[next].x = m_pieces[next - 1].x + m_pieces[next - 1].width;
         }
-        const qsizetype end = piece.start + piece.length;
-        piece.layout =
-            std::make_unique<QTextLayout>(m_text.mid(piece.start, piece.length), m_font, m_device);
-        QList<QTextLayout::FormatRange> formats;
-        for (const LogRun& run : m_runs) {
-            const qsizetype from = std::max(run.start, piece.start);
-            const qsizetype to = std::min(run.start + run.length, end);
-            if (from < to) {
-                formats.append({static_cast<int>(from - piece.start), static_cast<int>(to - from),
-                                Format(m_model.Style(run.style), m_font, m_viewBack)});
-            }
-        }
-        piece.layout->setTextOption(option);
-        piece.layout->setFormats(formats);
-        piece.layout->setCacheEnabled(true);
-        piece.layout->beginLayout();
-        QTextLine line = piece.layout->createLine();
-        line.setPosition(QPointF(piece.x, 0));
-        line.setLineWidth(kUnboundedWidth);
-        piece.layout->endLayout();
-        piece.width = line.horizontalAdvance();
     }
 }
 
-qreal LogRow::Width() const {
-    if (m_laidOut == 0) {
-        if (m_unlaidAdvance < 0) {
-            m_unlaidAdvance = QFontMetricsF(m_font, m_device).horizontalAdvance(u'x');
-        }
-        return m_unlaidAdvance * static_cast<qreal>(m_text.size());
-    }
-    const Piece& last = m_pieces[m_laidOut - 1];
-    const qreal laidOut = last.x + last.width;
-    const qsizetype laidOutLength = last.start + last.length;
-    if (laidOutLength >= m_text.size() || laidOutLength == 0) {
-        return laidOut;
-    }
-    return laidOut * m_text.size() / laidOutLength;
-}
+qreal LogRow::Width() const { return m_pieces.back().x + m_pieces.back().width; }
 
 LogRow::~LogRow() = default;
 
-const LogRow::Piece& LogRow::PieceAt(qsizetype column) const {
+std::size_t LogRow::PieceAt(qsizetype column) const {
     const auto after =
         std::upper_bound(m_pieces.begin(), m_pieces.end(), column,
                          [](qsizetype value, const Piece& piece) { return value < piece.start; });
     const std::size_t index = after == m_pieces.begin() ? 0 : after - m_pieces.begin() - 1;
-    LayOutTo(index);
-    return m_pieces[index];
+    LayOut(index);
+    return index;
 }
 
 qreal LogRow::CursorToX(qsizetype column) const {
     column = std::clamp<qsizetype>(column, 0, m_text.size());
-    const Piece& piece = PieceAt(column);
-    return piece.layout->lineAt(0).cursorToX(static_cast<int>(column - piece.start));
+    const Piece& piece = m_pieces[PieceAt(column)];
+    return piece.x + piece.layout->lineAt(0).cursorToX(static_cast<int>(column - piece.start));
 }
 
 qsizetype LogRow::XToCursor(qreal x) const {
-    LayOutTo(0);
-    while (m_laidOut < m_pieces.size() &&
-           m_pieces[m_laidOut - 1].x + m_pieces[m_laidOut - 1].width <= x) {
-        LayOutTo(m_laidOut);
+    // Laying a piece out moves those after it: until the piece under x is laid out.
+    for (;;) {
+        const auto after =
+            std::upper_bound(m_pieces.begin(), m_pieces.end(), x,
+                             [](qreal value, const Piece& piece) { return value < piece.x; });
+        const std::size_t index = after == m_pieces.begin() ? 0 : after - m_pieces.begin() - 1;
+        const Piece& piece = m_pieces[index];
+        if (piece.layout) {
+            return piece.start + piece.layout->lineAt(0).xToCursor(x - piece.x);
+        }
+        LayOut(index);
     }
-    const auto laidOutEnd = m_pieces.begin() + static_cast<std::ptrdiff_t>(m_laidOut);
-    const auto after =
-        std::upper_bound(m_pieces.begin(), laidOutEnd, x,
-                         [](qreal value, const Piece& piece) { return value < piece.x; });
-    const Piece& piece = *(after == m_pieces.begin() ? after : after - 1);
-    return piece.start + piece.layout->lineAt(0).xToCursor(x);
 }
 
 qsizetype LogRow::NextCursor(qsizetype column) const {
     if (column >= m_text.size()) {
         return m_text.size();
     }
-    const Piece& piece = PieceAt(column);
+    const Piece& piece = m_pieces[PieceAt(column)];
     return piece.start + piece.layout->nextCursorPosition(static_cast<int>(column - piece.start));
 }
 
@@ -217,24 +226,32 @@ qsizetype LogRow::PreviousCursor(qsizetype column) const {
     if (column <= 0) {
         return 0;
     }
-    const Piece& piece = PieceAt(column - 1);
+    const Piece& piece = m_pieces[PieceAt(column - 1)];
     return piece.start +
            piece.layout->previousCursorPosition(static_cast<int>(column - piece.start));
+}
+
+void LogRow::LayOutSeen(qreal left, qreal right) const {
+    // Left to right: what laying a piece out moves lies further right, laid out next.
+    for (std::size_t index = 0; index < m_pieces.size() && m_pieces[index].x <= right; ++index) {
+        if (m_pieces[index].x + m_pieces[index].width >= left) {
+            LayOut(index);
+        }
+    }
 }
 
 void LogRow::Draw(QPainter* painter, QPointF origin, qreal left, qreal right,
                   qsizetype selectionStart, qsizetype selectionEnd,
                   const QList<QPair<qsizetype, qsizetype>>& marks, const QPalette& palette) const {
+    LayOutSeen(left - origin.x(), right - origin.x());
     QTextCharFormat selected;
     selected.setBackground(palette.brush(QPalette::Highlight));
     selected.setForeground(palette.brush(QPalette::HighlightedText));
-    for (std::size_t index = 0; index < m_pieces.size(); ++index) {
-        LayOutTo(index);
-        const Piece& piece = m_pieces[index];
+    for (const Piece& piece : m_pieces) {
         if (origin.x() + piece.x > right) {
             break;
         }
-        if (origin.x() + piece.x + piece.width < left) {
+        if (!piece.layout || origin.x() + piece.x + piece.width < left) {
             continue;
         }
         const QTextLine line = piece.layout->lineAt(0);
@@ -245,7 +262,7 @@ void LogRow::Draw(QPainter* painter, QPointF origin, qreal left, qreal right,
             selections.append(
                 {static_cast<int>(from - piece.start), static_cast<int>(to - from), selected});
         }
-        const QPointF position(origin.x(), origin.y() - line.ascent());
+        const QPointF position(origin.x() + piece.x, origin.y() - line.ascent());
         piece.layout->draw(painter, position, selections);
         for (const auto& [start, length] : marks) {
             const qsizetype markFrom = std::max(start, piece.start);
@@ -255,7 +272,7 @@ void LogRow::Draw(QPainter* painter, QPointF origin, qreal left, qreal right,
             }
             const qreal x1 = line.cursorToX(static_cast<int>(markFrom - piece.start));
             const qreal x2 = line.cursorToX(static_cast<int>(markTo - piece.start));
-            const QRectF band(origin.x() + std::min(x1, x2), position.y(), std::abs(x2 - x1),
+            const QRectF band(position.x() + std::min(x1, x2), position.y(), std::abs(x2 - x1),
                               line.height());
             painter->save();
             painter->setPen(QPen(palette.color(QPalette::Highlight), 2));

@@ -9,23 +9,27 @@
 #include <memory>
 #include <vector>
 
+#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogModel.h"
 
 class QPainter;
 class QPaintDevice;
 
-// One display line laid out for the screen. A long line is cut into pieces of a few hundred
-// characters placed one after the other, and a piece is laid out only once it or
-// one right of it is needed: painting the start of a long line lays out its start only. A
-// line that needs the bidirectional algorithm stays in one piece.
+// One display line laid out for the screen. A long line is cut into pieces of some dozens of
+// characters placed one after the other, and a piece is laid out only when it is in sight or
+// a place in it is asked for: showing the end of a long line lays out its end only. A piece
+// not laid out yet takes the width its characters have about in its font; laying it out gives
+// its own and moves the pieces after it. A line that needs the bidirectional algorithm stays in one
+// piece.
 class LogRow {
   public:
-    // The row of text with its runs, styles from model (which must outlive the row), in font
-    // (the view's, or the runs' when they are all of its size) for device. When the caller fills
-    // the row with viewBack first, a run's background of that colour is not filled again. Lays
-    // nothing out yet.
+    // The row of text with its runs, styles from model, in font (the view's, or the runs' when
+    // they are all of its size) for device; advances gives the widths of pieces not laid out
+    // yet. Model and advances must outlive the row. When the caller fills the row with viewBack
+    // first, a run's background of that colour is not filled again. Lays nothing out yet.
     LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-           const QFont& font, QPaintDevice* device, const QColor& viewBack = QColor());
+           const QFont& font, QPaintDevice* device, const CharAdvances& advances,
+           const QColor& viewBack = QColor());
     ~LogRow();
     LogRow(const LogRow&) = delete;
     LogRow& operator=(const LogRow&) = delete;
@@ -43,13 +47,14 @@ class LogRow {
     // The caret stops next to column: after a whole character, mark and cluster included.
     qsizetype NextCursor(qsizetype column) const;
     qsizetype PreviousCursor(qsizetype column) const;
-    // The row's width: exact once it is laid out to its end, otherwise the laid-out part and
-    // the rest at the laid-out part's mean advance.
+    // The row's width: each piece's own once it is laid out, its estimate before.
     qreal Width() const;
 
+    // Lays out the pieces that meet [left, right] (the row's x), as drawing them would.
+    void LayOutSeen(qreal left, qreal right) const;
     // Draws the row with its top left at origin, only the pieces between left and right
     // (in the painter's x), with [selectionStart, selectionEnd) highlighted and each mark
-    // (start, length) outlined.
+    // (start, length) outlined. Lays out the pieces it draws.
     void Draw(QPainter* painter, QPointF origin, qreal left, qreal right, qsizetype selectionStart,
               qsizetype selectionEnd, const QList<QPair<qsizetype, qsizetype>>& marks,
               const QPalette& palette) const;
@@ -59,24 +64,26 @@ class LogRow {
         qsizetype start;
         qsizetype length;
         qreal x = 0;
-        qreal width = 0;
+        qreal width = 0;                      // estimated until laid out
         std::unique_ptr<QTextLayout> layout;  // null until laid out
     };
     // Cuts m_text from start on into pieces.
     void CutFrom(qsizetype start);
-    // Lays out the pieces up to index.
-    void LayOutTo(std::size_t index) const;
-    // The piece holding column, laid out.
-    const Piece& PieceAt(qsizetype column) const;
+    // The width taken for the text [start, end) before it is laid out: its estimate in its
+    // first run's style; a piece that ends with a tab reaches a tab stop.
+    qreal EstimatedWidth(qsizetype start, qsizetype end) const;
+    // Lays out the piece at index, unless it is, and places those after it anew.
+    void LayOut(std::size_t index) const;
+    // The index of the piece holding column, laid out.
+    std::size_t PieceAt(qsizetype column) const;
 
     QString m_text;
     std::vector<LogRun> m_runs;
     const LogModel& m_model;
     QFont m_font;
     QPaintDevice* m_device;
+    const CharAdvances& m_advances;
     QColor m_viewBack;
     bool m_bWhole = false;
     mutable std::vector<Piece> m_pieces;
-    mutable std::size_t m_laidOut = 0;   // the pieces before this index are laid out
-    mutable qreal m_unlaidAdvance = -1;  // the advance taken for a character before any layout
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogViewAccessible.h"
@@ -24,7 +25,9 @@ constexpr qsizetype kRowsKeptAround = 2;
 }  // namespace
 
 LogView::LogView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_pVerticalBar(new LogScrollBar(this)) {
+    : QAbstractScrollArea(parent),
+      m_pVerticalBar(new LogScrollBar(this)),
+      m_pAdvances(std::make_unique<CharAdvances>(m_model, font(), viewport())) {
     LogViewAccessible::Install();
     setVerticalScrollBar(m_pVerticalBar);
     m_pVerticalBar->installEventFilter(this);
@@ -272,7 +275,13 @@ QPoint LogView::PointAt(TextPosition position) const {
             return {};
         }
     }
-    const qreal x = Row(position.line).CursorToX(position.column);
+    const LogRow& row = ShownRow(position.line);
+    const qreal width = row.Width();
+    const qreal x = row.CursorToX(position.column);
+    if (row.Width() != width) {
+        // A piece out of sight was laid out: what follows it on the row moved.
+        viewport()->update(QRect(0, y, viewport()->width(), RowHeight(position.line)));
+    }
     return {kMargin - horizontalScrollBar()->value() + static_cast<int>(std::floor(x)), y};
 }
 
@@ -292,7 +301,7 @@ TextPosition LogView::PositionAt(QPoint point) const {
         --line;
     }
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
-    return {line, Row(line).XToCursor(x)};
+    return {line, ShownRow(line).XToCursor(x)};
 }
 
 qint64 LogView::OffsetOf(TextPosition position) const {
@@ -311,7 +320,7 @@ const LogRow& LogView::Row(qsizetype line) const {
     if (!row) {
         const std::vector<LogRun> runs = m_model.Runs(line);
         row = std::make_unique<LogRow>(m_model.LineText(line), runs, m_model, RowFont(runs),
-                                       viewport(), palette().color(QPalette::Base));
+                                       viewport(), *m_pAdvances, palette().color(QPalette::Base));
     }
     return *row;
 }
@@ -344,6 +353,13 @@ const LogView::StyleFont& LogView::FontOf(int style) const {
         styleFont.descent = metrics.descent();
     }
     return styleFont;
+}
+
+const LogRow& LogView::ShownRow(qsizetype line) const {
+    const LogRow& row = Row(line);
+    const qreal left = horizontalScrollBar()->value() - kMargin;
+    row.LayOutSeen(left, left + viewport()->width());
+    return row;
 }
 
 int LogView::RowHeight(qsizetype line) const {
@@ -487,16 +503,22 @@ void LogView::EnsureCaretVisible() {
     for (qsizetype line = shownTop; line < shownEnd; ++line) {
         Row(line);
     }
-    const int x =
-        kMargin + static_cast<int>(std::floor(Row(m_caret.line).CursorToX(m_caret.column)));
-    UpdateScrollBars();
     QScrollBar* horizontal = horizontalScrollBar();
-    const int left = horizontal->value();
     const int room = viewport()->width();
-    if (x - kMargin < left) {
-        horizontal->setValue(x - kMargin);
-    } else if (x + kCaretWidth + kMargin > left + room) {
-        horizontal->setValue(x + kCaretWidth + kMargin - room);
+    // Laying out what comes into sight left of the caret moves it: until it stays in sight.
+    for (;;) {
+        const int x = kMargin + static_cast<int>(
+                                    std::floor(ShownRow(m_caret.line).CursorToX(m_caret.column)));
+        UpdateScrollBars();
+        const int left = horizontal->value();
+        if (x - kMargin < left) {
+            horizontal->setValue(x - kMargin);
+        } else if (x + kCaretWidth + kMargin > left + room) {
+            horizontal->setValue(x + kCaretWidth + kMargin - room);
+        }
+        if (horizontal->value() == left) {
+            break;
+        }
     }
 }
 
@@ -539,6 +561,7 @@ void LogView::NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore) {
 
 void LogView::ResetLayout() {
     m_rows.clear();
+    m_pAdvances = std::make_unique<CharAdvances>(m_model, font(), viewport());
     m_styleFonts.clear();
     m_widest = 0;
     UpdateScrollBars();
@@ -582,11 +605,14 @@ void LogView::paintEvent(QPaintEvent* event) {
             }
             const QList<QPair<qsizetype, qsizetype>> marks =
                 m_marker ? m_marker(row.Text()) : QList<QPair<qsizetype, qsizetype>>();
+            // The caret's piece is laid out before the row is drawn: laying it out may move
+            // the pieces after it.
+            const bool caretShown = line == m_caret.line && hasFocus();
+            const qreal caretX = caretShown ? std::floor(left + row.CursorToX(m_caret.column)) : 0;
             row.Draw(&painter, QPointF(left, y + RowAscent(line)), event->rect().left(),
                      event->rect().right() + 1, start, end, marks, palette());
-            if (line == m_caret.line && hasFocus()) {
-                const qreal x = std::floor(left + row.CursorToX(m_caret.column));
-                painter.fillRect(QRectF(x, y, kCaretWidth, rowHeight), palette().text());
+            if (caretShown) {
+                painter.fillRect(QRectF(caretX, y, kCaretWidth, rowHeight), palette().text());
             }
         }
         y += rowHeight;

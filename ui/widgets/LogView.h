@@ -11,6 +11,7 @@
 
 #include "ui/widgets/LogModel.h"
 
+class CharAdvances;
 class LogRow;
 class LogScrollBar;
 
@@ -120,6 +121,9 @@ class LogView : public QAbstractScrollArea {
     // The font a line of runs is laid out in: theirs when they are all of one size, otherwise
     // the view's.
     const QFont& RowFont(const std::vector<LogRun>& runs) const;
+    // The row of line with what the viewport shows of it laid out, as the paint lays it out:
+    // the places asked for are where the row is drawn.
+    const LogRow& ShownRow(qsizetype line) const;
     // Height and ascent of line from the metrics of its runs' fonts, without laying it out.
     int RowHeight(qsizetype line) const;
     int RowAscent(qsizetype line) const;
@@ -176,6 +180,8 @@ class LogView : public QAbstractScrollArea {
     qreal m_caretX = -1;
     Marker m_marker;
 
+    // About how wide the text of a style is, for the rows' pieces not laid out yet.
+    std::unique_ptr<CharAdvances> m_pAdvances;
     // Rows laid out, by line number, kept while they are in sight.
     mutable std::unordered_map<qint64, std::unique_ptr<LogRow>> m_rows;
     // Each style's font with its ascent and descent, by style index.

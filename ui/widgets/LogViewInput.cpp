@@ -114,10 +114,10 @@ void LogView::keyPressEvent(QKeyEvent* event) {
     }
     if (vertical) {
         if (m_caretX < 0) {
-            m_caretX = Row(caret.line).CursorToX(caret.column);
+            m_caretX = ShownRow(caret.line).CursorToX(caret.column);
         }
         const qreal x = m_caretX;
-        target.column = Row(target.line).XToCursor(x);
+        target.column = ShownRow(target.line).XToCursor(x);
         MoveCaret(target, extend);
         m_caretX = x;
     } else {
