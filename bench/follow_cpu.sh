@@ -4,8 +4,10 @@
 # bytes, and over a quiet window of some seconds the script reads from /proc the CPU time of
 # the process (utime + stime of /proc/PID/stat) and its wakeups (voluntary and non-voluntary
 # context switches summed over /proc/PID/task/*/status). With a second program given, the two
-# are run in turn, round after round, and the medians of both are printed.
-#   bash bench/follow_cpu.sh [BUILD_DIR [ROUNDS [OTHER_QUORVEL]]]   (defaults: build, 5)
+# are run in turn, round after round, and the medians of both are printed. SHOWN=N in the
+# environment has each program show the last N lines of a longer log on opening (the setting
+# [TAIL] line), and waits until they are all shown (11 a tick) before measuring.
+#   [SHOWN=N] bash bench/follow_cpu.sh [BUILD_DIR [ROUNDS [OTHER_QUORVEL]]]   (defaults: build, 5)
 set -euo pipefail
 
 build_dir=$(realpath "${1:-build}")
@@ -20,7 +22,8 @@ for tool in Xvfb xauth mcookie openbox xdotool wmctrl; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 rate=110
-settle_s=3
+shown=${SHOWN:-}
+settle_s=$((3 + ${shown:-0} / 110))
 measure_s=10
 
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
@@ -48,7 +51,9 @@ measure() {  # program
     rm -rf "$run"
     mkdir -p "$run"
     local log=$run/follow.log
-    "$writer" "$log" 100000 0.002 >/dev/null  # some 200 lines to start with
+    # Some 200 lines to start with, or as many more as are to be shown.
+    "$writer" "$log" 100000 "$(awk -v n="${shown:-0}" 'BEGIN { print 0.002 + n / 100000 }')" >/dev/null
+    if [ -n "$shown" ]; then printf '[TAIL]\r\nline = %d\r\n' "$shown" >"$run/Quorvel.ini"; fi
     local pid
     open_log_in "$1" "$run" "$log"
     "$writer" "$log" "$rate" $((settle_s + measure_s + 5)) &
