@@ -10,9 +10,9 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogView.h"
+#include "ui/widgets/StyleFonts.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct RowOfText {
                                        advances);
     }
     LogModel model;
-    CharAdvances advances;
+    StyleFonts advances;
     std::unique_ptr<LogRow> row;
 };
 
@@ -337,7 +337,7 @@ void TestLogView::grownRowPlacedAsANewOne() {
     const QString text = first + QStringLiteral("ghi\tjkl ").repeated(300);
     LogModel model;
     model.Append(first, LogRunStyle{QColor(Qt::red), QColor(), 0});
-    const CharAdvances advances(model, view->font(), view->viewport());
+    const StyleFonts advances(model, view->font(), view->viewport());
     LogRow grown(first, model.Runs(0), model, view->font(), view->viewport(), advances);
     grown.CursorToX(first.size());
     model.Append(QStringView(text).sliced(first.size()),

@@ -1,6 +1,5 @@
 #include "ui/widgets/LogRow.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <algorithm>
@@ -90,7 +89,7 @@ QTextCharFormat Format(const LogRunStyle& style, const QFont& rowFont, const QCo
 }  // namespace
 
 LogRow::LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-               const QFont& font, QPaintDevice* device, const CharAdvances& advances,
+               const QFont& font, QPaintDevice* device, const StyleFonts& advances,
                const QColor& viewBack)
     : m_text(text),
       m_runs(runs),

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogModel.h"
+#include "ui/widgets/StyleFonts.h"
 
 class QPainter;
 class QPaintDevice;
@@ -28,7 +28,7 @@ class LogRow {
     // yet. Model and advances must outlive the row. When the caller fills the row with viewBack
     // first, a run's background of that colour is not filled again. Lays nothing out yet.
     LogRow(const QString& text, const std::vector<LogRun>& runs, const LogModel& model,
-           const QFont& font, QPaintDevice* device, const CharAdvances& advances,
+           const QFont& font, QPaintDevice* device, const StyleFonts& advances,
            const QColor& viewBack = QColor());
     ~LogRow();
     LogRow(const LogRow&) = delete;
@@ -82,7 +82,7 @@ class LogRow {
     const LogModel& m_model;
     QFont m_font;
     QPaintDevice* m_device;
-    const CharAdvances& m_advances;
+    const StyleFonts& m_advances;
     QColor m_viewBack;
     bool m_bWhole = false;
     mutable std::vector<Piece> m_pieces;

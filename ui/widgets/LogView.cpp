@@ -1,17 +1,16 @@
 #include "ui/widgets/LogView.h"
 
 #include <QAccessible>
-#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
-#include "ui/widgets/CharAdvances.h"
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogViewAccessible.h"
+#include "ui/widgets/StyleFonts.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ constexpr qsizetype kRowsKeptAround = 2;
 LogView::LogView(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_pVerticalBar(new LogScrollBar(this)),
-      m_pAdvances(std::make_unique<CharAdvances>(m_model, font(), viewport())) {
+      m_pStyleFonts(std::make_unique<StyleFonts>(m_model, font(), viewport())) {
     LogViewAccessible::Install();
     setVerticalScrollBar(m_pVerticalBar);
     m_pVerticalBar->installEventFilter(this);
@@ -320,7 +319,7 @@ const LogRow& LogView::Row(qsizetype line) const {
     if (!row) {
         const std::vector<LogRun> runs = m_model.Runs(line);
         row = std::make_unique<LogRow>(m_model.LineText(line), runs, m_model, RowFont(runs),
-                                       viewport(), *m_pAdvances, palette().color(QPalette::Base));
+                                       viewport(), *m_pStyleFonts, palette().color(QPalette::Base));
     }
     return *row;
 }
@@ -331,28 +330,11 @@ const QFont& LogView::RowFont(const std::vector<LogRun>& runs) const {
     if (runs.empty()) {
         return font();
     }
-    const qreal size = FontOf(runs.front().style).font.pointSizeF();
+    const qreal size = m_pStyleFonts->Of(runs.front().style).font.pointSizeF();
     const bool oneSize = std::all_of(runs.begin(), runs.end(), [this, size](const LogRun& run) {
-        return FontOf(run.style).font.pointSizeF() == size;
+        return m_pStyleFonts->Of(run.style).font.pointSizeF() == size;
     });
-    return oneSize ? FontOf(runs.front().style).font : font();
-}
-
-const LogView::StyleFont& LogView::FontOf(int style) const {
-    if (m_styleFonts.size() <= static_cast<std::size_t>(style)) {
-        m_styleFonts.resize(static_cast<std::size_t>(m_model.StyleCount()));
-    }
-    StyleFont& styleFont = m_styleFonts[static_cast<std::size_t>(style)];
-    if (styleFont.ascent < 0) {
-        styleFont.font = font();
-        if (m_model.Style(style).pointSize > 0) {
-            styleFont.font.setPointSizeF(m_model.Style(style).pointSize);
-        }
-        const QFontMetricsF metrics(styleFont.font, viewport());
-        styleFont.ascent = metrics.ascent();
-        styleFont.descent = metrics.descent();
-    }
-    return styleFont;
+    return oneSize ? m_pStyleFonts->Of(runs.front().style).font : font();
 }
 
 const LogRow& LogView::ShownRow(qsizetype line) const {
@@ -367,12 +349,11 @@ int LogView::RowHeight(qsizetype line) const {
     qreal ascent = 0;
     qreal descent = 0;
     if (runs.empty()) {
-        const QFontMetricsF metrics(font(), viewport());
-        ascent = metrics.ascent();
-        descent = metrics.descent();
+        ascent = m_pStyleFonts->Of(-1).ascent;
+        descent = m_pStyleFonts->Of(-1).descent;
     }
     for (const LogRun& run : runs) {
-        const StyleFont& styleFont = FontOf(run.style);
+        const StyleFonts::StyleFont& styleFont = m_pStyleFonts->Of(run.style);
         ascent = std::max(ascent, styleFont.ascent);
         descent = std::max(descent, styleFont.descent);
     }
@@ -381,9 +362,9 @@ int LogView::RowHeight(qsizetype line) const {
 
 int LogView::RowAscent(qsizetype line) const {
     const std::vector<LogRun> runs = m_model.Runs(line);
-    qreal ascent = runs.empty() ? QFontMetricsF(font(), viewport()).ascent() : 0;
+    qreal ascent = runs.empty() ? m_pStyleFonts->Of(-1).ascent : 0;
     for (const LogRun& run : runs) {
-        ascent = std::max(ascent, FontOf(run.style).ascent);
+        ascent = std::max(ascent, m_pStyleFonts->Of(run.style).ascent);
     }
     return static_cast<int>(std::ceil(ascent));
 }
@@ -561,8 +542,7 @@ void LogView::NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore) {
 
 void LogView::ResetLayout() {
     m_rows.clear();
-    m_pAdvances = std::make_unique<CharAdvances>(m_model, font(), viewport());
-    m_styleFonts.clear();
+    m_pStyleFonts = std::make_unique<StyleFonts>(m_model, font(), viewport());
     m_widest = 0;
     UpdateScrollBars();
     viewport()->update();

@@ -11,7 +11,7 @@
 
 #include "ui/widgets/LogModel.h"
 
-class CharAdvances;
+class StyleFonts;
 class LogRow;
 class LogScrollBar;
 
@@ -111,13 +111,6 @@ class LogView : public QAbstractScrollArea {
 
     // The laid-out row of line, made when missing.
     const LogRow& Row(qsizetype line) const;
-    struct StyleFont {
-        QFont font;
-        qreal ascent = -1;  // -1: not made yet
-        qreal descent = 0;
-    };
-    // The font of runs in style, made when missing.
-    const StyleFont& FontOf(int style) const;
     // The font a line of runs is laid out in: theirs when they are all of one size, otherwise
     // the view's.
     const QFont& RowFont(const std::vector<LogRun>& runs) const;
@@ -180,12 +173,11 @@ class LogView : public QAbstractScrollArea {
     qreal m_caretX = -1;
     Marker m_marker;
 
-    // About how wide the text of a style is, for the rows' pieces not laid out yet.
-    std::unique_ptr<CharAdvances> m_pAdvances;
+    // Each style's font with its metrics, for the rows' heights and the widths of pieces not
+    // laid out yet.
+    std::unique_ptr<StyleFonts> m_pStyleFonts;
     // Rows laid out, by line number, kept while they are in sight.
     mutable std::unordered_map<qint64, std::unique_ptr<LogRow>> m_rows;
-    // Each style's font with its ascent and descent, by style index.
-    mutable std::vector<StyleFont> m_styleFonts;
     // The widest row laid out since the view was last emptied.
     mutable qreal m_widest = 0;
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/CharAdvances.h"
+#include "ui/widgets/StyleFonts.h"
 
 #include <QFontMetricsF>
 #include <string_view>
@@ -16,29 +16,36 @@ bool IsWide(char16_t code) {
 
 }  // namespace
 
-CharAdvances::CharAdvances(const LogModel& model, const QFont& font, QPaintDevice* device)
+StyleFonts::StyleFonts(const LogModel& model, const QFont& font, QPaintDevice* device)
     : m_model(model), m_font(font), m_device(device) {}
 
-qreal CharAdvances::Estimate(QStringView text, int style) const {
+const StyleFonts::StyleFont& StyleFonts::Of(int style) const {
     const auto index = static_cast<std::size_t>(style + 1);
-    if (m_advances.size() <= index) {
-        m_advances.resize(index + 1);
+    if (m_fonts.size() <= index) {
+        m_fonts.resize(index + 1);
     }
-    Advances& advances = m_advances[index];
-    if (advances.narrow < 0) {
-        QFont font = m_font;
+    StyleFont& styleFont = m_fonts[index];
+    if (styleFont.narrow < 0) {
+        styleFont.font = m_font;
         if (style >= 0 && m_model.Style(style).pointSize > 0) {
-            font.setPointSizeF(m_model.Style(style).pointSize);
+            styleFont.font.setPointSizeF(m_model.Style(style).pointSize);
         }
-        const QFontMetricsF metrics(font, m_device);
+        const QFontMetricsF metrics(styleFont.font, m_device);
+        styleFont.ascent = metrics.ascent();
+        styleFont.descent = metrics.descent();
         constexpr std::u16string_view kFrequent = u"etaoinsr 0123:=";
         qreal narrow = 0;
         for (const char16_t character : kFrequent) {
             narrow += metrics.horizontalAdvance(QChar(character));
         }
-        advances.narrow = narrow / static_cast<qreal>(kFrequent.size());
-        advances.wide = metrics.horizontalAdvance(QChar(u'\u65E5'));
+        styleFont.narrow = narrow / static_cast<qreal>(kFrequent.size());
+        styleFont.wide = metrics.horizontalAdvance(QChar(u'\u65E5'));
     }
+    return styleFont;
+}
+
+qreal StyleFonts::Estimate(QStringView text, int style) const {
+    const StyleFont& advances = Of(style);
     // Most log text has no character as far as the first wide one: counted alone, quickly.
     qsizetype beyond = 0;
     for (const QChar character : text) {
