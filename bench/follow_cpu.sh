@@ -12,24 +12,12 @@ set -euo pipefail
 
 build_dir=$(realpath "${1:-build}")
 rounds=${2:-5}
-programs=("$build_dir/app/quorvel")
-[ -n "${3:-}" ] && programs+=("$(realpath "$3")")
-writer=$build_dir/bench/log_writer
-for file in "${programs[@]}" "$writer"; do
-    [ -x "$file" ] || { echo "no $file: build it first" >&2; exit 1; }
-done
-for tool in Xvfb xauth mcookie openbox xdotool wmctrl; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
 rate=110
 shown=${SHOWN:-}
 settle_s=$((3 + ${shown:-0} / 110))
 measure_s=10
 
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/support/openlog.sh"
-export QT_QPA_PLATFORM=xcb
-start_desktop
+source "$(dirname "${BASH_SOURCE[0]}")/support/realprogram.sh" "$build_dir" "${3:-}"
 
 # CPU ticks of the process and the context switches of all its threads, as "ticks switches".
 sample() {  # pid

@@ -8,20 +8,8 @@ set -euo pipefail
 
 build_dir=$(realpath "${1:-build}")
 length=${2:-100}
-programs=("$build_dir/app/quorvel")
-[ -n "${3:-}" ] && programs+=("$(realpath "$3")")
-writer=$build_dir/bench/log_writer
-for file in "${programs[@]}" "$writer"; do
-    [ -x "$file" ] || { echo "no $file: build it first" >&2; exit 1; }
-done
-for tool in Xvfb xauth mcookie openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
 lines=10000
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/scripts/scratch.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/support/openlog.sh"
-export QT_QPA_PLATFORM=xcb
-start_desktop
+source "$(dirname "${BASH_SOURCE[0]}")/support/realprogram.sh" "$build_dir" "${3:-}"
 
 # Opens a log of count lines in program and prints its resident set in KiB once all are shown.
 resident() {  # program count
