@@ -55,7 +55,7 @@ CQuorvelApp* CQuorvelApp::Instance() {
 }
 
 bool CQuorvelApp::InitInstance() {
-    m_pSettings = new CSettings;
+    m_pSettings = std::make_unique<CSettings>();
     if (!m_pSettings->m_bReady) {
         desktop::ShowPlainMessage(QStringLiteral("設定クラス生成失敗"), QStringLiteral("エラー"));
         return false;
@@ -82,8 +82,7 @@ int CQuorvelApp::ExitInstance() {
     delete m_pMainWnd;
     // The termination signals stay caught during the save, so that they cannot cut it short.
     m_bFinalSave = true;
-    delete m_pSettings;
-    m_pSettings = nullptr;
+    m_pSettings.reset();
     m_bFinalSave = false;
     m_pTermination.reset();
     desktop::SetNobodyWatching(false);

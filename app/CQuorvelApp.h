@@ -38,7 +38,8 @@ class CQuorvelApp : public QApplication {
     // The help command, raised by F1 without Shift, Ctrl or Alt in any of our windows.
     void OnHelp();
 
-    CSettings* m_pSettings = nullptr;
+    // The settings store, from InitInstance until ExitInstance deletes it (which writes the file).
+    std::unique_ptr<CSettings> m_pSettings;
     // The main window, null once it is gone.
     QPointer<CQuorvelDlg> m_pMainWnd;
 

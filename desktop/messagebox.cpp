@@ -11,9 +11,11 @@ namespace {
 
 bool g_nobodyWatching = false;
 
-void ShowWarning(QWidget* owner, const QString& text, const QString& caption) {
+void ShowWarning(QWidget* owner, const QString& text, const QString& caption,
+                 const QString& reason = {}) {
     if (g_nobodyWatching) {
-        const QByteArray line = (caption + QStringLiteral(": ") + text + u'\n').toLocal8Bit();
+        const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')';
+        const QByteArray line = (caption + QStringLiteral(": ") + text + why + u'\n').toLocal8Bit();
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fflush(stderr);
         return;
@@ -32,8 +34,8 @@ void ShowAppMessage(QWidget* owner, const QString& text) {
     ShowWarning(owner ? owner : QApplication::activeWindow(), text, ApplicationName());
 }
 
-void ShowPlainMessage(const QString& text, const QString& caption) {
-    ShowWarning(nullptr, text, caption);
+void ShowPlainMessage(const QString& text, const QString& caption, const QString& reason) {
+    ShowWarning(nullptr, text, caption, reason);
 }
 
 void SetNobodyWatching(bool nobodyWatching) { g_nobodyWatching = nobodyWatching; }

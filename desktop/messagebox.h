@@ -13,11 +13,13 @@ QString ApplicationName();
 // and the program's name as caption. Returns when the user has closed it.
 void ShowAppMessage(QWidget* owner, const QString& text);
 
-// Modal box without owner, with the warning icon, one OK button and the given caption.
-void ShowPlainMessage(const QString& text, const QString& caption);
+// Modal box without owner, with the warning icon, one OK button and the given caption. reason,
+// when not empty, says why for the line on standard error (below); the box shows text alone.
+void ShowPlainMessage(const QString& text, const QString& caption, const QString& reason = {});
 
 // While nobody watches the program (it ends on a signal or with the desktop session), every box
-// is written to standard error as "caption: text" instead and returns at once.
+// is written to standard error as "caption: text" (then " (reason)" when one is given) instead
+// and returns at once.
 void SetNobodyWatching(bool nobodyWatching);
 // What SetNobodyWatching set last; false at start.
 bool NobodyWatching();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -32,9 +33,10 @@ std::string SettingsPath(const char (&startDir)[PATH_MAX]) {
     return path + "Quorvel.ini";
 }
 
-void WarnNotWritten() {
+// error: why the write failed, an errno value.
+void WarnNotWritten(int error) {
     desktop::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
-                              QStringLiteral("警告"));
+                              QStringLiteral("警告"), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 std::string KeywordKey(int slot) { return "key" + std::to_string(slot + 1); }
@@ -107,7 +109,7 @@ bool CSettings::SaveFile() {
          {"KEYWORD", keyword},
          {"FONT", {Entry("size", m_data.nFontSize)}}});
     if (!written) {
-        WarnNotWritten();
+        WarnNotWritten(errno);
         return false;
     }
     return true;

@@ -285,6 +285,21 @@ void RemoveAbandonedFiles(const FileLocation& where, std::optional<uid_t> fileOw
 
 enum class Replacement { Done, NoNewFile, Failed };
 
+// Removes the new file temp next to the file at where; errno keeps the failure that made it go.
+void RemoveNewFile(const FileLocation& where, const std::string& temp) {
+    const int error = errno;
+    ::unlinkat(where.folder.get(), temp.c_str(), 0);
+    errno = error;
+}
+
+// A name a rename put in the folder survives a power loss only once the folder itself is
+// synced. A folder this user may write but not list, or a file system that cannot sync
+// folders, keeps what the rename did.
+bool SyncFolder(const FileLocation& where) {
+    const Descriptor listing(::openat(where.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return listing.get() < 0 || ::fsync(listing.get()) == 0 || errno == EINVAL || errno == EROFS;
+}
+
 // The new file takes the old one's owner, group and permission bits. False when the program
 // may not give them.
 bool TakeOwnerAndMode(int fd, const struct stat& old) {
@@ -327,16 +342,16 @@ Replacement ReplaceFile(const FileLocation& where, std::string_view data, const 
     // Held until the file is renamed or gone: tells a later writer that it is not abandoned.
     ::flock(fd.get(), LOCK_EX | LOCK_NB);
     if (old && !TakeOwnerAndMode(fd.get(), *old)) {
-        ::unlinkat(where.folder.get(), temp.c_str(), 0);
+        RemoveNewFile(where, temp);
         return Replacement::NoNewFile;
     }
     const bool written = WriteAll(fd.get(), data) && ::fsync(fd.get()) == 0;
     // Synced already, so the rename makes the new bytes the file's for good.
     if (written &&
         ::renameat(where.folder.get(), temp.c_str(), where.folder.get(), where.name.c_str()) == 0) {
-        return Replacement::Done;
+        return SyncFolder(where) ? Replacement::Done : Replacement::Failed;
     }
-    ::unlinkat(where.folder.get(), temp.c_str(), 0);
+    RemoveNewFile(where, temp);
     return Replacement::Failed;
 }
 
@@ -346,8 +361,14 @@ Replacement ReplaceFile(const FileLocation& where, std::string_view data, const 
 // old file stays whole. A write stopped part way (the program killed) can leave a mix.
 bool RewriteInPlace(int fd, std::string_view data, off_t oldSize) {
     const auto size = static_cast<off_t>(data.size());
-    return (size <= oldSize || ::posix_fallocate(fd, 0, size) == 0) &&
-           ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data) && ::ftruncate(fd, size) == 0 &&
+    if (size > oldSize) {
+        // posix_fallocate says why it failed by its result, not through errno.
+        if (const int error = ::posix_fallocate(fd, 0, size); error != 0) {
+            errno = error;
+            return false;
+        }
+    }
+    return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data) && ::ftruncate(fd, size) == 0 &&
            ::fsync(fd) == 0;
 }
 
@@ -390,6 +411,7 @@ bool WriteProfileSections(const std::string& path, const std::vector<ProfileSect
         if (HoldsLineBreakOrNul(section.name) ||
             std::any_of(section.entries.begin(), section.entries.end(),
                         [](const std::string& entry) { return HoldsLineBreakOrNul(entry); })) {
+            errno = EINVAL;
             return false;
         }
     }

@@ -50,7 +50,8 @@ struct ProfileSection {
 // belongs to the user the program runs as or to root. Refuses (false, nothing changed) a name
 // or entry holding CR, LF or NUL, a link that may not be followed, and a file that exists but
 // cannot be opened for reading and writing or is not a regular file. False when the write
-// failed.
+// failed. A new file replacing the old one is in place for good (its folder synced) before
+// true is returned. After false, errno says why (EINVAL for a refused name or entry).
 bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections);
 
 }  // namespace profile

@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "app/CQuorvelApp.h"
 #include "desktop/messagebox.h"
@@ -470,8 +472,10 @@ void TestApp::failedSaveAtEnd() {
         QCOMPARE(catcher.boxes[0].text, warning);
         QCOMPARE(catcher.boxes[0].caption, QStringLiteral("警告"));
     }
+    // No file may grow, so the write failed with EFBIG, and the line says so.
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     QCOMPARE(QString::fromUtf8(reported),
-             watched ? QString() : QStringLiteral("警告: ") + warning + u'\n');
+             watched ? QString() : QStringLiteral("警告: ") + warning + " (" + reason + ")\n");
     QCOMPARE(ReadAll(folder.Settings()), defaults);
     QCOMPARE(QDir(QFileInfo(folder.Settings()).path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

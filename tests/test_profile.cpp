@@ -529,11 +529,15 @@ void TestProfile::failedWriteKeepsOldFile() {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
-        ::_exit(profile::WriteProfileSections(target, {{"KEYWORD", entries}}) ? 1 : 0);
+        if (profile::WriteProfileSections(target, {{"KEYWORD", entries}})) {
+            ::_exit(1);
+        }
+        ::_exit(errno == EFBIG ? 0 : 2);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the write did not report failure");
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) != 1, "the write did not report failure");
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the failure did not say EFBIG");
     QCOMPARE(ReadBytes(path), before);
     QCOMPARE(Listing(dir.path()), QStringList{kFileName});
 }
@@ -558,8 +562,12 @@ void TestProfile::lineBreaksAndNulRefused() {
     const QByteArray before("[KEYWORD]\r\nkey1 = old\r\n[FONT]\r\nsize = 10\r\n");
     WriteBytes(path, before);
     // A good section in the same call goes unwritten too: the file changes whole or not at all.
-    QVERIFY(!profile::WriteProfileSections(
-        Std(path), {{"TAIL", {"line = 5"}}, {Std(section), {"flag = 1", Std(entry)}}}));
+    errno = 0;
+    const bool written = profile::WriteProfileSections(
+        Std(path), {{"TAIL", {"line = 5"}}, {Std(section), {"flag = 1", Std(entry)}}});
+    const int why = errno;
+    QVERIFY(!written);
+    QCOMPARE(why, EINVAL);
     QCOMPARE(ReadBytes(path), before);
     QCOMPARE(Listing(dir.path()), QStringList{kFileName});
 }
@@ -831,6 +839,7 @@ void TestProfile::inPlaceRewrite_data() {
     QTest::addColumn<QByteArrayList>("entries");
     QTest::addColumn<QString>("disk");
     QTest::addColumn<QByteArray>("after");  // null: the old bytes stay
+    QTest::addColumn<int>("error");         // why the write failed
 
     const QByteArray small("[A]\r\nx = 1\r\n[KEYWORD]\r\nflag = 0\r\n[B]\r\ny = 2\r\n");
     QByteArray large("[A]\r\nx = 1\r\n[KEYWORD]\r\n");
@@ -840,12 +849,12 @@ void TestProfile::inPlaceRewrite_data() {
     large += "[B]\r\ny = 2\r\n";
     QTest::newRow("shorter: cut to the new length")
         << large << QByteArrayList{"flag = 1"} << QString()
-        << QByteArray("[A]\r\nx = 1\r\n[KEYWORD]\r\nflag = 1\r\n[B]\r\ny = 2\r\n");
-    QTest::newRow("longer") << small << LongKeywordEntries() << QString() << large;
+        << QByteArray("[A]\r\nx = 1\r\n[KEYWORD]\r\nflag = 1\r\n[B]\r\ny = 2\r\n") << 0;
+    QTest::newRow("longer") << small << LongKeywordEntries() << QString() << large << 0;
     QTest::newRow("longer past a file size limit")
-        << small << LongKeywordEntries() << "limit" << QByteArray();
+        << small << LongKeywordEntries() << "limit" << QByteArray() << EFBIG;
     QTest::newRow("longer on a full disk")
-        << small << LongKeywordEntries() << "tmpfs" << QByteArray();
+        << small << LongKeywordEntries() << "tmpfs" << QByteArray() << ENOSPC;
 }
 
 void TestProfile::inPlaceRewrite() {
@@ -853,13 +862,19 @@ void TestProfile::inPlaceRewrite() {
     QFETCH(QByteArrayList, entries);
     QFETCH(QString, disk);
     QFETCH(QByteArray, after);
+    QFETCH(int, error);
     const auto body = [&](const QString& folder) {
         const QString path = QDir(folder).filePath(kFileName);
         std::unique_ptr<FileSizeLimit> limit;
         if (disk == "limit") {
             limit = std::make_unique<FileSizeLimit>(rlim_t(before.size()));
         }
-        QCOMPARE(WriteOne(path, "KEYWORD", entries), !after.isNull());
+        const bool written = WriteOne(path, "KEYWORD", entries);
+        const int why = errno;
+        QCOMPARE(written, !after.isNull());
+        if (!written) {
+            QCOMPARE(why, error);
+        }
     };
     if (unprivileged::InChild()) {
         body(unprivileged::ChildFolder());
