@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "desktop/messagebox.h"
 #include "desktop/qttranslations.h"
@@ -54,7 +55,7 @@ CQuorvelApp* CQuorvelApp::Instance() {
     return static_cast<CQuorvelApp*>(QCoreApplication::instance());
 }
 
-bool CQuorvelApp::InitInstance() {
+bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs) {
     m_pSettings = new CSettings;
     if (!m_pSettings->m_bReady) {
         desktop::ShowPlainMessage(QStringLiteral("設定クラス生成失敗"), QStringLiteral("エラー"));
@@ -73,6 +74,12 @@ bool CQuorvelApp::InitInstance() {
         connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::SaveForSession);
     m_leaving = connect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseMainWindow);
     m_pMainWnd->show();
+    if (!logs.empty()) {
+        // From the event loop, as a choice in the open dialog would come, so that its boxes
+        // and the ends a signal asks for run as they do there.
+        QTimer::singleShot(0, m_pMainWnd,
+                           [window = m_pMainWnd.data(), logs] { window->OnCommandLine(logs); });
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CQuorvelDlg;
 class CSettings;
@@ -11,8 +13,7 @@ namespace desktop {
 class TerminationRequests;
 }
 
-// The application object: owns the settings store and runs start-up and shutdown. The
-// program reads no command-line arguments of its own.
+// The application object: owns the settings store and runs start-up and shutdown.
 class CQuorvelApp : public QApplication {
     Q_OBJECT
 
@@ -23,13 +24,14 @@ class CQuorvelApp : public QApplication {
     // The one application object.
     static CQuorvelApp* Instance();
 
-    // Creates the store, then the main window, and shows the window. False, after telling
-    // the user, when the store is not ready or the window cannot be made: the program must
-    // end at once. From a true result on, the destruction of the main window ends the event
-    // loop, and SIGTERM, SIGINT, SIGHUP and the end of the desktop session close it in order;
-    // after such an end, which nobody watches, messages go to standard error, not to boxes.
-    // The desktop session's saves (checkpoints too) write the settings file and end nothing.
-    bool InitInstance();
+    // Creates the store, then the main window, and shows the window; once the event loop
+    // runs, the window opens the logs named on the command line (CQuorvelDlg::OnCommandLine).
+    // False, after telling the user, when the store is not ready or the window cannot be
+    // made: the program must end at once. From a true result on, the destruction of the main window
+    // ends the event loop, and SIGTERM, SIGINT, SIGHUP and the end of the desktop session close it
+    // in order; after such an end, which nobody watches, messages go to standard error, not to
+    // boxes. The desktop session's saves (checkpoints too) write the settings file and end nothing.
+    bool InitInstance(const std::vector<std::string>& logs = {});
     // Deletes the main window if it is still there, then the store (a ready store writes the
     // settings file; the termination signals are caught until it is done, and dropped from then
     // on to the end of the process). The process's exit code.

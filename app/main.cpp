@@ -1,11 +1,18 @@
 #include "app/CQuorvelApp.h"
+#include "app/CommandLine.h"
+#include "desktop/currentdir.h"
 #include "desktop/displayplatform.h"
 
 int main(int argc, char** argv) {
     // Qt takes its window system when the application object is made.
     desktop::SelectDisplayPlatform();
+    // Qt takes its own options out of argc and argv; the rest are ours.
     CQuorvelApp app(argc, argv);
-    if (app.InitInstance()) {
+    const CommandLine line = ParseCommandLine({argv, argv + argc}, desktop::ReadCurrentDirectory());
+    if (line.action != CommandLine::Action::Run) {
+        return PrintReply(line);
+    }
+    if (app.InitInstance(line.files)) {
         app.exec();
     }
     return app.ExitInstance();
