@@ -56,7 +56,23 @@ CQuorvelApp* CQuorvelApp::Instance() {
 }
 
 bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs) {
+    // Caught before anything can show a box, so that no moment of the start is left to a
+    // signal's default, which kills.
+    m_pTermination = std::make_unique<desktop::TerminationRequests>();
+    connect(m_pTermination.get(), &desktop::TerminationRequests::requested, this,
+            &CQuorvelApp::EndUnwatched);
+    m_bEndAsked = false;
+    m_bStarting = true;
+    const bool started = Start(logs);
+    m_bStarting = false;
+    return started && !m_bEndAsked;
+}
+
+bool CQuorvelApp::Start(const std::vector<std::string>& logs) {
     m_pSettings = new CSettings;
+    if (m_bEndAsked) {
+        return false;
+    }
     if (!m_pSettings->m_bReady) {
         desktop::ShowPlainMessage(QStringLiteral("設定クラス生成失敗"), QStringLiteral("エラー"));
         return false;
@@ -67,9 +83,6 @@ bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs) {
         return false;
     }
     connect(m_pMainWnd, &QObject::destroyed, this, &QCoreApplication::quit);
-    m_pTermination = std::make_unique<desktop::TerminationRequests>();
-    connect(m_pTermination.get(), &desktop::TerminationRequests::requested, this,
-            &CQuorvelApp::EndUnwatched);
     m_sessionSave =
         connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::SaveForSession);
     m_leaving = connect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseMainWindow);
@@ -110,7 +123,7 @@ void CQuorvelApp::CloseMainWindow() {
     }
 }
 
-void CQuorvelApp::SaveForSession() {
+void CQuorvelApp::SaveForSession(QSessionManager& manager) {
     if (!m_pMainWnd) {
         return;
     }
@@ -119,14 +132,23 @@ void CQuorvelApp::SaveForSession() {
     // into a box that would hold it up. After a checkpoint the boxes come back.
     const bool nobodyWatching = desktop::NobodyWatching();
     desktop::SetNobodyWatching(true);
-    m_pSettings->SaveFile();
+    const bool saved = m_pSettings->SaveFile();
     desktop::SetNobodyWatching(nobodyWatching);
+    if (!saved) {
+        // The one way Qt has to answer that the save failed. At a checkpoint that is all it
+        // does; at the end of the session it also asks the session manager, if that lets
+        // programs speak, to call the end off, and Qt says no more of which save this is.
+        manager.cancel();
+    }
 }
 
 void CQuorvelApp::EndUnwatched() {
     desktop::SetNobodyWatching(true);
-    // The event loop has ended already; a warning of the final save waits for nobody now.
-    if (m_bFinalSave) {
+    // Before the event loop runs, and once it has ended for the final save, there is no loop
+    // to end: a box of the start or of the save waits for nobody now, and the start goes no
+    // further.
+    if (m_bStarting || m_bFinalSave) {
+        m_bEndAsked = true;
         if (QWidget* modal = activeModalWidget()) {
             modal->close();
         }

@@ -2,8 +2,12 @@
 #include "app/CommandLine.h"
 #include "desktop/currentdir.h"
 #include "desktop/displayplatform.h"
+#include "desktop/termination.h"
 
 int main(int argc, char** argv) {
+    // First of all, so that SIGTERM, SIGINT and SIGHUP never kill the program: one that comes
+    // while Qt starts waits for the event loop, or for the first box of the start.
+    desktop::CatchTerminationSignals();
     // Qt takes its window system when the application object is made.
     desktop::SelectDisplayPlatform();
     // Qt takes its own options out of argc and argv; the rest are ours.
