@@ -29,6 +29,7 @@ saves_work() {
     chmod 755 "$work/start"
     chmod 644 "$work/start/Quorvel.ini"
 }
+# The start of the warning's line; the reason the system gave may follow.
 warning='警告: 設定ファイルが作成できませんでした'
 
 # The session manager reads its commands from a pipe the script keeps open on descriptor 3.
@@ -70,7 +71,7 @@ kept=$(cat "$work/start/Quorvel.ini")
 echo checkpoint >&3
 wait_for 10 said 'saved 0' 1 || fail "no failed answer to the checkpoint: $(cat "$work/manager.log")"
 said 'cancel asked' 1 && fail "a checkpoint asked for the end to be called off"
-wait_for 5 grep -qx "$warning" "$work/quorvel.log" || fail "no warning: $(cat "$work/quorvel.log")"
+wait_for 5 grep -q "^$warning" "$work/quorvel.log" || fail "no warning: $(cat "$work/quorvel.log")"
 [ "$(cat "$work/start/Quorvel.ini")" = "$kept" ] || fail "the failed save changed the file"
 kill -0 "$pid" 2>/dev/null || fail "the program ended at a failed checkpoint"
 saves_work

@@ -48,6 +48,7 @@ end_with() {
     [ "$status" = 0 ] || fail "SIG$1 at $moment: status $status: $(cat "$work/err")"
 }
 
+# The start of the warning's line; the reason the system gave may follow.
 warning='警告: 設定ファイルが作成できませんでした'
 # A complete file with a key the program does not keep: the save at the end drops it.
 settings=$'[SCREEN]\r\nleft = 0\r\nright = 640\r\ntop = 0\r\nbottom = 480\r\nstale = 1\r\n'
@@ -82,7 +83,7 @@ for signal in TERM INT HUP; do
     wait_for 20 warning_shown || fail "no start-up warning: $(cat "$work/err")"
     end_with "$signal"
     runner=()
-    [ "$(grep -cx "$warning" "$work/err")" = 1 ] ||
+    [ "$(grep -c "^$warning" "$work/err")" = 1 ] ||
         fail "SIG$signal at $moment: standard error says: $(cat "$work/err")"
     [ -z "$(ls -A "$folder")" ] || fail "SIG$signal at $moment: left $(ls -A "$folder")"
 done
