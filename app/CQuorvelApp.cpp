@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "desktop/messagebox.h"
 #include "desktop/qttranslations.h"
@@ -54,8 +55,24 @@ CQuorvelApp* CQuorvelApp::Instance() {
     return static_cast<CQuorvelApp*>(QCoreApplication::instance());
 }
 
-bool CQuorvelApp::InitInstance() {
+bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs) {
+    // Caught before anything can show a box, so that no moment of the start is left to a
+    // signal's default, which kills.
+    m_pTermination = std::make_unique<desktop::TerminationRequests>();
+    connect(m_pTermination.get(), &desktop::TerminationRequests::requested, this,
+            &CQuorvelApp::EndUnwatched);
+    m_bEndAsked = false;
+    m_bStarting = true;
+    const bool started = Start(logs);
+    m_bStarting = false;
+    return started && !m_bEndAsked;
+}
+
+bool CQuorvelApp::Start(const std::vector<std::string>& logs) {
     m_pSettings = std::make_unique<CSettings>();
+    if (m_bEndAsked) {
+        return false;
+    }
     if (!m_pSettings->m_bReady) {
         desktop::ShowPlainMessage(QStringLiteral("設定クラス生成失敗"), QStringLiteral("エラー"));
         return false;
@@ -66,13 +83,16 @@ bool CQuorvelApp::InitInstance() {
         return false;
     }
     connect(m_pMainWnd, &QObject::destroyed, this, &QCoreApplication::quit);
-    m_pTermination = std::make_unique<desktop::TerminationRequests>();
-    connect(m_pTermination.get(), &desktop::TerminationRequests::requested, this,
-            &CQuorvelApp::EndUnwatched);
     m_sessionSave =
         connect(this, &QGuiApplication::commitDataRequest, this, &CQuorvelApp::SaveForSession);
     m_leaving = connect(this, &QCoreApplication::aboutToQuit, this, &CQuorvelApp::CloseMainWindow);
     m_pMainWnd->show();
+    if (!logs.empty()) {
+        // From the event loop, as a choice in the open dialog would come, so that its boxes
+        // and the ends a signal asks for run as they do there.
+        QTimer::singleShot(0, m_pMainWnd,
+                           [window = m_pMainWnd.data(), logs] { window->OnCommandLine(logs); });
+    }
     return true;
 }
 
@@ -102,7 +122,7 @@ void CQuorvelApp::CloseMainWindow() {
     }
 }
 
-void CQuorvelApp::SaveForSession() {
+void CQuorvelApp::SaveForSession(QSessionManager& manager) {
     if (!m_pMainWnd) {
         return;
     }
@@ -111,14 +131,23 @@ void CQuorvelApp::SaveForSession() {
     // into a box that would hold it up. After a checkpoint the boxes come back.
     const bool nobodyWatching = desktop::NobodyWatching();
     desktop::SetNobodyWatching(true);
-    m_pSettings->SaveFile();
+    const bool saved = m_pSettings->SaveFile();
     desktop::SetNobodyWatching(nobodyWatching);
+    if (!saved) {
+        // The one way Qt has to answer that the save failed. At a checkpoint that is all it
+        // does; at the end of the session it also asks the session manager, if that lets
+        // programs speak, to call the end off, and Qt says no more of which save this is.
+        manager.cancel();
+    }
 }
 
 void CQuorvelApp::EndUnwatched() {
     desktop::SetNobodyWatching(true);
-    // The event loop has ended already; a warning of the final save waits for nobody now.
-    if (m_bFinalSave) {
+    // Before the event loop runs, and once it has ended for the final save, there is no loop
+    // to end: a box of the start or of the save waits for nobody now, and the start goes no
+    // further.
+    if (m_bStarting || m_bFinalSave) {
+        m_bEndAsked = true;
         if (QWidget* modal = activeModalWidget()) {
             modal->close();
         }

@@ -3,16 +3,18 @@
 #include <QApplication>
 #include <QPointer>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CQuorvelDlg;
 class CSettings;
+class QSessionManager;
 
 namespace desktop {
 class TerminationRequests;
 }
 
-// The application object: owns the settings store and runs start-up and shutdown. The
-// program reads no command-line arguments of its own.
+// The application object: owns the settings store and runs start-up and shutdown.
 class CQuorvelApp : public QApplication {
     Q_OBJECT
 
@@ -23,13 +25,17 @@ class CQuorvelApp : public QApplication {
     // The one application object.
     static CQuorvelApp* Instance();
 
-    // Creates the store, then the main window, and shows the window. False, after telling
-    // the user, when the store is not ready or the window cannot be made: the program must
-    // end at once. From a true result on, the destruction of the main window ends the event
-    // loop, and SIGTERM, SIGINT, SIGHUP and the end of the desktop session close it in order;
-    // after such an end, which nobody watches, messages go to standard error, not to boxes.
-    // The desktop session's saves (checkpoints too) write the settings file and end nothing.
-    bool InitInstance();
+    // Creates the store, then the main window, and shows the window; once the event loop
+    // runs, the window opens the logs named on the command line (CQuorvelDlg::OnCommandLine).
+    // False, after telling the user, when the store is not ready or the window cannot be
+    // made: the program must end at once. SIGTERM, SIGINT and SIGHUP are caught from its first
+    // step on: one that comes while a box of the start waits closes the box and makes the
+    // result false too (from then on messages go to standard error, not to boxes). From a true
+    // result on, the destruction of the main window ends the event loop, and those signals and
+    // the end of the desktop session close it in order; after such an end, which nobody
+    // watches, messages go to standard error. The desktop session's saves (checkpoints too)
+    // write the settings file and end nothing.
+    bool InitInstance(const std::vector<std::string>& logs = {});
     // Deletes the main window if it is still there, then the store (a ready store writes the
     // settings file; the termination signals are caught until it is done, and dropped from then
     // on to the end of the process). The process's exit code.
@@ -48,19 +54,25 @@ class CQuorvelApp : public QApplication {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The steps of InitInstance after the termination signals are caught; false when the
+    // program must end.
+    bool Start(const std::vector<std::string>& logs);
     // Closes the main window as its title bar does, unless it has been closed already.
     void CloseMainWindow();
     // The session manager saves the session, for a checkpoint or before its end: hands the
-    // main window's working copy to the store, which writes the settings file, and goes on.
-    // Only the session manager's die, which arrives as a Quit event, ends the program.
-    void SaveForSession();
-    // A termination signal: ends the event loop, or, during the final save, closes the
-    // warning box nobody will answer.
+    // main window's working copy to the store, which writes the settings file, and goes on;
+    // a save that fails is answered as failed (QSessionManager::cancel). Only the session
+    // manager's die, which arrives as a Quit event, ends the program.
+    void SaveForSession(QSessionManager& manager);
+    // A termination signal: ends the event loop, or, while none runs yet (InitInstance) or any
+    // more (the final save), closes the box nobody will answer and asks for the end.
     void EndUnwatched();
 
-    // What ends a run once the main window is up; undone by ExitInstance.
+    // What ends a run from the start of InitInstance on; undone by ExitInstance.
     std::unique_ptr<desktop::TerminationRequests> m_pTermination;
     QMetaObject::Connection m_sessionSave;
     QMetaObject::Connection m_leaving;
     bool m_bFinalSave = false;
+    bool m_bStarting = false;  // within InitInstance
+    bool m_bEndAsked = false;  // a signal came while no event loop ran
 };

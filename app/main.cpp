@@ -1,11 +1,28 @@
 #include "app/CQuorvelApp.h"
+#include "app/CommandLine.h"
+#include "desktop/currentdir.h"
 #include "desktop/displayplatform.h"
+#include "desktop/termination.h"
 
 int main(int argc, char** argv) {
+    // First of all, so that SIGTERM, SIGINT and SIGHUP never kill the program: one that comes
+    // while Qt starts waits for the event loop, or for the first box of the start.
+    desktop::CatchTerminationSignals();
+    // Help and the version need no display: they are answered before Qt looks for one, when
+    // no option of Qt's comes before them. Anything else waits until Qt has taken its own.
+    if (const CommandLine asked = ParseCommandLine({argv, argv + argc}, std::nullopt);
+        asked.action == CommandLine::Action::Help || asked.action == CommandLine::Action::Version) {
+        return PrintReply(asked);
+    }
     // Qt takes its window system when the application object is made.
     desktop::SelectDisplayPlatform();
+    // Qt takes its own options out of argc and argv; the rest are ours.
     CQuorvelApp app(argc, argv);
-    if (app.InitInstance()) {
+    const CommandLine line = ParseCommandLine({argv, argv + argc}, desktop::ReadCurrentDirectory());
+    if (line.action != CommandLine::Action::Run) {
+        return PrintReply(line);
+    }
+    if (app.InitInstance(line.files)) {
         app.exec();
     }
     return app.ExitInstance();

@@ -52,15 +52,26 @@ bool TakeSignals() {
     return any;
 }
 
+bool Installed() {
+    static const bool installed = InstallHandler();
+    return installed;
+}
+
 }  // namespace
 
+void CatchTerminationSignals() { Installed(); }
+
 TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent) {
-    static const bool installed = InstallHandler();
-    if (!installed) {
+    static bool first = true;
+    if (!Installed()) {
         return;
     }
-    // A signal that came while no instance listened was meant for an end that is over.
-    TakeSignals();
+    // A signal that came while no instance listened after the first was meant for an end that
+    // is over.
+    if (!first) {
+        TakeSignals();
+    }
+    first = false;
     auto* notifier = new QSocketNotifier(g_readFd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &TerminationRequests::Drain);
 }

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the application object: the order of InitInstance, the failures
-// that end the program, the help key and the orderly ends on signals and session end.
+// that end the program, the help key, the orderly ends on signals and session end, and the
+// command-line options the real program answers without a window.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,10 +24,12 @@
 #include "support/filesizelimit.h"
 #include "support/modal.h"
 #include "support/testmain.h"
+#include "text/codepage.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/VersionText.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -171,6 +174,9 @@ class TestApp : public QObject {
     void failedSaveAtEnd_data();
     void failedSaveAtEnd();
     void signalWhileFinalWarningShows();
+    void answersWithoutWindow_data();
+    void answersWithoutWindow();
+    void versionIsTheDialogsRelease();
 };
 
 void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
@@ -507,6 +513,98 @@ void TestApp::signalWhileFinalWarningShows() {
     QVERIFY(raised);
     QVERIFY2(pollsAfter <= kPatience, "the warning waited on after SIGTERM");
     QVERIFY(!app->m_pSettings);
+}
+
+void TestApp::answersWithoutWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("locale");  // LC_ALL
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");   // the start of standard output, in the locale's bytes
+    QTest::addColumn<QString>("err");   // all of standard error
+    QTest::addColumn<bool>("display");  // false: no display of any kind to connect to
+    const QString usage = QStringLiteral("Usage: quorvel [OPTION]... [FILE]\n");
+    const QString usageJa = QStringLiteral("使い方: quorvel [オプション]... [ファイル]\n");
+    const QString version = QStringLiteral("Quorvel " QUORVEL_VERSION "\n");
+    const auto unknown = [](const QString& option) {
+        return "quorvel: unknown option '" + option +
+               "'\nTry 'quorvel --help' for more information.\n";
+    };
+    QTest::newRow("--help") << QStringList{"--help"} << "C.UTF-8" << 0 << usage << "" << true;
+    QTest::newRow("-h") << QStringList{"-h"} << "C.UTF-8" << 0 << usage << "" << true;
+    QTest::newRow("--help, after a file")
+        << QStringList{"a.log", "--help"} << "C" << 0 << usage << "" << true;
+    QTest::newRow("--help, Japanese")
+        << QStringList{"--help"} << "ja_JP.UTF-8" << 0 << usageJa << "" << true;
+    QTest::newRow("--help, Japanese in EUC-JP")
+        << QStringList{"--help"} << "ja_JP.eucJP" << 0 << usageJa << "" << true;
+    QTest::newRow("--version") << QStringList{"--version"} << "C.UTF-8" << 0 << version << ""
+                               << true;
+    QTest::newRow("--version, Qt's option before it")
+        << QStringList{"-style", "fusion", "--version"} << "C.UTF-8" << 0 << version << "" << true;
+    QTest::newRow("--version, Japanese")
+        << QStringList{"--version"} << "ja_JP.UTF-8" << 0 << version << "" << true;
+    QTest::newRow("--help without a display")
+        << QStringList{"--help"} << "C.UTF-8" << 0 << usage << "" << false;
+    QTest::newRow("--version without a display")
+        << QStringList{"--version"} << "C.UTF-8" << 0 << version << "" << false;
+    QTest::newRow("unknown long option")
+        << QStringList{"--follow"} << "C.UTF-8" << 2 << "" << unknown("--follow") << true;
+    QTest::newRow("unknown short option")
+        << QStringList{"-f"} << "C" << 2 << "" << unknown("-f") << true;
+    QTest::newRow("--help with a value")
+        << QStringList{"--help=all"} << "C.UTF-8" << 2 << "" << unknown("--help=all") << true;
+    QTest::newRow("unknown option after a file")
+        << QStringList{"a.log", "-x"} << "C.UTF-8" << 2 << "" << unknown("-x") << true;
+    QTest::newRow("unknown option, Japanese")
+        << QStringList{"--follow"} << "ja_JP.UTF-8" << 2 << ""
+        << QStringLiteral(
+               "quorvel: 解釈できないオプションです: '--follow'\n"
+               "使い方は 'quorvel --help' で表示されます。\n")
+        << true;
+}
+
+void TestApp::answersWithoutWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(bool, display);
+    QTemporaryDir folder;
+    // Without a runtime folder of its own Qt would remark on that on standard error.
+    QTemporaryDir runtime;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.remove(QStringLiteral("LANGUAGE"));
+    if (!display) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+    }
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral(QUORVEL_BINARY), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const text::CodePage codePage(locale.endsWith(QLatin1String("eucJP")) ? "EUC-JP" : "UTF-8");
+    const QByteArray output = program.readAllStandardOutput();
+    QVERIFY2(output.startsWith(codePage.FromUnicode(out)) && out.isEmpty() == output.isEmpty(),
+             output.constData());
+    QCOMPARE(program.readAllStandardError(), codePage.FromUnicode(err));
+    // Neither the settings store nor a window was made: no settings file was written.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestApp::versionIsTheDialogsRelease() {
+    // --version prints the project's version; the version dialog's banner names its release.
+    const QString release = QStringLiteral(QUORVEL_VERSION).section(u'.', 0, 2);
+    const QString banner = QString::fromUtf8(kVersionText.data(), kVersionText.size());
+    QVERIFY2(banner.startsWith(QStringLiteral(" --- Quorvel  ver") + release + u' '),
+             qPrintable(release));
 }
 
 QUORVEL_TEST_MAIN(TestApp)

@@ -97,6 +97,9 @@ class CQuorvelDlg : public QDialog, private RunSink {
     // path ending in ".txt" or ".log" replaces the followed log; anything else is refused
     // with a message and changes nothing.
     void OnDropFiles(const std::vector<std::string>& paths);
+    // paths: the files named on the command line. One is followed as if it had been chosen
+    // in the open dialog; several are refused as a drop of several is, and none opens nothing.
+    void OnCommandLine(const std::vector<std::string>& paths);
 
     // --- Dialogs (ui/CColorDlg.cpp, ui/CVersionDlg.cpp) ---
     void OnSetting();

@@ -18,6 +18,15 @@ namespace {
 const char kFilterName[] = "ログファイル(*.txt, *.log)";
 const char kFilterPatterns[] = " (*.txt *.log)";
 
+// Says, over window, that only one file can be opened, when paths holds more; true then.
+bool RefusedSeveral(QWidget* window, const std::vector<std::string>& paths) {
+    if (paths.size() < 2) {
+        return false;
+    }
+    desktop::ShowAppMessage(window, QStringLiteral("オープン出来るファイルは１つだけです"));
+    return true;
+}
+
 bool IsLogFileName(std::string_view path) {
     return path.ends_with(".txt") || path.ends_with(".log");
 }
@@ -88,8 +97,7 @@ void CQuorvelDlg::OnExit() {
 }
 
 void CQuorvelDlg::OnDropFiles(const std::vector<std::string>& paths) {
-    if (paths.size() >= 2) {
-        desktop::ShowAppMessage(this, QStringLiteral("オープン出来るファイルは１つだけです"));
+    if (RefusedSeveral(this, paths)) {
         return;
     }
     const std::string path = paths.empty() ? std::string() : paths.front();
@@ -100,6 +108,14 @@ void CQuorvelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     }
     CloseLog();
     m_strLogPath = path;
+    OpenLog();
+}
+
+void CQuorvelDlg::OnCommandLine(const std::vector<std::string>& paths) {
+    if (RefusedSeveral(this, paths) || paths.empty()) {
+        return;
+    }
+    m_strLogPath = paths.front();
     OpenLog();
 }
 

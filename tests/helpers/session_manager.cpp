@@ -3,7 +3,9 @@
 //
 // It prints "SESSION_MANAGER=<address>" once it listens (local connections only), then one
 // line for each thing that happens: "registered", "saved 1" or "saved 0" (the client's
-// SaveYourselfDone), "die" (sent after a shutdown's save), "closed" (the client went away).
+// SaveYourselfDone), "cancel asked" (the client asked, done with its interaction, to call the
+// shutdown off; it goes on regardless), "die" (sent after a shutdown's save), "closed" (the
+// client went away). A client that asks to interact may at once.
 // A new client is asked for a local save at once, as the protocol asks of a session manager.
 // Commands, one a line: "checkpoint" asks the client to save without ending the session;
 // "shutdown" asks it to save for the end of the session and, once it has, to die.
@@ -48,7 +50,11 @@ Status RegisterClient(SmsConn conn, SmPointer, char* previousId) {
 }
 
 void InteractRequest(SmsConn conn, SmPointer, int) { SmsInteract(conn); }
-void InteractDone(SmsConn, SmPointer, Bool) {}
+void InteractDone(SmsConn, SmPointer, Bool cancelShutdown) {
+    if (cancelShutdown) {
+        Say("cancel asked");
+    }
+}
 void SaveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
 void Phase2Request(SmsConn conn, SmPointer) { SmsSaveYourselfPhase2(conn); }
 

@@ -24,9 +24,8 @@ toggle_topmost() {
     xdotool key Up Return
 }
 
-# First start in an empty folder, with a log's path as argument: it opens nothing.
-printf 'a line\n' >"$work/start/app.log"
-start "$work/start/app.log"
+# First start in an empty folder: the settings are written before the window shows.
+start
 [ -f "$work/start/Quorvel.ini" ] || fail "no settings file when the window showed"
 expected=$(printf '%s\r\n' '[COLOR]' 'fgcolor = 0' 'bgcolor = 16777215' 'linecolor = 0' \
     'keycolor = 255' '[TAIL]' 'line = 100' '[SCREEN]' 'left = 0' 'right = 640' 'top = 0' \
@@ -34,7 +33,7 @@ expected=$(printf '%s\r\n' '[COLOR]' 'fgcolor = 0' 'bgcolor = 16777215' 'linecol
     'key6 = ' 'key7 = ' 'key8 = ' 'key9 = ' 'key10 = ' '[FONT]' 'size = 10')
 [ "$(cat "$work/start/Quorvel.ini")" = "$expected" ] || fail "the first start wrote other settings"
 wait_for 5 rect_is "$wid" "0 0 640 480" || fail "first start at $(outer_rect "$wid")"
-[ "$(xdotool getwindowname "$wid")" = "Quorvel" ] || fail "a command-line path was opened"
+[ "$(xdotool getwindowname "$wid")" = "Quorvel" ] || fail "a log was opened at start"
 
 # Always on top, twice, through the menu; the window stays where it is.
 above && fail "above at start"
@@ -194,7 +193,7 @@ wait_end
 wait_for 5 grep -q '警告: 設定ファイルが作成できませんでした' "$work/stderr.log" ||
     fail "no warning on standard error: $(cat "$work/stderr.log")"
 cmp -s "$work/saved.ini" "$work/start/Quorvel.ini" || fail "the failed save changed the file"
-[ "$(ls -A "$work/start")" = "$(printf 'Quorvel.ini\napp.log')" ] ||
+[ "$(ls -A "$work/start")" = Quorvel.ini ] ||
     fail "left in the start folder: $(ls -A "$work/start")"
 # A screen reader reads the log view through AT-SPI: a read-only multi-line text named ログ
 # holding the shown lines, with the colours, size and family of its runs; it hears where a

@@ -78,8 +78,8 @@ appstream_clean "the metainfo" validate "$metainfo"
 # The tree check also finds the desktop entry the metainfo launches.
 appstream_clean "the installed tree" validate-tree "$root"
 
-# The entry starts the program by the name it is installed under, without arguments (the
-# program opens nothing from its command line), and shows our icon.
+# The entry starts the program by the name it is installed under with the one file chosen
+# (a file manager's "Open With" for text files and logs), and shows our icon.
 desktop_value() { # key
     sed -n "/^\[Desktop Entry\]/,/^\[/{s/^$1=//p}" "$desktop"
 }
@@ -87,7 +87,8 @@ while read -r key value; do
     actual=$(desktop_value "$key")
     [ "$actual" = "$value" ] || fail "desktop entry $key is '$actual', expected '$value'"
 done <<EOF
-Exec quorvel
+Exec quorvel %f
+MimeType text/plain;text/x-log;
 TryExec quorvel
 Icon $app_id
 Name Quorvel
@@ -99,10 +100,13 @@ done
 
 # The metainfo carries the id its file is named by and announces the version being installed.
 grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
-# It names its developer and the command it provides; there is no public repository to name.
+# It names its developer, the command it provides and the types of file that command opens,
+# those of the desktop entry; there is no public repository to name.
 grep -q '<developer_name>[^<]' "$metainfo" || fail "metainfo names no developer"
-tr -d ' \n' <"$metainfo" | grep -q '<provides><binary>quorvel</binary></provides>' ||
-    fail "metainfo does not provide the binary quorvel"
+mediatypes=$(desktop_value MimeType | tr ';' '\n' | sed '/^$/d; s|.*|<mediatype>&</mediatype>|' |
+    tr -d '\n')
+tr -d ' \n' <"$metainfo" | grep -qF "<provides><binary>quorvel</binary>$mediatypes</provides>" ||
+    fail "metainfo does not provide the binary quorvel opening $(desktop_value MimeType)"
 ! grep -q 'type="vcs-browser"' "$metainfo" || fail "metainfo names a repository browser"
 project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 release=$(cut -d. -f1-3 <<<"$project_version")

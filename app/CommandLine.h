@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace text {
+class CodePage;
+}
+
+// What the program was asked for on its command line, once Qt has taken its own options
+// (-platform, -display, -style, ...) out of it.
+struct CommandLine {
+    enum class Action {
+        Run,            // start the window, with the files named
+        Help,           // -h, --help
+        Version,        // --version
+        UnknownOption,  // any other argument that starts with '-', before "--"
+    };
+    Action action = Action::Run;
+    // The files named, in their order, as bytes; a relative one joined to the start folder.
+    std::vector<std::string> files;
+    // The option that was not understood, as given.
+    std::string option;
+};
+
+// arguments: the program's name, then its arguments. Arguments are read in order: the first
+// option decides, "--" makes every later argument a file name, and "-" alone is a file name.
+// startFolder: the folder relative file names are taken from; without it they stay relative.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             const std::optional<std::string>& startFolder);
+
+// What the program prints instead of starting, for every action but Run.
+struct CommandLineReply {
+    int exitStatus = 0;  // 0 for help and version, 2 for an unknown option
+    bool toStandardError = false;
+    std::string bytes;  // the text in codePage's bytes; an option's own bytes as given
+};
+
+// The reply to line, in Japanese when japanese is set and in English otherwise.
+CommandLineReply ReplyTo(const CommandLine& line, bool japanese, const text::CodePage& codePage);
+
+// Whether the user's language, the first one Qt reads from LANGUAGE, LC_ALL, LC_MESSAGES and
+// LANG (as for the texts of Qt's dialogs), is Japanese.
+bool UserReadsJapanese();
+
+// Writes ReplyTo(line) in the user's language and code page where it belongs; its exit status.
+int PrintReply(const CommandLine& line);

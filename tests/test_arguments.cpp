@@ -1,0 +1,74 @@
+// How the command line that Qt leaves over is read: files, "--", "-" and the options.
+#include <QTest>
+
+#include "app/CommandLine.h"
+
+using Action = CommandLine::Action;
+
+class TestArguments : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void parse_data();
+    void parse();
+};
+
+void TestArguments::parse_data() {
+    QTest::addColumn<QStringList>("arguments");  // after the program's name
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("option");
+    const QString none;
+    QTest::newRow("nothing") << QStringList{} << int(Action::Run) << QStringList{} << none;
+    QTest::newRow("absolute file") << QStringList{"/var/log/app.log"} << int(Action::Run)
+                                   << QStringList{"/var/log/app.log"} << none;
+    QTest::newRow("relative file") << QStringList{"logs/app.log"} << int(Action::Run)
+                                   << QStringList{"/start/logs/app.log"} << none;
+    QTest::newRow("any name") << QStringList{"README"} << int(Action::Run)
+                              << QStringList{"/start/README"} << none;
+    QTest::newRow("two files") << QStringList{"a.log", "/b.log"} << int(Action::Run)
+                               << QStringList{"/start/a.log", "/b.log"} << none;
+    QTest::newRow("- alone is a file")
+        << QStringList{"-"} << int(Action::Run) << QStringList{"/start/-"} << none;
+    QTest::newRow("after --, a dash name is a file")
+        << QStringList{"--", "-x.log", "--help", "--"} << int(Action::Run)
+        << QStringList{"/start/-x.log", "/start/--help", "/start/--"} << none;
+    QTest::newRow("file, then --")
+        << QStringList{"a.log", "--"} << int(Action::Run) << QStringList{"/start/a.log"} << none;
+    QTest::newRow("-h") << QStringList{"-h"} << int(Action::Help) << QStringList{} << none;
+    QTest::newRow("--help after a file")
+        << QStringList{"a.log", "--help"} << int(Action::Help) << QStringList{} << none;
+    QTest::newRow("--version") << QStringList{"--version"} << int(Action::Version) << QStringList{}
+                               << none;
+    QTest::newRow("the first option decides")
+        << QStringList{"--version", "--bogus"} << int(Action::Version) << QStringList{} << none;
+    QTest::newRow("unknown before known")
+        << QStringList{"--bogus", "--help"} << int(Action::UnknownOption) << QStringList{}
+        << "--bogus";
+    QTest::newRow("a single dash and a letter")
+        << QStringList{"-v"} << int(Action::UnknownOption) << QStringList{} << "-v";
+    QTest::newRow("an option with a value")
+        << QStringList{"--help=all"} << int(Action::UnknownOption) << QStringList{} << "--help=all";
+}
+
+void TestArguments::parse() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QStringList, files);
+    QFETCH(QString, option);
+    std::vector<std::string> argv{"quorvel"};
+    for (const QString& argument : arguments) {
+        argv.push_back(argument.toStdString());
+    }
+    const CommandLine line = ParseCommandLine(argv, std::string("/start"));
+    QCOMPARE(int(line.action), action);
+    QStringList parsed;
+    for (const std::string& file : line.files) {
+        parsed << QString::fromStdString(file);
+    }
+    QCOMPARE(parsed, files);
+    QCOMPARE(QString::fromStdString(line.option), option);
+}
+
+QTEST_GUILESS_MAIN(TestArguments)
+#include "test_arguments.moc"
