@@ -706,6 +706,19 @@ void TestLogViewAccessible::otherCallsOutOfRange() {
         m_dlg->m_pLogView->viewport()->mapToGlobal(view.bottomLeft()) + QPoint(0, 1000);
     QCOMPARE(text->offsetAtPoint(below), -1);
     QCOMPARE(text->offsetAtPoint(m_dlg->m_pLogView->viewport()->mapToGlobal(QPoint(5, 6))), 0);
+    // A selection and a caret out of range are kept to the text.
+    text->setSelection(0, INT_MIN, INT_MAX);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, count);
+    text->selection(1, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, 0);
+    text->setCursorPosition(INT_MAX);
+    QCOMPARE(text->cursorPosition(), count);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setCursorPosition(-7);
+    QCOMPARE(text->cursorPosition(), 0);
 }
 
 QUORVEL_TEST_MAIN(TestLogViewAccessible)
