@@ -1,5 +1,6 @@
 // What a screen reader asks of a full log view of 100 000 lines through its accessibility
-// text interface: each call at the start, the middle and the end of the text.
+// text interface: each call at the start, the middle and the end of the text; and of one
+// line as long as the view shows.
 #include <benchmark/benchmark.h>
 
 #include <QAccessible>
@@ -131,6 +132,28 @@ void BM_CaretAndSelection(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CaretAndSelection)->Unit(benchmark::kMicrosecond);
+
+// The word and the character in the middle of one line of 64 Ki characters, the longest
+// the view shows: the calls read the whole line.
+void BM_LongLine(benchmark::State& state) {
+    LogView view;
+    view.resize(800, 600);
+    view.Append(QStringLiteral("word 東京 ").repeated(8192), LogRunStyle());
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+    const auto type = static_cast<QAccessible::TextBoundaryType>(state.range(0));
+    const int middle = text->characterCount() / 2;
+    int start = 0;
+    int end = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text->textAtOffset(middle, type, &start, &end));
+    }
+    state.counters["line_chars"] = text->characterCount();
+}
+BENCHMARK(BM_LongLine)
+    ->Arg(QAccessible::CharBoundary)
+    ->Arg(QAccessible::WordBoundary)
+    ->Arg(QAccessible::LineBoundary)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
