@@ -60,6 +60,8 @@ void TestWordBoundary::wordsOfEveryScript_data() {
         << QStringLiteral("خطأ في الملف ٤٠٤،") << QStringList{"خطأ", "في", "الملف", "٤٠٤"};
     QTest::newRow("Arabic with vowel marks")
         << QStringLiteral("كَتَبَ الدَّرْسَ.") << QStringList{"كَتَبَ", "الدَّرْسَ"};
+    QTest::newRow("Persian with a zero-width non-joiner")
+        << QStringLiteral("می\u200Cخواهم بروم") << QStringList{"می\u200Cخواهم", "بروم"};
     QTest::newRow("Arabic and Latin mixed") << QStringLiteral("[00007] خطأ: file مفقود")
                                             << QStringList{"00007", "خطأ", "file", "مفقود"};
     QTest::newRow("beyond the BMP") << QStringLiteral("\U00020000\U0002000B ok \U0001F600 done")

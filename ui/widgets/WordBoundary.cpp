@@ -15,14 +15,15 @@ bool IsKanaMark(char32_t c) {
     return c == 0x30FC || c == 0xFF70 || c == 0x309B || c == 0x309C || c == 0xFF9E || c == 0xFF9F;
 }
 
-// The kind of character c, after a character of kind before.
+// The kind of character c, after a character of kind before. Combining marks and the zero-width
+// (non-)joiners go with the character before them.
 Kind KindOf(char32_t c, Kind before) {
     if (QChar::isSpace(c)) {
         return Kind::Blank;
     }
     const QChar::Category category = QChar::category(c);
     if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-        category == QChar::Mark_Enclosing || c == 0x200D) {
+        category == QChar::Mark_Enclosing || c == 0x200C || c == 0x200D) {
         return before == Kind::Blank ? Kind::Other : before;
     }
     if (IsKanaMark(c)) {
