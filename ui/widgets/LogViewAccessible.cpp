@@ -182,9 +182,7 @@ QString LogViewAccessible::Answer(Item item, int* startOffset, int* endOffset) c
 QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                         int* startOffset, int* endOffset) const {
     const int count = characterCount();
-    if (offset == -1) {
-        offset = count;
-    }
+    offset = offset == -1 ? count : offset;
     if (count == 0 || offset < 0 || offset > count ||
         (offset == count && boundaryType == QAccessible::CharBoundary)) {
         return None(startOffset, endOffset);
@@ -195,9 +193,7 @@ QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
 QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int* startOffset, int* endOffset) const {
     const int count = characterCount();
-    if (offset == -1) {
-        offset = count;
-    }
+    offset = offset == -1 ? count : offset;
     if (offset <= 0 || offset > count || boundaryType == QAccessible::NoBoundary) {
         return None(startOffset, endOffset);
     }
@@ -211,9 +207,7 @@ QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundar
 QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                            int* startOffset, int* endOffset) const {
     const int count = characterCount();
-    if (offset == -1) {
-        offset = count;
-    }
+    offset = offset == -1 ? count : offset;
     if (offset < 0 || offset >= count || boundaryType == QAccessible::NoBoundary) {
         return None(startOffset, endOffset);
     }
