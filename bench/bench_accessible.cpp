@@ -69,6 +69,23 @@ void BM_WholeText(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeText)->Unit(benchmark::kMillisecond);
 
+// The whole text at the view's bound of characters: 100 000 lines of 167 characters.
+void BM_WholeTextAtTheBound(benchmark::State& state) {
+    LogView view;
+    const QString line = QStringLiteral("[00001] %1\n").arg(QString(158, u'x'));
+    view.BeginBatch();
+    for (int i = 0; i < LogModel::kMaxLines; ++i) {
+        view.Append(line, LogRunStyle());
+    }
+    view.EndBatch();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text->text(0, text->characterCount()));
+    }
+    state.counters["chars"] = text->characterCount();
+}
+BENCHMARK(BM_WholeTextAtTheBound)->Unit(benchmark::kMillisecond);
+
 // One line's text through text(start, end), at the place.
 void BM_TextOfALine(benchmark::State& state) {
     const std::unique_ptr<CQuorvelDlg> dlg = FullWindow();

@@ -116,18 +116,7 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const {
     if (view->OffsetOf(to) <= view->OffsetOf(from)) {
         return {};
     }
-    QString text;
-    text.reserve(view->OffsetOf(to) - view->OffsetOf(from));
-    for (qsizetype line = from.line; line <= to.line; ++line) {
-        const QString lineText = view->LineText(line);
-        const qsizetype start = line == from.line ? from.column : 0;
-        const qsizetype end = line == to.line ? to.column : lineText.size();
-        text += QStringView(lineText).sliced(start, end - start);
-        if (line < to.line) {
-            text += u'\n';
-        }
-    }
-    return text;
+    return view->TextBetween(from, to);
 }
 
 LogViewAccessible::Item LogViewAccessible::ItemAt(qint64 offset,
