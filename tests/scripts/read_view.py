@@ -1,10 +1,11 @@
 # Starts the program in FOLDER, opens LOG there through its open dialog by keys, and prints
-# what AT-SPI shows of the log view once it holds LINES lines: its name, states and the
-# attributes of the first run, and the word, line and sentence at the start and at the end of
-# the text. Then, as a screen reader follows the view, it appends a line to
-# LOG and prints the text-inserted and caret-moved events the view sent for it, and empties the
-# view with the Setting menu's item, pressed through AT-SPI, and prints the text-removed and
-# caret-moved events of that; last, the text the view showed before the line was appended.
+# what AT-SPI shows of the main window (its role and name) and of the log view once it holds
+# LINES lines: its name, states, the attributes of the first run, and the word, line and
+# sentence at the start and at the end of the text. Then, as a screen reader follows the view,
+# it appends a line to LOG and prints the text-inserted and caret-moved events the view sent
+# for it, and empties the view with the Setting menu's item, pressed through AT-SPI, and prints
+# the text-removed and caret-moved events of that; last, the text the view showed before the
+# line was appended.
 # Run inside a D-Bus session whose AT-SPI bus is up, under an X server with a window manager.
 #   python3 read_view.py QUORVEL FOLDER LOG LINES
 import itertools
@@ -101,6 +102,8 @@ try:
     text = view.queryText()
     wait_for(10, lambda: text.getText(0, -1).count("\n") >= lines, "the log's lines")
     states = view.getState()
+    window = view.getApplication()[0]
+    print("window:", window.getRoleName(), window.name)
     print("role:", view.getRoleName())
     print("read-only:", not states.contains(pyatspi.STATE_EDITABLE))
     print("multi-line:", states.contains(pyatspi.STATE_MULTI_LINE))

@@ -206,6 +206,8 @@ if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     dbus-run-session -- /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/read_view.py" \
         "$binary" "$work/a11y" "$work/a11y/read.log" 2 >"$work/a11y.txt" 2>>"$work/quorvel.log" ||
         fail "AT-SPI did not show the view: $(cat "$work/a11y.txt")"
+    grep -qxF "window: frame $work/a11y/read.log" "$work/a11y.txt" ||
+        fail "the main window is not a frame named by its title: $(cat "$work/a11y.txt")"
     grep -qx 'read-only: True' "$work/a11y.txt" || fail "the view is not read-only: $(cat "$work/a11y.txt")"
     grep -qx 'multi-line: True' "$work/a11y.txt" || fail "the view is not multi-line"
     grep -qx 'count: 39' "$work/a11y.txt" || fail "wrong character count: $(cat "$work/a11y.txt")"
