@@ -3,7 +3,12 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "support/tailfixture.h"
 #include "support/testmain.h"
@@ -57,6 +62,101 @@ void RecordEvent(QAccessibleEvent* event) {
     }
 }
 
+// Ends the test with a message when a call it guards has not returned in time, instead of
+// leaving the test, and the view's thread, hanging.
+class Watchdog {
+  public:
+    explicit Watchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { Watch(); }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_changed.notify_one();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    // Guards the call described until Disarm.
+    void Arm(const QString& what) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_what = what.toStdString();
+            m_deadline = std::chrono::steady_clock::now() + m_limit;
+            m_bArmed = true;
+        }
+        m_changed.notify_one();
+    }
+    void Disarm() {
+        const std::lock_guard lock(m_mutex);
+        m_bArmed = false;
+    }
+
+  private:
+    void Watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_bStop) {
+            if (!m_bArmed) {
+                m_changed.wait(lock);
+            } else if (std::chrono::steady_clock::now() < m_deadline) {
+                m_changed.wait_until(lock, m_deadline);
+            } else {
+                qFatal("FAIL: %s did not return within %lld s", m_what.c_str(),
+                       static_cast<long long>(m_limit.count()));
+            }
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_what;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_bArmed = false;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+// One answer of textAtOffset, textBeforeOffset or textAfterOffset.
+struct Answer {
+    QString text;
+    int start;
+    int end;
+};
+
+enum class Ask { At, Before, After };
+
+Answer AskFor(Watchdog& watchdog, QAccessibleTextInterface* text, Ask ask, int offset,
+              QAccessible::TextBoundaryType type) {
+    static const char* const kAsks[] = {"textAtOffset", "textBeforeOffset", "textAfterOffset"};
+    watchdog.Arm(QStringLiteral("%1(%2, boundary %3)")
+                     .arg(QLatin1String(kAsks[static_cast<int>(ask)]))
+                     .arg(offset)
+                     .arg(static_cast<int>(type)));
+    Answer answer{QString(), -2, -2};
+    switch (ask) {
+        case Ask::At:
+            answer.text = text->textAtOffset(offset, type, &answer.start, &answer.end);
+            break;
+        case Ask::Before:
+            answer.text = text->textBeforeOffset(offset, type, &answer.start, &answer.end);
+            break;
+        case Ask::After:
+            answer.text = text->textAfterOffset(offset, type, &answer.start, &answer.end);
+            break;
+    }
+    watchdog.Disarm();
+    return answer;
+}
+
+// A log line in the view as the follower shows it.
+QString LogLine(int number) {
+    return QStringLiteral("[%1] 2026-12-20 12:00:00 東京でエラー line %2\n")
+        .arg(number, 5, 10, QLatin1Char('0'))
+        .arg(number);
+}
+
 // The attributes as key and value, without their order.
 QMap<QString, QString> Attributes(const QString& attributes) {
     QMap<QString, QString> map;
@@ -89,6 +189,13 @@ class TestLogViewAccessible : public QObject {
     void caretEventsFromKeys();
     void caretEventsThroughTheInterface_data();
     void caretEventsThroughTheInterface();
+    void boundariesAnswerAtAnyOffset_data();
+    void boundariesAnswerAtAnyOffset();
+    void boundaryItems_data();
+    void boundaryItems();
+    void boundariesWalkTheWholeText_data();
+    void boundariesWalkTheWholeText();
+    void otherCallsOutOfRange();
 
   private:
     QAccessibleTextInterface* Text() const;
@@ -391,6 +498,227 @@ void TestLogViewAccessible::caretEventsThroughTheInterface() {
     QCOMPARE(g_events, events);
     QCOMPARE(view->CaretPosition(), caret);
     QVERIFY(!view->HasSelection());
+}
+
+void TestLogViewAccessible::boundariesAnswerAtAnyOffset_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("type");
+    const QList<QPair<const char*, QAccessible::TextBoundaryType>> types{
+        {"character", QAccessible::CharBoundary},    {"word", QAccessible::WordBoundary},
+        {"sentence", QAccessible::SentenceBoundary}, {"paragraph", QAccessible::ParagraphBoundary},
+        {"line", QAccessible::LineBoundary},         {"no boundary", QAccessible::NoBoundary}};
+    // The full view holds as many lines as it keeps, the last one empty.
+    for (const int lines : {1, 3, int(LogModel::kMaxLines) - 1}) {
+        for (const auto& [name, type] : types) {
+            QTest::addRow("%d lines, %s", lines, name) << lines << int(type);
+        }
+    }
+}
+
+// Every call answers, at the offsets a screen reader asks for and beyond: the item holds the
+// offset, the item before ends where it starts and the one after starts where it ends, each
+// answer's text is the text between its offsets, and an offset out of range is answered with
+// nothing at -1.
+void TestLogViewAccessible::boundariesAnswerAtAnyOffset() {
+    QFETCH(int, lines);
+    QFETCH(int, type);
+    const auto boundary = static_cast<QAccessible::TextBoundaryType>(type);
+    QString log;
+    for (int number = 1; number <= lines; ++number) {
+        log += LogLine(number);
+    }
+    m_dlg->m_pLogView->Append(log, LogRunStyle());
+    QAccessibleTextInterface* text = Text();
+    const int count = text->characterCount();
+    QCOMPARE(count, log.size());
+    Watchdog watchdog(std::chrono::seconds(20));
+    for (const int offset :
+         {0, 1, count / 2, count - 1, count, -1, count + 1, INT_MAX, -2, INT_MIN}) {
+        const int place = offset == -1 ? count : offset;
+        const Answer at = AskFor(watchdog, text, Ask::At, offset, boundary);
+        const Answer before = AskFor(watchdog, text, Ask::Before, offset, boundary);
+        const Answer after = AskFor(watchdog, text, Ask::After, offset, boundary);
+        const QString where = QStringLiteral("offset %1").arg(offset);
+        for (const Answer* answer : {&at, &before, &after}) {
+            if (answer->start == -1) {
+                QVERIFY2(answer->end == -1 && answer->text.isEmpty(), qPrintable(where));
+            } else {
+                QVERIFY2(0 <= answer->start && answer->start <= answer->end && answer->end <= count,
+                         qPrintable(where));
+                QCOMPARE(answer->text, text->text(answer->start, answer->end));
+            }
+        }
+        if (place < 0 || place > count) {
+            QVERIFY2(at.start == -1 && before.start == -1 && after.start == -1, qPrintable(where));
+            continue;
+        }
+        if (place == count && boundary == QAccessible::CharBoundary) {
+            QVERIFY2(at.start == -1, "no character at the end");
+        } else {
+            QVERIFY2(at.start <= place && place <= at.end, qPrintable(where));
+            QVERIFY2(place < at.end || place == count, qPrintable(where));
+        }
+        if (boundary == QAccessible::NoBoundary) {
+            QCOMPARE(at.text.size(), count);
+            QVERIFY(before.start == -1 && after.start == -1);
+            continue;
+        }
+        const int atStart = at.start == -1 ? count : at.start;
+        const int atEnd = at.start == -1 ? count : at.end;
+        QCOMPARE(before.start == -1, atStart == 0);
+        if (before.start != -1) {
+            QCOMPARE(before.end, atStart);
+            QVERIFY(before.start < before.end);
+        }
+        QCOMPARE(after.start == -1, atEnd >= count);
+        if (after.start != -1) {
+            QCOMPARE(after.start, atEnd);
+            QVERIFY(after.start < after.end);
+        }
+    }
+}
+
+void TestLogViewAccessible::boundaryItems_data() {
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("ask");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("start");
+    const int at = int(Ask::At);
+    const int before = int(Ask::Before);
+    const int after = int(Ask::After);
+    const int character = QAccessible::CharBoundary;
+    const int word = QAccessible::WordBoundary;
+    const int line = QAccessible::LineBoundary;
+    const QString one = QStringLiteral("[00001] one line\n");
+    QTest::newRow("the word at the start of a one-line log") << one << at << word << 0 << "[" << 0;
+    QTest::newRow("the number") << one << at << word << 3 << "00001" << 1;
+    QTest::newRow("the word after the number") << one << after << word << 1 << "]" << 6;
+    QTest::newRow("the blank before a word") << one << before << word << 9 << " " << 7;
+    QTest::newRow("a line break is a word of its own") << one << at << word << 16 << "\n" << 16;
+    QTest::newRow("the end, behind the last line break") << one << at << word << 17 << "" << 17;
+    QTest::newRow("the word before the end") << one << before << word << -1 << "\n" << 16;
+    QTest::newRow("the line at the start") << one << at << line << 0 << one << 0;
+    QTest::newRow("the line at its break") << one << at << line << 16 << one << 0;
+    QTest::newRow("the empty line at the end") << one << at << line << 17 << "" << 17;
+    QTest::newRow("the line before the end") << one << before << line << 17 << one << 0;
+    QTest::newRow("the sentence is the line")
+        << one << at << int(QAccessible::SentenceBoundary) << 5 << one << 0;
+    QTest::newRow("the paragraph is the line")
+        << one << at << int(QAccessible::ParagraphBoundary) << 5 << one << 0;
+    QTest::newRow("nothing after the last line") << one << after << line << 3 << "" << -1;
+    QTest::newRow("the whole text") << one << at << int(QAccessible::NoBoundary) << 5 << one << 0;
+    const QString two = QStringLiteral("[00001] first\n[00002] 東京都に行きました");
+    QTest::newRow("the next line")
+        << two << after << line << 2 << "[00002] 東京都に行きました" << 14;
+    QTest::newRow("the line before") << two << before << line << 20 << "[00001] first\n" << 0;
+    QTest::newRow("a run of kanji") << two << at << word << 23 << "東京都" << 22;
+    QTest::newRow("the hiragana after it") << two << after << word << 22 << "に" << 25;
+    QTest::newRow("the word a caret at the end stands behind")
+        << two << at << word << -1 << "きました" << 27;
+    QTest::newRow("a line break before the first word of a line")
+        << two << before << word << 14 << "\n"
+        << 13;
+    QTest::newRow("a kanji") << two << at << character << 23 << "京" << 23;
+    QTest::newRow("no character at the end") << two << at << character << 31 << "" << -1;
+    QTest::newRow("the last character") << two << before << character << 31 << "た" << 30;
+    QTest::newRow("a letter with its combining accent")
+        << QStringLiteral("e\u0301x") << at << character << 1 << "e\u0301" << 0;
+    QTest::newRow("both halves of a surrogate pair")
+        << QStringLiteral("\U0001F600x") << at << character << 1 << "\U0001F600" << 0;
+    QTest::newRow("an empty view") << QString() << at << word << 0 << "" << -1;
+}
+
+void TestLogViewAccessible::boundaryItems() {
+    QFETCH(QString, log);
+    QFETCH(int, ask);
+    QFETCH(int, type);
+    QFETCH(int, offset);
+    QFETCH(QString, item);
+    QFETCH(int, start);
+    m_dlg->m_pLogView->Append(log, LogRunStyle());
+    Watchdog watchdog(std::chrono::seconds(20));
+    const Answer answer = AskFor(watchdog, Text(), static_cast<Ask>(ask), offset,
+                                 static_cast<QAccessible::TextBoundaryType>(type));
+    QCOMPARE(answer.text, item);
+    QCOMPARE(answer.start, start);
+    QCOMPARE(answer.end, start == -1 ? -1 : start + int(item.size()));
+}
+
+void TestLogViewAccessible::boundariesWalkTheWholeText_data() {
+    QTest::addColumn<int>("type");
+    QTest::newRow("characters") << int(QAccessible::CharBoundary);
+    QTest::newRow("words") << int(QAccessible::WordBoundary);
+    QTest::newRow("lines") << int(QAccessible::LineBoundary);
+}
+
+// Item after item from the start, and item before item from the end, a screen reader reads
+// the whole text, each piece once.
+void TestLogViewAccessible::boundariesWalkTheWholeText() {
+    QFETCH(int, type);
+    const auto boundary = static_cast<QAccessible::TextBoundaryType>(type);
+    const QString log = LogLine(1) + QStringLiteral("\n\U0001F600 خطأ: file مفقود\n") + LogLine(3) +
+                        QStringLiteral("partial");
+    m_dlg->m_pLogView->Append(log, LogRunStyle());
+    QAccessibleTextInterface* text = Text();
+    Watchdog watchdog(std::chrono::seconds(20));
+    Answer answer = AskFor(watchdog, text, Ask::At, 0, boundary);
+    QString forward = answer.text;
+    while ((answer = AskFor(watchdog, text, Ask::After, answer.start, boundary)).start != -1) {
+        forward += answer.text;
+    }
+    QCOMPARE(forward, log);
+    // From the end: the item there, if any (no character is there), then those before it.
+    answer = AskFor(watchdog, text, Ask::At, -1, boundary);
+    if (answer.start == -1) {
+        answer = Answer{QString(), text->characterCount(), text->characterCount()};
+    }
+    QString backward = answer.text;
+    while ((answer = AskFor(watchdog, text, Ask::Before, answer.start, boundary)).start != -1) {
+        backward.prepend(answer.text);
+    }
+    QCOMPARE(backward, log);
+}
+
+// The other calls at offsets out of range: nothing, and no crash.
+void TestLogViewAccessible::otherCallsOutOfRange() {
+    m_dlg->m_pLogView->Append(u"[00001] one\n[00002] two", LogRunStyle());
+    QAccessibleTextInterface* text = Text();
+    const int count = text->characterCount();
+    QCOMPARE(text->text(5, 2), QString());
+    QCOMPARE(text->text(-5, 3), QStringLiteral("[00"));
+    QCOMPARE(text->text(count - 3, INT_MAX), QStringLiteral("two"));
+    for (const int offset : {-3, count + 1, INT_MAX}) {
+        QCOMPARE(text->characterRect(offset), QRect());
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->attributes(offset, &start, &end), QString());
+        QCOMPARE(start, -1);
+        QCOMPARE(end, -1);
+    }
+    int start = 0;
+    int end = 0;
+    QVERIFY(!text->attributes(count, &start, &end).isEmpty());
+    QCOMPARE(end, count);
+    const QRect view = m_dlg->m_pLogView->viewport()->rect();
+    const QPoint below =
+        m_dlg->m_pLogView->viewport()->mapToGlobal(view.bottomLeft()) + QPoint(0, 1000);
+    QCOMPARE(text->offsetAtPoint(below), -1);
+    QCOMPARE(text->offsetAtPoint(m_dlg->m_pLogView->viewport()->mapToGlobal(QPoint(5, 6))), 0);
+    // A selection and a caret out of range are kept to the text.
+    text->setSelection(0, INT_MIN, INT_MAX);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, count);
+    text->selection(1, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, 0);
+    text->setCursorPosition(INT_MAX);
+    QCOMPARE(text->cursorPosition(), count);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setCursorPosition(-7);
+    QCOMPARE(text->cursorPosition(), 0);
 }
 
 QUORVEL_TEST_MAIN(TestLogViewAccessible)

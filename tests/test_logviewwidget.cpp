@@ -63,7 +63,9 @@ class TestLogViewWidget : public QObject {
     void keysLeftToTheWindow();
     void ctrlEndTellsOfTheEnd();
     void mouseSelects();
+    void doubleClickSelectsAWord_data();
     void doubleClickSelectsAWord();
+    void ctrlArrowsGoFromWordToWord();
     void selectsAcrossPiecesOfALongRow_data();
     void selectsAcrossPiecesOfALongRow();
     void caretStepsOverPiecesOfALongRow();
@@ -129,7 +131,7 @@ void TestLogViewWidget::keysMoveTheCaret_data() {
     QTest::newRow("shift right extends")
         << P{0, 2} << int(Qt::Key_Right) << shift << P{0, 3} << P{0, 2};
     QTest::newRow("ctrl right: next word")
-        << P{0, 0} << int(Qt::Key_Right) << ctrl << P{0, 5} << P{0, 5};
+        << P{0, 0} << int(Qt::Key_Right) << ctrl << P{0, 6} << P{0, 6};
     QTest::newRow("ctrl left: word start")
         << P{0, 8} << int(Qt::Key_Left) << ctrl << P{0, 6} << P{0, 6};
     QTest::newRow("down keeps the column where it can")
@@ -238,11 +240,57 @@ void TestLogViewWidget::mouseSelects() {
     QVERIFY(!m_view->HasSelection());
 }
 
+void TestLogViewWidget::doubleClickSelectsAWord_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("selected");
+    // A click on the left half of the first character of clicked.
+    QTest::newRow("letters") << "[00001] request handled"
+                             << "quest"
+                             << "request";
+    QTest::newRow("digits of a date") << "[00001] 2026-12-20 ok"
+                                      << "12-"
+                                      << "12";
+    QTest::newRow("kanji") << "[00002] 東京都に行きました"
+                           << "京"
+                           << "東京都";
+    QTest::newRow("hiragana") << "[00002] 東京都に行きました"
+                              << "ました"
+                              << "きました";
+    QTest::newRow("katakana") << "[00003] ラーメンを食べる"
+                              << "メン"
+                              << "ラーメン";
+}
+
 void TestLogViewWidget::doubleClickSelectsAWord() {
-    m_view->Append(u"[00001] request handled", kPlain);
-    const QPoint inWord = m_view->PointAt({0, 10}) + QPoint(1, 3);
+    QFETCH(QString, line);
+    QFETCH(QString, clicked);
+    QFETCH(QString, selected);
+    m_view->Append(line, kPlain);
+    const QPoint inWord = m_view->PointAt({0, line.indexOf(clicked)}) + QPoint(1, 3);
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, inWord);
-    QCOMPARE(m_view->SelectedText(), QStringLiteral("request"));
+    QCOMPARE(m_view->SelectedText(), selected);
+}
+
+// Ctrl+Right goes to the start of the next word, over the blanks and punctuation between, and
+// Ctrl+Left back, word by word, as a line edit does.
+void TestLogViewWidget::ctrlArrowsGoFromWordToWord() {
+    const QString line = QStringLiteral("[00001] 2026-12-20 エラー発生 (code 7)");
+    m_view->Append(line, kPlain);
+    const QList<qsizetype> starts{1, 8, 13, 16, 19, 22, 26, 31};
+    m_view->SetSelection({0, 0}, {0, 0});
+    for (const qsizetype start : starts) {
+        QTest::keyClick(m_view, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(m_view->CaretPosition(), (TextPosition{0, start}));
+    }
+    QTest::keyClick(m_view, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{0, line.size()}));
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+        QTest::keyClick(m_view, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(m_view->CaretPosition(), (TextPosition{0, *start}));
+    }
+    QTest::keyClick(m_view, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(m_view->CaretPosition(), (TextPosition{0, 0}));
 }
 
 void TestLogViewWidget::selectsAcrossPiecesOfALongRow_data() {

@@ -12,6 +12,7 @@
 #include "desktop/screenarea.h"
 #include "desktop/topmost.h"
 #include "settings/CSettings.h"
+#include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/MainMenu.h"
 #include "ui/ReadingMode.h"
@@ -53,6 +54,7 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent)
     : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_settings(settings) {
+    InstallAccessibleRoles();
     setObjectName(ids::ObjectName(ids::kMainDialog));
     setAcceptDrops(true);
 }

@@ -19,6 +19,7 @@ CVersionDlg::CVersionDlg(QWidget* pParent)
 
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(ids::ObjectName(ids::kVersionText));
+    m_edit->setAccessibleName(QStringLiteral("更新履歴"));
     m_edit->setGeometry(units.Rect(1, 0, 248, 121));
     m_edit->setReadOnly(true);
     // Read-only, yet the caret moves and text is selected with the keyboard as well.

@@ -1,9 +1,11 @@
 # Starts the program in FOLDER, opens LOG there through its open dialog by keys, and prints
-# what AT-SPI shows of the log view once it holds LINES lines: its name, states and the
-# attributes of the first run. Then, as a screen reader follows the view, it appends a line to
-# LOG and prints the text-inserted and caret-moved events the view sent for it, and empties the
-# view with the Setting menu's item, pressed through AT-SPI, and prints the text-removed and
-# caret-moved events of that; last, the text the view showed before the line was appended.
+# what AT-SPI shows of the main window (its role and name) and of the log view once it holds
+# LINES lines: its name, states, the attributes of the first run, and the word, line and
+# sentence at the start and at the end of the text. Then, as a screen reader follows the view,
+# it appends a line to LOG and prints the text-inserted and caret-moved events the view sent
+# for it, and empties the view with the Setting menu's item, pressed through AT-SPI, and prints
+# the text-removed and caret-moved events of that; last, the text the view showed before the
+# line was appended.
 # Run inside a D-Bus session whose AT-SPI bus is up, under an X server with a window manager.
 #   python3 read_view.py QUORVEL FOLDER LOG LINES
 import itertools
@@ -100,12 +102,23 @@ try:
     text = view.queryText()
     wait_for(10, lambda: text.getText(0, -1).count("\n") >= lines, "the log's lines")
     states = view.getState()
+    window = view.getApplication()[0]
+    print("window:", window.getRoleName(), window.name)
     print("role:", view.getRoleName())
     print("read-only:", not states.contains(pyatspi.STATE_EDITABLE))
     print("multi-line:", states.contains(pyatspi.STATE_MULTI_LINE))
     print("count:", text.characterCount)
     print("attributes:", text.getAttributes(0)[0])
     shown = text.getText(0, -1)
+    # The items a screen reader asks for at the start and the end; the program answers each
+    # (a call that never returns times out in libatspi and ends this script) and goes on
+    # answering.
+    count = text.characterCount
+    for name in ("WORD_START", "WORD_END", "LINE_START", "SENTENCE_START"):
+        for offset in (0, count):
+            item = text.getTextAtOffset(offset, getattr(pyatspi, "TEXT_BOUNDARY_" + name))
+            print("%s at %d: %r %d %d" % (name, offset, *item))
+    print("answers after:", text.characterCount)
 
     # Listened to once the keys are typed: while a client listens to events, Qt first offers
     # every key to AT-SPI, and the keys xdotool sends no longer opened the menus. Qt learns of

@@ -5,7 +5,8 @@
 # on top sets and clears _NET_WM_STATE_ABOVE through the menu; the settings and version dialogs
 # ask for neither minimise nor maximise; SIGTERM and SIGHUP save the settings; a save that
 # fails at SIGTERM is reported on standard error; a screen reader reads the log view through
-# AT-SPI and hears of a line appended and of the view emptied; Scroll Lock and the find bar
+# AT-SPI, asks for the word, line and sentence at its start and end, and hears of a line
+# appended and of the view emptied; Scroll Lock and the find bar
 # keep a selection while a separate writer appends, and Scroll Lock follows again. It waits
 # for what it checks, never a set time.
 # Arguments: quorvel binary, build folder, source folder.
@@ -204,11 +205,22 @@ if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     dbus-run-session -- /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/read_view.py" \
         "$binary" "$work/a11y" "$work/a11y/read.log" 2 >"$work/a11y.txt" 2>>"$work/quorvel.log" ||
         fail "AT-SPI did not show the view: $(cat "$work/a11y.txt")"
+    grep -qxF "window: frame $work/a11y/read.log" "$work/a11y.txt" ||
+        fail "the main window is not a frame named by its title: $(cat "$work/a11y.txt")"
     grep -qx 'read-only: True' "$work/a11y.txt" || fail "the view is not read-only: $(cat "$work/a11y.txt")"
     grep -qx 'multi-line: True' "$work/a11y.txt" || fail "the view is not multi-line"
     grep -qx 'count: 39' "$work/a11y.txt" || fail "wrong character count: $(cat "$work/a11y.txt")"
     for attribute in fg-color bg-color size family-name; do
         grep -q "^attributes:.*$attribute" "$work/a11y.txt" || fail "no $attribute: $(cat "$work/a11y.txt")"
+    done
+    # The first word is the bracket before the number; the end, behind the last line break,
+    # holds an empty last line.
+    for item in "WORD_START at 0: '[' 0 1" "WORD_END at 0: '[' 0 1" \
+        "LINE_START at 0: '[00001] first line\\n' 0 19" \
+        "SENTENCE_START at 0: '[00001] first line\\n' 0 19" "WORD_START at 39: '' 39 39" \
+        "WORD_END at 39: '' 39 39" "LINE_START at 39: '' 39 39" "SENTENCE_START at 39: '' 39 39" \
+        'answers after: 39'; do
+        grep -qxF "$item" "$work/a11y.txt" || fail "no item $item: $(cat "$work/a11y.txt")"
     done
     [ "$(sed -n '/^text:$/,$p' "$work/a11y.txt" | tail -n +2)" = "$(printf '[00001] first line\n[00002] second line')" ] ||
         fail "AT-SPI read: $(cat "$work/a11y.txt")"

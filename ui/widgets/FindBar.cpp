@@ -70,6 +70,9 @@ void FindBar::Say(const QString& status, bool notFound) {
         palette.setColor(QPalette::Base, TintedRed(m_fieldPalette.color(QPalette::Base)));
     }
     m_pField->setPalette(palette);
+    // Qt 6.4 has no invalid-entry state to give the field: a screen reader hears the
+    // description change instead, and reads it with the field.
+    m_pField->setAccessibleDescription(notFound ? status : QString());
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {

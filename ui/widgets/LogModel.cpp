@@ -64,12 +64,22 @@ QString LogModel::LineText(qsizetype line) const {
     if (line == LineCount() - 1) {
         return m_openText;
     }
-    const std::uint32_t* data = m_lines[static_cast<std::size_t>(line)].data.get();
-    const qsizetype length = data[0];
-    if (data[1] & kLatin1) {
-        return QString::fromLatin1(static_cast<const char*>(TextOf(data)), length);
+    QString text;
+    AppendLineText(line, 0, LineLength(line), &text);
+    return text;
+}
+
+void LogModel::AppendLineText(qsizetype line, qsizetype from, qsizetype end, QString* text) const {
+    if (line == LineCount() - 1) {
+        text->append(QStringView(m_openText).sliced(from, end - from));
+        return;
     }
-    return QString(static_cast<const QChar*>(TextOf(data)), length);
+    const std::uint32_t* data = m_lines[static_cast<std::size_t>(line)].data.get();
+    if (data[1] & kLatin1) {
+        text->append(QLatin1StringView(static_cast<const char*>(TextOf(data)) + from, end - from));
+    } else {
+        text->append(QStringView(static_cast<const QChar*>(TextOf(data)) + from, end - from));
+    }
 }
 
 qsizetype LogModel::LineLength(qsizetype line) const {

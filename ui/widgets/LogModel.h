@@ -52,6 +52,8 @@ class LogModel {
     // line: 0 (the oldest kept) to LineCount() - 1.
     QString LineText(qsizetype line) const;
     qsizetype LineLength(qsizetype line) const;
+    // Appends the columns [from, end) of line's text to text, copying them once.
+    void AppendLineText(qsizetype line, qsizetype from, qsizetype end, QString* text) const;
     // The non-empty runs of line, in order, covering its whole text.
     std::vector<LogRun> Runs(qsizetype line) const;
     const LogRunStyle& Style(int index) const { return m_styles[static_cast<std::size_t>(index)]; }

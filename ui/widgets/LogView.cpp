@@ -237,11 +237,17 @@ QString LogView::TextBetween(TextPosition from, TextPosition to) const {
     if (from.line == to.line) {
         return m_model.LineText(from.line).mid(from.column, to.column - from.column);
     }
-    QString text = m_model.LineText(from.line).mid(from.column);
+    // Made in place, each line once: the whole text of a full view is some 16 Mi characters.
+    QString text;
+    text.reserve(OffsetOf(to) - OffsetOf(from));
+    m_model.AppendLineText(from.line, from.column, m_model.LineLength(from.line), &text);
     for (qsizetype line = from.line + 1; line < to.line; ++line) {
-        text += QLatin1Char('\n') + m_model.LineText(line);
+        text += QLatin1Char('\n');
+        m_model.AppendLineText(line, 0, m_model.LineLength(line), &text);
     }
-    return text + QLatin1Char('\n') + m_model.LineText(to.line).left(to.column);
+    text += QLatin1Char('\n');
+    m_model.AppendLineText(to.line, 0, to.column, &text);
+    return text;
 }
 
 void LogView::SelectAll() {

@@ -1,6 +1,9 @@
 #include "ui/widgets/LogViewAccessible.h"
 
+#include <QTextBoundaryFinder>
+
 #include "ui/widgets/LogView.h"
+#include "ui/widgets/WordBoundary.h"
 
 namespace {
 
@@ -13,6 +16,12 @@ QAccessibleInterface* MakeLogViewAccessible(const QString& key, QObject* object)
 
 QString Rgb(const QColor& color) {
     return QStringLiteral("rgb(%1,%2,%3)").arg(color.red()).arg(color.green()).arg(color.blue());
+}
+
+// No item: an empty text at the offsets -1.
+QString None(int* startOffset, int* endOffset) {
+    *startOffset = *endOffset = -1;
+    return {};
 }
 
 // A font family as a quoted attribute value, its special characters escaped.
@@ -104,17 +113,98 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const {
     const LogView* view = View();
     const TextPosition from = view->PositionOf(startOffset);
     const TextPosition to = view->PositionOf(endOffset);
-    QString text;
-    for (qsizetype line = from.line; line <= to.line; ++line) {
-        const QString lineText = view->LineText(line);
-        const qsizetype start = line == from.line ? from.column : 0;
-        const qsizetype end = line == to.line ? to.column : lineText.size();
-        text += QStringView(lineText).sliced(start, end - start);
-        if (line < to.line) {
-            text += u'\n';
-        }
+    if (view->OffsetOf(to) <= view->OffsetOf(from)) {
+        return {};
     }
-    return text;
+    return view->TextBetween(from, to);
+}
+
+LogViewAccessible::Item LogViewAccessible::ItemAt(qint64 offset,
+                                                  QAccessible::TextBoundaryType type) const {
+    const LogModel& model = View()->Model();
+    const qsizetype line = model.LineAtOffset(offset);
+    const qint64 lineStart = model.LineOffset(line);
+    const qsizetype length = model.LineLength(line);
+    const bool last = line == model.LineCount() - 1;
+    switch (type) {
+        case QAccessible::NoBoundary:
+            return {0, characterCount()};
+        case QAccessible::SentenceBoundary:
+        case QAccessible::ParagraphBoundary:
+        case QAccessible::LineBoundary:
+            return {lineStart, lineStart + length + (last ? 0 : 1)};
+        case QAccessible::CharBoundary:
+        case QAccessible::WordBoundary:
+            break;
+    }
+    const qsizetype column = static_cast<qsizetype>(offset - lineStart);
+    if (column == length && !last) {
+        return {offset, offset + 1};
+    }
+    const QString text = model.LineText(line);
+    if (column == length) {
+        if (type == QAccessible::CharBoundary) {
+            return {offset, offset};
+        }
+        const WordBoundary::Run behind = WordBoundary::RunAtCursor(text, column);
+        return {lineStart + behind.start, lineStart + behind.end};
+    }
+    if (type == QAccessible::WordBoundary) {
+        const WordBoundary::Run run = WordBoundary::RunAt(text, column);
+        return {lineStart + run.start, lineStart + run.end};
+    }
+    // Within the line: a boundary lies before column and one after it.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(column);
+    const qsizetype start = graphemes.isAtBoundary() ? column : graphemes.toPreviousBoundary();
+    graphemes.setPosition(column);
+    const qsizetype end = graphemes.toNextBoundary();
+    return {lineStart + start, lineStart + end};
+}
+
+QString LogViewAccessible::Answer(Item item, int* startOffset, int* endOffset) const {
+    *startOffset = static_cast<int>(item.start);
+    *endOffset = static_cast<int>(item.end);
+    return text(*startOffset, *endOffset);
+}
+
+QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                        int* startOffset, int* endOffset) const {
+    const int count = characterCount();
+    offset = offset == -1 ? count : offset;
+    if (count == 0 || offset < 0 || offset > count ||
+        (offset == count && boundaryType == QAccessible::CharBoundary)) {
+        return None(startOffset, endOffset);
+    }
+    return Answer(ItemAt(offset, boundaryType), startOffset, endOffset);
+}
+
+QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                            int* startOffset, int* endOffset) const {
+    const int count = characterCount();
+    offset = offset == -1 ? count : offset;
+    if (offset <= 0 || offset > count || boundaryType == QAccessible::NoBoundary) {
+        return None(startOffset, endOffset);
+    }
+    const Item at = ItemAt(offset, boundaryType);
+    if (at.start == 0) {
+        return None(startOffset, endOffset);
+    }
+    return Answer(ItemAt(at.start - 1, boundaryType), startOffset, endOffset);
+}
+
+QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                           int* startOffset, int* endOffset) const {
+    const int count = characterCount();
+    offset = offset == -1 ? count : offset;
+    if (offset < 0 || offset >= count || boundaryType == QAccessible::NoBoundary) {
+        return None(startOffset, endOffset);
+    }
+    const Item at = ItemAt(offset, boundaryType);
+    if (at.end >= count) {
+        return None(startOffset, endOffset);
+    }
+    return Answer(ItemAt(at.end, boundaryType), startOffset, endOffset);
 }
 
 int LogViewAccessible::characterCount() const {
@@ -123,6 +213,9 @@ int LogViewAccessible::characterCount() const {
 
 QRect LogViewAccessible::characterRect(int offset) const {
     const LogView* view = View();
+    if (offset < 0 || offset > characterCount()) {
+        return {};
+    }
     const TextPosition position = view->PositionOf(offset);
     const QPoint start = view->PointAt(position);
     if (start.isNull()) {
@@ -136,8 +229,12 @@ QRect LogViewAccessible::characterRect(int offset) const {
 
 int LogViewAccessible::offsetAtPoint(const QPoint& point) const {
     const LogView* view = View();
-    return static_cast<int>(
-        view->OffsetOf(view->PositionAt(view->viewport()->mapFromGlobal(point))));
+    const QPoint local = view->viewport()->mapFromGlobal(point);
+    // Only the rows in sight are looked at: a point beyond them is on no character.
+    if (!view->viewport()->rect().contains(local)) {
+        return -1;
+    }
+    return static_cast<int>(view->OffsetOf(view->PositionAt(local)));
 }
 
 void LogViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
@@ -147,6 +244,14 @@ void LogViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
 QString LogViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
     const LogView* view = View();
     const LogModel& model = view->Model();
+    const int count = characterCount();
+    // As Qt's text widgets: the end (or -1) is read as the last character.
+    if (offset == -1 || offset == count) {
+        offset = count - 1;
+    }
+    if (offset < 0 || offset > count) {
+        return None(startOffset, endOffset);
+    }
     const TextPosition position = view->PositionOf(offset);
     const qint64 lineStart = model.LineOffset(position.line);
     LogRunStyle style;

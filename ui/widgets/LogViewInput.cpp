@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QWheelEvent>
 
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogView.h"
+#include "ui/widgets/WordBoundary.h"
 
 namespace {
 
@@ -62,9 +62,8 @@ void LogView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Left:
             if (caret.column > 0 && control) {
-                QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_model.LineText(caret.line));
-                words.setPosition(caret.column);
-                target.column = std::max<qsizetype>(0, words.toPreviousBoundary());
+                target.column =
+                    WordBoundary::PreviousWordStart(m_model.LineText(caret.line), caret.column);
             } else if (caret.column > 0) {
                 target.column = Row(caret.line).PreviousCursor(caret.column);
             } else if (caret.line > 0) {
@@ -74,11 +73,8 @@ void LogView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
             if (caret.column < lineLength) {
                 if (control) {
-                    QTextBoundaryFinder words(QTextBoundaryFinder::Word,
-                                              m_model.LineText(caret.line));
-                    words.setPosition(caret.column);
-                    const qsizetype next = words.toNextBoundary();
-                    target.column = next < 0 ? lineLength : next;
+                    target.column =
+                        WordBoundary::NextWordStart(m_model.LineText(caret.line), caret.column);
                 } else {
                     target.column = Row(caret.line).NextCursor(caret.column);
                 }
@@ -161,23 +157,12 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void LogView::SelectWordAt(TextPosition position) {
-    const QString text = m_model.LineText(position.line);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(position.column);
-    qsizetype start = position.column;
-    qsizetype end = position.column;
-    if (!words.isAtBoundary() || (words.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) {
-        if (!words.isAtBoundary()) {
-            start = std::max<qsizetype>(0, words.toPreviousBoundary());
-            words.setPosition(position.column);
-        }
-        const qsizetype next = words.toNextBoundary();
-        end = next < 0 ? text.size() : next;
-    }
+    const WordBoundary::Run run =
+        WordBoundary::RunAtCursor(m_model.LineText(position.line), position.column);
     const TextPosition caretBefore = m_caret;
     const TextPosition anchorBefore = m_anchor;
-    m_anchor = {position.line, start};
-    m_caret = {position.line, end};
+    m_anchor = {position.line, run.start};
+    m_caret = {position.line, run.end};
     m_caretX = -1;
     EnsureCaretVisible();
     NotifyMoved(caretBefore, anchorBefore);
