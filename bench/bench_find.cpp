@@ -3,6 +3,10 @@
 // and wraps (Enter in the find bar). Lines of about 100 characters as a program logs them,
 // number runs included: Latin text, which the view keeps as one byte a character, and
 // Japanese text, which it keeps as UTF-16. Goal: 30 ms.
+// And a search for a text of 10 000 characters that the lines repeat the tail of (every
+// character but its first), so that a search that only skips by the character under the
+// text's end compares nearly the whole text at every character: over 100 000 lines of 160
+// characters and over 800 of 20 000, both at the view's bound of characters. Goal: 60 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,6 +19,19 @@
 namespace {
 
 constexpr int kLineCount = 100000;
+
+// Times Enter in the find bar: the search for matcher's text towards older lines from the end.
+void FindFromTheEnd(benchmark::State& state, const LogView& view, const TextMatcher& matcher) {
+    const qsizetype last = view.LineCount() - 1;
+    const TextMatcher::Position end{last, view.LineText(last).size()};
+    for (auto _ : state) {
+        auto match = matcher.FindNext(
+            view.LineCount(), [&view](qsizetype line) { return view.LineText(line); }, end, end,
+            TextMatcher::Direction::Older);
+        benchmark::DoNotOptimize(match);
+    }
+    state.counters["lines"] = double(view.LineCount());
+}
 
 void BM_FindAbsentWord(benchmark::State& state) {
     const bool japanese = state.range(0) != 0;
@@ -38,18 +55,31 @@ void BM_FindAbsentWord(benchmark::State& state) {
     }
     view->EndBatch();
 
-    const TextMatcher matcher(QStringLiteral("zebra"));
-    const qsizetype last = view->LineCount() - 1;
-    const TextMatcher::Position end{last, view->LineText(last).size()};
-    for (auto _ : state) {
-        auto match = matcher.FindNext(
-            view->LineCount(), [view](qsizetype line) { return view->LineText(line); }, end, end,
-            TextMatcher::Direction::Older);
-        benchmark::DoNotOptimize(match);
-    }
-    state.counters["lines"] = double(view->LineCount());
+    FindFromTheEnd(state, *view, TextMatcher(QStringLiteral("zebra")));
 }
 BENCHMARK(BM_FindAbsentWord)->ArgName("japanese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FindLongText(benchmark::State& state) {
+    const auto lineLength = static_cast<qsizetype>(state.range(0));
+    auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());
+    dlg->Create();
+    LogView* view = dlg->m_pLogView;
+    const LogRunStyle textStyle{QColor(Qt::black), QColor(Qt::white), 10};
+    const QString line = QString(lineLength - 1, u'a') + u'\n';
+    view->BeginBatch();
+    while (view->Model().CharacterCount() + line.size() < LogModel::kMaxCharacters &&
+           view->LineCount() < LogModel::kMaxLines) {
+        view->Append(line, textStyle);
+    }
+    view->EndBatch();
+
+    FindFromTheEnd(state, *view, TextMatcher(u'b' + QString(9999, u'a')));
+}
+BENCHMARK(BM_FindLongText)
+    ->ArgName("lineLength")
+    ->Arg(160)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

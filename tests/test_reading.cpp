@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -79,6 +80,10 @@ class TestReading : public QObject {
     void readingKeepsTheViewWhileLinesArrive();
     void findFromTheCaret_data();
     void findFromTheCaret();
+    void aFoundMatchIsThePrimarySelection();
+    void aLongTextOverLinesRepeatingItsTail_data();
+    void aLongTextOverLinesRepeatingItsTail();
+    void escStopsASearchGoingOn();
     void typingOnlyMarksTheRowsShown();
     void escReturnsToFollowingUnlessScrollLockWasOn_data();
     void escReturnsToFollowingUnlessScrollLockWasOn();
@@ -151,7 +156,7 @@ TextPosition TestReading::End() const {
 void TestReading::VerifyReading(qsizetype arrived) {
     QVERIFY(!m_view->IsFollowing());
     QVERIFY(m_sign->isVisible());
-    const QString sign = QStringLiteral("一時停止中 (+%1 行)").arg(arrived);
+    const QString sign = QStringLiteral("一時停止中 (+%1 行) — Scroll Lock で再開").arg(arrived);
     QCOMPARE(m_sign->text(), sign);
     // A screen reader finds the sign among what the view holds.
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(m_view);
@@ -303,6 +308,87 @@ void TestReading::findFromTheCaret() {
     AppendToLog("more error\n", 1);
     QCOMPARE(Written(m_view->CaretPosition()), caret);
     VerifyReading(1);
+}
+
+void TestReading::aFoundMatchIsThePrimarySelection() {
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("two"));
+    Press(Qt::Key_Return);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("two"));
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("two"));
+    }
+}
+
+void TestReading::aLongTextOverLinesRepeatingItsTail_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("status");
+
+    // The text is "b" and 4 999 "a"; line 0 holds it at column 8, the 50 lines behind it are
+    // 9 000 "a" each: a search that skipped by the character under the text's end alone
+    // compared nearly the whole text at each of their characters, for seconds.
+    QTest::newRow("older from the end") << "Return" << 0 << "";
+    QTest::newRow("older again wraps to it") << "Return F3" << 0 << "末尾から続けて検索しました";
+    QTest::newRow("newer from the end wraps") << "S-Return" << 0 << "先頭から続けて検索しました";
+}
+
+void TestReading::aLongTextOverLinesRepeatingItsTail() {
+    QFETCH(QString, keys);
+    QFETCH(int, line);
+    QFETCH(QString, status);
+
+    const QByteArray needle = 'b' + QByteArray(4999, 'a');
+    QByteArray log = needle + '\n';
+    for (int i = 0; i < 50; ++i) {
+        log += QByteArray(9000, 'a') + '\n';
+    }
+    OpenLog(log);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromLatin1(needle.toUpper()));
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    PressKeys(keys);
+    QTRY_COMPARE(m_view->SelectedText(), QString::fromLatin1(needle));
+    QCOMPARE(m_view->CaretPosition().line, line);
+    QCOMPARE(m_bar->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), status);
+}
+
+void TestReading::escStopsASearchGoingOn() {
+    OpenLog("first\n");
+    // The view at its bound of characters in Greek letters, which fold more slowly than Latin
+    // ones, and the text searched for, in another case, only in line 1: the search towards
+    // older lines reads nearly all of them, which takes longer than its first slice of time.
+    const QString alpha(LogModel::kMaxCharacters / 1000 - 1, u'α');
+    m_view->BeginBatch();
+    m_view->Append(QChar(u'β') + alpha + u'\n', {});
+    for (int i = 0; i < 989; ++i) {
+        m_view->Append(alpha + u'\n', {});
+    }
+    m_view->EndBatch();
+    m_view->setFocus();
+    Press(Qt::Key_F, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(QChar(u'Β') + QString(5000, u'Α'));
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    auto* status = m_bar->findChild<QLabel*>(QStringLiteral("findStatus"));
+    Press(Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("検索中…"));
+    Press(Qt::Key_Escape);
+    QVERIFY(!m_bar->isVisible());
+    VerifyFollowing();
+    // The search does not go on to select its match later.
+    QTest::qWait(300);
+    VerifyFollowing();
+
+    // Without the bar, F3's search stops at Esc in the view and the view keeps reading.
+    Press(Qt::Key_F3);
+    QVERIFY(!m_bar->isVisible());
+    Press(Qt::Key_Escape);
+    QTest::qWait(300);
+    QVERIFY(!m_view->HasSelection());
 }
 
 void TestReading::typingOnlyMarksTheRowsShown() {

@@ -10,6 +10,11 @@
 
 namespace {
 
+// How long the window's thread searches before it answers again: the first slice ends most
+// searches at once; the others leave room for input and paint between them.
+constexpr int kFirstSliceMs = 30;
+constexpr int kSliceMs = 20;
+
 TextMatcher::Position ToMatcher(TextPosition position) { return {position.line, position.column}; }
 
 // The selection's first and last place, whichever end the caret is at.
@@ -32,7 +37,10 @@ ReadingMode::ReadingMode(LogView& view, QWidget* window)
             Follow();
         }
     });
+    m_searchSlices.setInterval(0);
+    connect(&m_searchSlices, &QTimer::timeout, this, &ReadingMode::GoOnSearching);
     connect(m_pBar, &FindBar::textChanged, this, [this](const QString& text) {
+        StopSearching();
         m_matcher = TextMatcher(text);
         MarkMatches();
     });
@@ -63,17 +71,22 @@ bool ReadingMode::KeyPressed(const QKeyEvent& event) {
                                                : TextMatcher::Direction::Older);
             return true;
         case Qt::Key_Escape:
-            if (!m_pBar->isVisible()) {
-                return false;
+            if (m_pBar->isVisible()) {
+                m_pBar->Close();
+                return true;
             }
-            m_pBar->Close();
-            return true;
+            if (m_search) {
+                StopSearching();
+                return true;
+            }
+            return false;
         default:
             return false;
     }
 }
 
 void ReadingMode::End() {
+    StopSearching();
     if (m_pBar->isVisible()) {
         m_pBar->Close();
     }
@@ -106,6 +119,7 @@ void ReadingMode::OpenBar() {
 }
 
 void ReadingMode::Find(TextMatcher::Direction direction) {
+    StopSearching();
     if (m_matcher.IsEmpty()) {
         if (!m_pBar->isVisible()) {
             OpenBar();
@@ -113,9 +127,41 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
         return;
     }
     const auto [from, to] = SelectionSpan(m_view);
-    const auto match = m_matcher.FindNext(
-        m_view.LineCount(), [this](qsizetype line) { return m_view.LineText(line); },
-        ToMatcher(from), ToMatcher(to), direction);
+    m_searchBase = m_view.Model().DroppedCount();
+    m_search.emplace(m_matcher, m_view.LineCount(), ToMatcher(from), ToMatcher(to), direction);
+    GoOnSearching();
+}
+
+void ReadingMode::GoOnSearching() {
+    // Lines that dropped off the top while the search went on are empty to it.
+    const auto lineText = [this](qsizetype index) {
+        const qint64 line = m_searchBase + index - m_view.Model().DroppedCount();
+        return line >= 0 ? m_view.LineText(static_cast<qsizetype>(line)) : QString();
+    };
+    const bool first = !m_searchSlices.isActive();
+    if (!m_search->Run(lineText, QDeadlineTimer(first ? kFirstSliceMs : kSliceMs))) {
+        if (first) {
+            m_pBar->ShowSearching();
+            m_searchSlices.start();
+        }
+        return;
+    }
+    m_searchSlices.stop();
+    const TextMatcher::Search search = *m_search;
+    m_search.reset();
+    Found(search);
+}
+
+void ReadingMode::StopSearching() {
+    if (m_search) {
+        m_search.reset();
+        m_searchSlices.stop();
+        m_pBar->ShowFound(false, TextMatcher::Direction::Older);
+    }
+}
+
+void ReadingMode::Found(const TextMatcher::Search& search) {
+    const auto& match = search.Result();
     if (!match) {
         if (m_pBar->isVisible()) {
             m_pBar->ShowNotFound();
@@ -128,15 +174,17 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
         Read(m_pBar->isVisible());
     }
     // The caret goes to the end the search moves towards, so that a long line scrolls there.
-    const TextPosition start{match->line, match->column};
-    const TextPosition end{match->line, match->column + match->length};
-    if (direction == TextMatcher::Direction::Older) {
+    const qsizetype line =
+        static_cast<qsizetype>(m_searchBase + match->line - m_view.Model().DroppedCount());
+    const TextPosition start{line, match->column};
+    const TextPosition end{line, match->column + match->length};
+    if (search.SearchDirection() == TextMatcher::Direction::Older) {
         m_view.SetSelection(end, start);
     } else {
         m_view.SetSelection(start, end);
     }
     if (m_pBar->isVisible()) {
-        m_pBar->ShowFound(match->wrapped, direction);
+        m_pBar->ShowFound(match->wrapped, search.SearchDirection());
     }
 }
 
@@ -150,6 +198,7 @@ void ReadingMode::MarkMatches() {
 }
 
 void ReadingMode::BarClosed() {
+    StopSearching();
     MarkMatches();
     if (IsReading() && m_bReadingForBar) {
         Follow();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <optional>
 
 #include "ui/widgets/TextMatcher.h"
 
@@ -14,7 +16,9 @@ class QWidget;
 // end, but the view keeps its caret, selection and scroll position, and a sign counts the
 // lines that arrived; Scroll Lock again, or Ctrl+End in the view, goes back to following.
 // Ctrl+F opens the find bar, which reads until it closes (unless Scroll Lock's reading was
-// on before); F3 and Shift+F3 repeat the last search once it is closed.
+// on before); F3 and Shift+F3 repeat the last search once it is closed. A search that takes
+// long goes on in slices between which the window answers; Esc, closing the bar or a new text
+// stops it.
 class ReadingMode : public QObject {
     Q_OBJECT
 
@@ -37,8 +41,13 @@ class ReadingMode : public QObject {
     // Follows again: the view shows the end, with no selection; the sign goes.
     void Follow();
     void OpenBar();
-    // Selects the next match of the bar's text from the selection towards direction.
+    // Starts the search for the next match of the bar's text from the selection towards
+    // direction, in place of one going on.
     void Find(TextMatcher::Direction direction);
+    // Searches on for a slice of time; once the search has ended, selects what it found.
+    void GoOnSearching();
+    void StopSearching();
+    void Found(const TextMatcher::Search& search);
     void MarkMatches();
     void BarClosed();
     void LinesArrived(qsizetype count);
@@ -47,6 +56,11 @@ class ReadingMode : public QObject {
     FindBar* m_pBar;
     PauseSign* m_pSign;
     TextMatcher m_matcher;
+    // The search going on, over the lines the view held when it started: its line index i is
+    // the line numbered m_searchBase + i.
+    std::optional<TextMatcher::Search> m_search;
+    qint64 m_searchBase = 0;
+    QTimer m_searchSlices;
     qsizetype m_arrivedCount = 0;
     bool m_bReadingForBar = false;
 };

@@ -61,6 +61,8 @@ void FindBar::ShowFound(bool wrapped, TextMatcher::Direction direction) {
     }
 }
 
+void FindBar::ShowSearching() { Say(QStringLiteral("検索中…"), false); }
+
 void FindBar::ShowNotFound() { Say(QStringLiteral("見つかりません"), true); }
 
 void FindBar::Say(const QString& status, bool notFound) {

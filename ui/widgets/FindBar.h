@@ -27,6 +27,8 @@ class FindBar : public QWidget {
 
     // A match was found; after going on from the other end the bar says from which end.
     void ShowFound(bool wrapped, TextMatcher::Direction direction);
+    // A search goes on: the bar says "検索中…".
+    void ShowSearching();
     // Nothing was found: the field is tinted red and the bar says "見つかりません".
     void ShowNotFound();
 
