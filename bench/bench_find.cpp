@@ -7,6 +7,8 @@
 // character but its first), so that a search that only skips by the character under the
 // text's end compares nearly the whole text at every character: over 100 000 lines of 160
 // characters and over 800 of 20 000, both at the view's bound of characters. Goal: 60 ms.
+// And the find bar's count of the lines that hold a word, over the 100 000 lines: a word in
+// every line, in every hundredth and in none. Goal: 30 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +16,7 @@
 #include "support/benchsession.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/widgets/LogView.h"
+#include "ui/widgets/MatchIndex.h"
 #include "ui/widgets/TextMatcher.h"
 
 namespace {
@@ -33,11 +36,10 @@ void FindFromTheEnd(benchmark::State& state, const LogView& view, const TextMatc
     state.counters["lines"] = double(view.LineCount());
 }
 
-void BM_FindAbsentWord(benchmark::State& state) {
-    const bool japanese = state.range(0) != 0;
-    auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());
-    dlg->Create();
-    LogView* view = dlg->m_pLogView;
+// A full view of lines of about 100 characters as a program logs them, number runs included:
+// Latin text, which the view keeps as one byte a character, or Japanese text, which it keeps
+// as UTF-16. Every hundredth line says "rare".
+void FillView(LogView* view, bool japanese) {
     const QString text =
         japanese
             ? QStringLiteral(
@@ -51,12 +53,38 @@ void BM_FindAbsentWord(benchmark::State& state) {
     view->BeginBatch();
     for (int i = 1; i <= kLineCount; ++i) {
         view->Append(QStringLiteral("[%1] ").arg(i, 5, 10, QLatin1Char('0')), numberStyle);
-        view->Append(text + u'\n', textStyle);
+        view->Append(text + (i % 100 == 0 ? QStringLiteral(" rare\n") : QStringLiteral("\n")),
+                     textStyle);
     }
     view->EndBatch();
-
-    FindFromTheEnd(state, *view, TextMatcher(QStringLiteral("zebra")));
 }
+
+void BM_FindAbsentWord(benchmark::State& state) {
+    auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());
+    dlg->Create();
+    FillView(dlg->m_pLogView, state.range(0) != 0);
+    FindFromTheEnd(state, *dlg->m_pLogView, TextMatcher(QStringLiteral("zebra")));
+}
+
+void BM_CountLines(benchmark::State& state) {
+    auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());
+    dlg->Create();
+    FillView(dlg->m_pLogView, state.range(0) != 0);
+    const TextMatcher matcher(state.range(1) == 0   ? QStringLiteral("zebra")
+                              : state.range(1) == 1 ? QStringLiteral("rare")
+                                                    : QStringLiteral("2026"));
+    MatchIndex index(dlg->m_pLogView->Model());
+    for (auto _ : state) {
+        index.Reset(matcher);
+        index.CountOn(QDeadlineTimer(QDeadlineTimer::Forever));
+        benchmark::DoNotOptimize(index.Count());
+    }
+    state.counters["matched"] = double(index.Count());
+}
+BENCHMARK(BM_CountLines)
+    ->ArgNames({"japanese", "lines"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAbsentWord)->ArgName("japanese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FindLongText(benchmark::State& state) {

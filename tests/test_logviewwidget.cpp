@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "support/testmain.h"
+#include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -89,6 +90,7 @@ class TestLogViewWidget : public QObject {
     void wheelScrolls();
     void barWhileFollowing();
     void barRepaintsOnlyWhenItsLookChanges();
+    void marksRepaintTheBarOnlyWhenTheyMove();
     void appendPaintsOnlyTheNewRows();
     void userScrollsFromTheEnd_data();
     void userScrollsFromTheEnd();
@@ -820,6 +822,34 @@ void TestLogViewWidget::barRepaintsOnlyWhenItsLookChanges() {
     QCOMPARE(vertical->value(), 0);
     QCOMPARE(counter.m_nPaints, 1);
     QVERIFY(looksExact());
+}
+
+// Marks stand per pixel row: lines of the same row, or the same lines again, paint nothing.
+void TestLogViewWidget::marksRepaintTheBarOnlyWhenTheyMove() {
+    auto* bar = qobject_cast<LogScrollBar*>(m_view->verticalScrollBar());
+    m_view->Append(Lines(1, 20000), kPlain);
+    QCoreApplication::processEvents();
+    PaintCounter counter(bar);
+    bar->SetMarks({0, 10000}, 20001, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 1);
+    QCOMPARE(bar->MarkRows().size(), std::size_t{2});
+    for (const std::vector<qsizetype>& lines :
+         {std::vector<qsizetype>{0, 10000}, std::vector<qsizetype>{0, 1, 10001},
+          std::vector<qsizetype>{1, 10000}}) {
+        bar->SetMarks(lines, 20001, -1);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.m_nPaints, 1);
+    bar->SetMarks({0, 10000}, 20001, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 2);
+    bar->SetMarks({0, 15000}, 20001, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 3);
+    bar->SetMarks({}, 20001, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 4);
 }
 
 // Rows of another height than the view's empty last row: an append while following moves

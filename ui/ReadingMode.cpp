@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ui/widgets/FindBar.h"
+#include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogView.h"
 #include "ui/widgets/PauseSign.h"
 
@@ -30,7 +31,12 @@ std::pair<TextPosition, TextPosition> SelectionSpan(const LogView& view) {
 }  // namespace
 
 ReadingMode::ReadingMode(LogView& view, QWidget* window)
-    : QObject(window), m_view(view), m_pBar(new FindBar(window)), m_pSign(new PauseSign(&view)) {
+    : QObject(window),
+      m_view(view),
+      m_pBar(new FindBar(window)),
+      m_pSign(new PauseSign(&view)),
+      m_pScrollBar(qobject_cast<LogScrollBar*>(view.verticalScrollBar())),
+      m_index(view.Model()) {
     connect(&m_view, &LogView::linesArrived, this, &ReadingMode::LinesArrived);
     connect(&m_view, &LogView::caretMovedToEnd, this, [this] {
         if (IsReading()) {
@@ -39,10 +45,14 @@ ReadingMode::ReadingMode(LogView& view, QWidget* window)
     });
     m_searchSlices.setInterval(0);
     connect(&m_searchSlices, &QTimer::timeout, this, &ReadingMode::GoOnSearching);
+    m_countSlices.setInterval(0);
+    connect(&m_countSlices, &QTimer::timeout, this, &ReadingMode::GoOnCounting);
+    connect(m_pScrollBar, &LogScrollBar::markClicked, this, &ReadingMode::MarkClicked);
     connect(m_pBar, &FindBar::textChanged, this, [this](const QString& text) {
         StopSearching();
         m_matcher = TextMatcher(text);
         MarkMatches();
+        StartCounting();
     });
     connect(m_pBar, &FindBar::findRequested, this, &ReadingMode::Find);
     connect(m_pBar, &FindBar::closed, this, &ReadingMode::BarClosed);
@@ -116,6 +126,7 @@ void ReadingMode::OpenBar() {
     }
     m_pBar->Open();
     MarkMatches();
+    StartCounting();
 }
 
 void ReadingMode::Find(TextMatcher::Direction direction) {
@@ -170,21 +181,76 @@ void ReadingMode::Found(const TextMatcher::Search& search) {
         }
         return;
     }
+    SelectMatch(static_cast<qsizetype>(m_searchBase + match->line - m_view.Model().DroppedCount()),
+                match->column, match->length, search.SearchDirection());
+    if (m_pBar->isVisible()) {
+        m_pBar->ShowFound(match->wrapped, search.SearchDirection());
+    }
+}
+
+void ReadingMode::SelectMatch(qsizetype line, qsizetype column, qsizetype length,
+                              TextMatcher::Direction direction) {
     if (!IsReading()) {
         Read(m_pBar->isVisible());
     }
     // The caret goes to the end the search moves towards, so that a long line scrolls there.
-    const qsizetype line =
-        static_cast<qsizetype>(m_searchBase + match->line - m_view.Model().DroppedCount());
-    const TextPosition start{line, match->column};
-    const TextPosition end{line, match->column + match->length};
-    if (search.SearchDirection() == TextMatcher::Direction::Older) {
+    const TextPosition start{line, column};
+    const TextPosition end{line, column + length};
+    if (direction == TextMatcher::Direction::Older) {
         m_view.SetSelection(end, start);
     } else {
         m_view.SetSelection(start, end);
     }
-    if (m_pBar->isVisible()) {
-        m_pBar->ShowFound(match->wrapped, search.SearchDirection());
+    ShowCount();
+}
+
+void ReadingMode::StartCounting() {
+    m_countSlices.stop();
+    m_index.Reset(m_matcher);
+    if (!m_pBar->isVisible() || m_matcher.IsEmpty()) {
+        m_pBar->HideCount();
+        m_pScrollBar->SetMarks({}, 0, -1);
+        return;
+    }
+    GoOnCounting();
+}
+
+void ReadingMode::GoOnCounting() {
+    const bool first = !m_countSlices.isActive();
+    if (!m_index.CountOn(QDeadlineTimer(first ? kFirstSliceMs : kSliceMs))) {
+        if (first) {
+            m_pBar->ShowCounting();
+            m_countSlices.start();
+        }
+        return;
+    }
+    m_countSlices.stop();
+    ShowCount();
+}
+
+void ReadingMode::ShowCount() {
+    if (!m_pBar->isVisible() || m_matcher.IsEmpty() || !m_index.IsComplete()) {
+        return;
+    }
+    const qsizetype selected = SelectedMatchLine();
+    m_pBar->ShowCount(selected >= 0 ? m_index.Ordinal(selected) : 0, m_index.Count());
+    m_pScrollBar->SetMarks(m_index.Lines(), m_view.LineCount(), selected);
+}
+
+qsizetype ReadingMode::SelectedMatchLine() const {
+    const auto [from, to] = SelectionSpan(m_view);
+    if (from.line != to.line || to.column - from.column != m_matcher.Text().size()) {
+        return -1;
+    }
+    const QString text = m_view.LineText(from.line).mid(from.column, m_matcher.Text().size());
+    return m_matcher.IsIn(text) ? from.line : -1;
+}
+
+void ReadingMode::MarkClicked(qsizetype line) {
+    const auto matches = m_matcher.MatchesIn(m_view.LineText(line));
+    if (!matches.isEmpty()) {
+        SelectMatch(line, matches.front().first, matches.front().second,
+                    TextMatcher::Direction::Newer);
     }
 }
 
@@ -199,6 +265,7 @@ void ReadingMode::MarkMatches() {
 
 void ReadingMode::BarClosed() {
     StopSearching();
+    StartCounting();
     MarkMatches();
     if (IsReading() && m_bReadingForBar) {
         Follow();
@@ -207,6 +274,10 @@ void ReadingMode::BarClosed() {
 }
 
 void ReadingMode::LinesArrived(qsizetype count) {
+    if (m_pBar->isVisible() && !m_matcher.IsEmpty()) {
+        m_index.Update();
+        GoOnCounting();
+    }
     if (IsReading()) {
         m_arrivedCount += count;
         m_pSign->ShowCount(m_arrivedCount);

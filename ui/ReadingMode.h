@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <optional>
 
+#include "ui/widgets/MatchIndex.h"
 #include "ui/widgets/TextMatcher.h"
 
 class FindBar;
+class LogScrollBar;
 class LogView;
 class PauseSign;
 class QKeyEvent;
@@ -18,7 +20,8 @@ class QWidget;
 // Ctrl+F opens the find bar, which reads until it closes (unless Scroll Lock's reading was
 // on before); F3 and Shift+F3 repeat the last search once it is closed. A search that takes
 // long goes on in slices between which the window answers; Esc, closing the bar or a new text
-// stops it.
+// stops it. While the bar is open it counts the lines that hold its text, in slices as well,
+// keeps the count as lines arrive and drop, and marks them beside the scroll bar.
 class ReadingMode : public QObject {
     Q_OBJECT
 
@@ -48,6 +51,17 @@ class ReadingMode : public QObject {
     void GoOnSearching();
     void StopSearching();
     void Found(const TextMatcher::Search& search);
+    // Selects length characters from column of line, the caret at the end direction moves to.
+    void SelectMatch(qsizetype line, qsizetype column, qsizetype length,
+                     TextMatcher::Direction direction);
+    // Counts the view's lines anew, for the bar's text.
+    void StartCounting();
+    // Counts on for a slice of time; once all is counted, shows the count and the marks.
+    void GoOnCounting();
+    void ShowCount();
+    // The line whose match is selected, or -1.
+    qsizetype SelectedMatchLine() const;
+    void MarkClicked(qsizetype line);
     void MarkMatches();
     void BarClosed();
     void LinesArrived(qsizetype count);
@@ -61,6 +75,9 @@ class ReadingMode : public QObject {
     std::optional<TextMatcher::Search> m_search;
     qint64 m_searchBase = 0;
     QTimer m_searchSlices;
+    LogScrollBar* m_pScrollBar;
+    MatchIndex m_index;
+    QTimer m_countSlices;
     qsizetype m_arrivedCount = 0;
     bool m_bReadingForBar = false;
 };
