@@ -365,10 +365,11 @@ void TestReading::aLongTextOverLinesRepeatingItsTail() {
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromLatin1(needle.toUpper()));
     QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    // Keys pressed while a search goes on wait for it.
     PressKeys(keys);
-    QTRY_COMPARE(m_view->SelectedText(), QString::fromLatin1(needle));
+    QTRY_COMPARE(m_bar->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), status);
+    QCOMPARE(m_view->SelectedText(), QString::fromLatin1(needle));
     QCOMPARE(m_view->CaretPosition().line, line);
-    QCOMPARE(m_bar->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), status);
 }
 
 void TestReading::escStopsASearchGoingOn() {

@@ -130,7 +130,10 @@ void ReadingMode::OpenBar() {
 }
 
 void ReadingMode::Find(TextMatcher::Direction direction) {
-    StopSearching();
+    if (m_search) {
+        m_nextFind = direction;
+        return;
+    }
     if (m_matcher.IsEmpty()) {
         if (!m_pBar->isVisible()) {
             OpenBar();
@@ -161,9 +164,15 @@ void ReadingMode::GoOnSearching() {
     const TextMatcher::Search search = *m_search;
     m_search.reset();
     Found(search);
+    if (m_nextFind) {
+        const TextMatcher::Direction next = *m_nextFind;
+        m_nextFind.reset();
+        Find(next);
+    }
 }
 
 void ReadingMode::StopSearching() {
+    m_nextFind.reset();
     if (m_search) {
         m_search.reset();
         m_searchSlices.stop();

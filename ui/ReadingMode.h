@@ -45,7 +45,7 @@ class ReadingMode : public QObject {
     void Follow();
     void OpenBar();
     // Starts the search for the next match of the bar's text from the selection towards
-    // direction, in place of one going on.
+    // direction; while one goes on, starts it once that one has ended.
     void Find(TextMatcher::Direction direction);
     // Searches on for a slice of time; once the search has ended, selects what it found.
     void GoOnSearching();
@@ -75,6 +75,8 @@ class ReadingMode : public QObject {
     std::optional<TextMatcher::Search> m_search;
     qint64 m_searchBase = 0;
     QTimer m_searchSlices;
+    // Enter or F3 pressed while the search went on: the next search, from its match.
+    std::optional<TextMatcher::Direction> m_nextFind;
     LogScrollBar* m_pScrollBar;
     MatchIndex m_index;
     QTimer m_countSlices;
