@@ -63,9 +63,6 @@ measure() {  # program
     before=$(sample "$pid")
     sleep "$measure_s"
     after=$(sample "$pid")
-    if [ -n "${THREADS_DEBUG:-}" ]; then
-        for t in /proc/"$pid"/task/*; do echo "$(cat $t/comm) $(grep ctxt $t/status | tr '\n' ' ')" >&2; done
-    fi
     end=$(date +%s%N)
     local threads
     threads=$(ls /proc/"$pid"/task | wc -l)
