@@ -163,7 +163,8 @@ void CompareAll(logfile::TextStream& stream, Model& model, int count) {
 // it in all. Each comparison also sets up buffers of its own, which costs about as much as reading
 // a few dozen KiB: at most kComparedTailLimit of them come between pieces. Threads cost more
 // still (each page a buffer takes then stops every core the process ran on): the ranges are
-// counted on three threads in the last comparison, on the fuzzer's own in those between pieces.
+// counted on the fuzzer's own thread but in the last comparison of one input in four (as the
+// count selector says), which counts them on three.
 constexpr std::size_t kLogByteLimit = std::size_t{112} << 10;
 constexpr std::size_t kRangeLimit = 64;
 constexpr std::size_t kComparedByteBudget = std::size_t{256} << 10;
@@ -244,15 +245,16 @@ class TempFile {
 
 }  // namespace
 
-// Input: a count selector, a tail length and range size selector, then pieces. A piece starts with
-// a byte h: h >= 0x80 writes up to about one and a half lines' worth of 'a' (h & 0x3F units of
-// count / 60 + 1 bytes); otherwise h & 0x3F symbols follow, and h & 0x40 asks for a tail
+// Input: a count and thread selector, a tail length and range size selector, then pieces. A piece
+// starts with a byte h: h >= 0x80 writes up to about one and a half lines' worth of 'a' (h & 0x3F
+// units of count / 60 + 1 bytes); otherwise h & 0x3F symbols follow, and h & 0x40 asks for a tail
 // comparison after the piece is written.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     static const TempFile file;
     const std::string& path = file.Path();
     if (size < 2) return 0;
     const int count = kCounts[input[0] % std::size(kCounts)];
+    const unsigned lastThreadCount = input[0] / std::size(kCounts) % 4 == 3 ? 3 : 1;
     const std::uint32_t tailLines = kTailLines[input[1] % std::size(kTailLines)];
     const std::uint64_t rangeByteCount =
         kRangeByteCounts[input[1] / std::size(kTailLines) % std::size(kRangeByteCounts)];
@@ -288,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
             CompareTail(path, fromTheTop, data.size(), tailLines, count, rangeByteCount, 1);
         }
     }
-    CompareTail(path, fromTheTop, data.size(), tailLines, count, rangeByteCount, 3);
+    CompareTail(path, fromTheTop, data.size(), tailLines, count, rangeByteCount, lastThreadCount);
     ::close(writer);
     return 0;
 }
