@@ -97,8 +97,8 @@ void FindBar::ShowStatus() {
     }
 }
 
-void FindBar::Say(const QString& notice, bool notFound) {
-    m_notice = notice;
+void FindBar::Say(const QString& status, bool notFound) {
+    m_notice = status;
     ShowStatus();
     QPalette palette = m_fieldPalette;
     if (notFound) {

@@ -48,7 +48,8 @@ class FindBar : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Say(const QString& notice, bool notFound);
+    // Says status after the count; notFound tints the field.
+    void Say(const QString& status, bool notFound);
     void ShowStatus();
 
     QLineEdit* m_pField = nullptr;
