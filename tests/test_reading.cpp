@@ -374,20 +374,28 @@ void TestReading::aLongTextOverLinesRepeatingItsTail() {
 
 void TestReading::escStopsASearchGoingOn() {
     OpenLog("first\n");
-    // The view at its bound of characters in Greek letters, which fold more slowly than Latin
-    // ones, and the text searched for, in another case, only in line 1: the search towards
-    // older lines reads nearly all of them, which takes longer than its first slice of time.
-    const QString alpha(LogModel::kMaxCharacters / 1000 - 1, u'α');
+    // The view at its bound of characters in Deseret letters, beyond the first plane, which
+    // fold the most slowly, and the text searched for, in another case, only in line 1: the
+    // search towards older lines reads nearly all of them, which takes several times longer
+    // than its first slice of time.
+    const auto repeated = [](char32_t letter, qsizetype count) {
+        QString text;
+        for (qsizetype i = 0; i < count; ++i) {
+            text += QChar::fromUcs4(letter);
+        }
+        return text;
+    };
+    const QString line = repeated(U'\U00010400', LogModel::kMaxCharacters / 2000 - 1);
     m_view->BeginBatch();
-    m_view->Append(QChar(u'β') + alpha + u'\n', {});
+    m_view->Append(repeated(U'\U00010401', 1) + line + u'\n', {});
     for (int i = 0; i < 989; ++i) {
-        m_view->Append(alpha + u'\n', {});
+        m_view->Append(line + u'\n', {});
     }
     m_view->EndBatch();
     m_view->setFocus();
     Press(Qt::Key_F, Qt::ControlModifier);
     QInputMethodEvent commit;
-    commit.setCommitString(QChar(u'Β') + QString(5000, u'Α'));
+    commit.setCommitString(repeated(U'\U00010429', 1) + repeated(U'\U00010428', 2500));
     QApplication::sendEvent(QApplication::focusWidget(), &commit);
     auto* status = m_bar->findChild<QLabel*>(QStringLiteral("findStatus"));
     Press(Qt::Key_Return);

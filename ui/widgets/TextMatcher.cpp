@@ -30,7 +30,17 @@ inline char16_t FoldedUnit(QStringView text, qsizetype index) {
         return kLatin1Folded[unit];
     }
     if (!QChar::isSurrogate(unit)) {
-        return static_cast<char16_t>(QChar::toCaseFolded(char32_t{unit}));
+        // The rest of the first plane, looked up as well once a search meets it: Qt's own
+        // folding costs several times more.
+        static const std::vector<char16_t> kBasicPlaneFolded = [] {
+            std::vector<char16_t> folded(0x10000);
+            for (char32_t c = 0; c < folded.size(); ++c) {
+                folded[c] =
+                    static_cast<char16_t>(QChar::isSurrogate(c) ? c : QChar::toCaseFolded(c));
+            }
+            return folded;
+        }();
+        return kBasicPlaneFolded[unit];
     }
     if (QChar::isHighSurrogate(unit) && index + 1 < text.size() &&
         QChar::isLowSurrogate(text[index + 1].unicode())) {
