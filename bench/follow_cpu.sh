@@ -6,13 +6,18 @@
 # context switches summed over /proc/PID/task/*/status). With a second program given, the two
 # are run in turn, round after round, and the medians of both are printed. SHOWN=N in the
 # environment has each program show the last N lines of a longer log on opening (the setting
-# [TAIL] line), and waits until they are all shown (11 a tick) before measuring.
-#   [SHOWN=N] bash bench/follow_cpu.sh [BUILD_DIR [ROUNDS [OTHER_QUORVEL]]]   (defaults: build, 5)
+# [TAIL] line), and waits until they are all shown (11 a tick) before measuring. RATE=N writes
+# N lines a second instead; FIND=TEXT opens the find bar by keys (Ctrl+F) once the log is open
+# and types TEXT, so that the bar counts and marks the lines as they arrive ("7 " is in a tenth
+# of the writer's lines).
+#   [SHOWN=N] [RATE=N] [FIND=TEXT] bash bench/follow_cpu.sh [BUILD_DIR [ROUNDS [OTHER_QUORVEL]]]
+#   (defaults: build, 5)
 set -euo pipefail
 
 build_dir=$(realpath "${1:-build}")
 rounds=${2:-5}
-rate=110
+rate=${RATE:-110}
+find_text=${FIND:-}
 shown=${SHOWN:-}
 settle_s=$((3 + ${shown:-0} / 110))
 measure_s=10
@@ -44,6 +49,11 @@ measure() {  # program
     if [ -n "$shown" ]; then printf '[TAIL]\r\nline = %d\r\n' "$shown" >"$run/Quorvel.ini"; fi
     local pid
     open_log_in "$1" "$run" "$log"
+    if [ -n "$find_text" ]; then
+        xdotool key --clearmodifiers ctrl+f
+        sleep 0.3
+        xdotool type --delay 5 "$find_text"
+    fi
     "$writer" "$log" "$rate" $((settle_s + measure_s + 5)) &
     local writer_pid=$!
     pids+=("$writer_pid")

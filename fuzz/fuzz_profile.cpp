@@ -127,7 +127,25 @@ std::string ReadString(const std::string& path, const std::string& section, cons
     return std::string(buffer.data(), count);
 }
 
+// A megabyte of line feeds between two sections: a million empty lines to read past and keep.
+// Checked once at start-up; the runs' huge lines are of one byte that is not a line break, so
+// that no run costs a million lines.
+void CheckLineFeedFlood() {
+    const std::string path = Folder() + "/flood.ini";
+    WriteFile(path, "[a]\r\nk = 1\r\n" + std::string(kHugeLine, '\n') + "[b]\r\nk = 2\r\n");
+    Check(profile::ReadProfileInt(path, "b", "k", 7) == 2);
+    Check(profile::WriteProfileSections(path, {{"a", {"k = 3"}}}));
+    Check(profile::ReadProfileInt(path, "a", "k", 7) == 3);
+    Check(profile::ReadProfileInt(path, "b", "k", 7) == 2);
+    ::unlink(path.c_str());
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    CheckLineFeedFlood();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
@@ -153,7 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brokenEntry.insert(brokenEntry.size() / 2, 1, kBreaks[input.ConsumeIntegralInRange(0, 2)]);
     // Spent input gives the lowest value, so the rare case sits at the top of the range.
     const bool huge = input.ConsumeIntegralInRange(0, 15) == 15;
-    const char hugeByte = input.ConsumeIntegral<char>();
+    char hugeByte = input.ConsumeIntegral<char>();
+    if (hugeByte == '\r' || hugeByte == '\n') {
+        hugeByte = ' ';
+    }
     std::string content = input.ConsumeRemainingBytesAsString();
     if (huge) {
         content.insert(content.size() / 2, kHugeLine, hugeByte);

@@ -1,5 +1,6 @@
 // Writes a log in random pieces and reads it with the text stream between the pieces, comparing
-// every line, and every tail, with a small model of the text-mode rules that goes byte by byte;
+// every line, and every tail, with a small model of the text-mode rules that reads each byte of
+// the log about once;
 // every tail is also found in small ranges on several threads, which must give the same.
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,35 +17,121 @@
 
 namespace {
 
-// The rules, one byte at a time: a line ends after its LF or at its limit; CR LF is read as
-// LF; a CR that is the last byte so far waits; nothing from a Ctrl-Z on is read.
+// One line as the rules read it from position: a line ends after its LF or at its limit; CR LF
+// is read as LF; a CR that is the last byte so far waits; nothing from a Ctrl-Z on is read.
+struct ScannedLine {
+    std::size_t end;   // where the next line starts
+    std::size_t size;  // the bytes the line reads as (CR LF counts one)
+    bool lineFeed;     // ended by its LF
+    bool final;        // no byte appended later changes it
+    bool last;         // a Ctrl-Z follows: nothing behind it is ever read
+};
+
+ScannedLine ScanLine(const std::string& data, std::size_t position, std::size_t limitCount) {
+    std::size_t size = 0;
+    while (size < limitCount && position < data.size()) {
+        // Up to the next byte the rules care about, at once.
+        const std::size_t window = std::min(limitCount - size, data.size() - position);
+        const std::size_t plain = std::strcspn(data.c_str() + position, "\n\r\x1A");
+        if (plain >= window) {
+            return {position + window, size + window, false, size + window == limitCount, false};
+        }
+        position += plain;
+        size += plain;
+        const char byte = data[position];
+        if (byte == '\x1A') return {position, size, false, true, true};
+        if (byte == '\r') {
+            if (position + 1 == data.size()) return {position, size, false, false, false};
+            if (data[position + 1] == '\n') return {position + 2, size + 1, true, true, false};
+        }
+        ++size;
+        ++position;
+        if (byte == '\n') return {position, size, true, true, false};
+    }
+    return {position, size, false, size == limitCount, false};
+}
+
+// The text of the line scanned from start.
+std::string LineText(const std::string& data, std::size_t start, const ScannedLine& line) {
+    std::string text = data.substr(start, line.end - start);
+    if (line.lineFeed && text.size() > line.size) {
+        text.erase(text.size() - 2, 1);
+    }
+    return text;
+}
+
+// A reader that follows the log as it grows: what it has read it never reads again.
 class Model {
   public:
     explicit Model(const std::string& data) : m_data(data) {}
 
     std::string ReadLine(std::size_t limitCount) {
-        std::string line;
-        while (line.size() < limitCount && m_position < m_data.size()) {
-            const char byte = m_data[m_position];
-            if (byte == '\x1A') break;
-            if (byte == '\r') {
-                if (m_position + 1 == m_data.size()) break;
-                if (m_data[m_position + 1] == '\n') {
-                    line += '\n';
-                    m_position += 2;
-                    break;
-                }
-            }
-            line += byte;
-            ++m_position;
-            if (byte == '\n') break;
-        }
-        return line;
+        const ScannedLine line = ScanLine(m_data, m_position, limitCount);
+        std::string text = LineText(m_data, m_position, line);
+        m_position = line.end;
+        return text;
     }
 
   private:
     const std::string& m_data;
     std::size_t m_position = 0;
+};
+
+// The lines a reader that starts at the top of the log reads now, found once: a tail
+// comparison after a piece scans only the bytes since the last final line.
+class LineIndex {
+  public:
+    LineIndex(const std::string& data, std::size_t limitCount)
+        : m_data(data), m_limitCount(limitCount) {}
+
+    // Takes in what the log gained.
+    void Update() {
+        m_lines.resize(m_finalCount);
+        while (!m_bStopped) {
+            const std::size_t start = Start(m_lines.size());
+            const ScannedLine line = ScanLine(m_data, start, m_limitCount);
+            if (line.size > 0) {
+                Add(line);
+            }
+            if (!line.final) break;
+            m_finalCount = m_lines.size();
+            m_bStopped = line.last;
+        }
+    }
+
+    std::size_t LineCount() const { return m_lines.size(); }
+    std::size_t Start(std::size_t line) const { return line == 0 ? 0 : m_lines[line - 1].end; }
+    std::string Text(std::size_t line) const {
+        return LineText(m_data, Start(line), m_lines[line].scanned);
+    }
+    // Of the first count lines: how many end with an LF, and the bytes read after the last.
+    std::uint64_t LineFeedCount(std::size_t count) const {
+        return count == 0 ? 0 : m_lines[count - 1].lineFeedCount;
+    }
+    std::uint64_t ByteCountAfterLineFeed(std::size_t count) const {
+        return count == 0 ? 0 : m_lines[count - 1].byteCountAfterLineFeed;
+    }
+
+  private:
+    struct Line {
+        ScannedLine scanned;
+        std::size_t end;
+        std::uint64_t lineFeedCount;
+        std::uint64_t byteCountAfterLineFeed;
+    };
+
+    void Add(const ScannedLine& line) {
+        const std::uint64_t feeds = LineFeedCount(m_lines.size()) + line.lineFeed;
+        const std::uint64_t bytes =
+            line.lineFeed ? 0 : ByteCountAfterLineFeed(m_lines.size()) + line.size;
+        m_lines.push_back({line, line.end, feeds, bytes});
+    }
+
+    const std::string& m_data;
+    std::size_t m_limitCount;
+    std::vector<Line> m_lines;
+    std::size_t m_finalCount = 0;
+    bool m_bStopped = false;
 };
 
 void Require(bool condition) {
@@ -69,32 +156,31 @@ void CompareAll(logfile::TextStream& stream, Model& model, int count) {
     }
 }
 
-// A tail comparison reads the whole log several times, once in ranges as small as one byte. So
-// that no input costs more than a bounded amount of work per byte, the log grows to at most
-// kLogByteLimit bytes (room for dozens of the longest lines), it is split into at most about
+// A tail comparison reads the whole log several times, once in ranges as small as one byte, each
+// range a read of its own. So that an input costs about a millisecond, the log grows to at most
+// kLogByteLimit bytes (room for a dozen of the longest lines), it is split into at most about
 // kRangeLimit ranges, and the comparisons between pieces read at most kComparedByteBudget bytes of
-// it in all.
-constexpr std::size_t kLogByteLimit = std::size_t{256} << 10;
-constexpr std::size_t kRangeLimit = 4096;
-constexpr std::size_t kComparedByteBudget = std::size_t{1} << 20;
+// it in all. Each comparison also sets up buffers of its own, which costs about as much as reading
+// a few dozen KiB: at most kComparedTailLimit of them come between pieces. Threads cost more
+// still (each page a buffer takes then stops every core the process ran on): the ranges are
+// counted on the fuzzer's own thread but in the last comparison of one input in four (as the
+// count selector says), which counts them on three.
+constexpr std::size_t kLogByteLimit = std::size_t{112} << 10;
+constexpr std::size_t kRangeLimit = 64;
+constexpr std::size_t kComparedByteBudget = std::size_t{256} << 10;
+constexpr std::size_t kComparedTailLimit = 2;
 
-// A fresh stream's tail against counting the model's lines and skipping all but the last.
-void CompareTail(const std::string& path, const std::string& data, std::uint32_t tailLines,
-                 int count, std::uint64_t rangeByteCount) {
+// A fresh stream's tail against the lines a reader from the top reads, all but the last.
+void CompareTail(const std::string& path, LineIndex& index, std::size_t dataSize,
+                 std::uint32_t tailLines, int count, std::uint64_t rangeByteCount,
+                 unsigned threadCount) {
     const auto limitCount = static_cast<std::size_t>(count - 1);
-    Model counter(data);
-    std::uint64_t lineCount = 0;
-    while (!counter.ReadLine(limitCount).empty()) ++lineCount;
+    index.Update();
+    const std::uint64_t lineCount = index.LineCount();
     const std::uint64_t skippedCount = lineCount > tailLines ? lineCount - tailLines : 0;
-    Model model(data);
-    std::uint64_t lineFeedCount = 0;
-    std::uint64_t lineByteCount = 0;
-    for (std::uint64_t skipped = 0; skipped < skippedCount; ++skipped) {
-        const std::string line = model.ReadLine(limitCount);
-        const bool ended = line.back() == '\n';
-        lineFeedCount += ended;
-        lineByteCount = ended ? 0 : lineByteCount + line.size();
-    }
+    const auto skipped = static_cast<std::size_t>(skippedCount);
+    const std::uint64_t lineFeedCount = index.LineFeedCount(skipped);
+    const std::uint64_t lineByteCount = index.ByteCountAfterLineFeed(skipped);
 
     using logfile::ByteCount;
     using logfile::LineCount;
@@ -111,13 +197,17 @@ void CompareTail(const std::string& path, const std::string& data, std::uint32_t
     const logfile::TailScan onePass = logfile::ScanTailInOnePass(stream->Descriptor(), tail, limit);
     const logfile::TailScan ranged = logfile::ScanTailInRanges(
         stream->Descriptor(), tail, limit,
-        {ByteCount{std::max<std::uint64_t>(rangeByteCount, data.size() / kRangeLimit + 1)}, 3});
+        {ByteCount{std::max<std::uint64_t>(rangeByteCount, dataSize / kRangeLimit + 1)},
+         threadCount});
     Require(ranged.lineCount == LineCount{lineCount} &&
             ranged.skippedCount == LineCount{skippedCount});
     Require(ranged.tailOffset == onePass.tailOffset);
     Require(ranged.tailLineFeedCount == LineCount{lineFeedCount});
     Require(ranged.tailLineByteCount == ByteCount{lineByteCount});
-    CompareAll(*stream, model, count);
+    for (std::size_t line = skipped; line < index.LineCount(); ++line) {
+        Require(ReadLine(*stream, count) == index.Text(line));
+    }
+    Require(ReadLine(*stream, count).empty());
 }
 
 // Short lines make the limit bite often; 128 and up let whole blocks be counted at once.
@@ -135,11 +225,13 @@ char Symbol(std::uint8_t byte) {
 class TempFile {
   public:
     TempFile() {
-        char name[] = "/tmp/fuzz_textstream.XXXXXX";
-        const int descriptor = ::mkstemp(name);
+        // Each piece is a write, a read and a check of the path: in memory (/dev/shm) they cost
+        // least.
+        m_path = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        m_path += "/fuzz_textstream.XXXXXX";
+        const int descriptor = ::mkstemp(m_path.data());
         Require(descriptor >= 0);
         ::close(descriptor);
-        m_path = name;
     }
     ~TempFile() { ::unlink(m_path.c_str()); }
     TempFile(const TempFile&) = delete;
@@ -153,15 +245,16 @@ class TempFile {
 
 }  // namespace
 
-// Input: a count selector, a tail length and range size selector, then pieces. A piece starts with
-// a byte h: h >= 0x80 writes up to about one and a half lines' worth of 'a' (h & 0x3F units of
-// count / 60 + 1 bytes); otherwise h & 0x3F symbols follow, and h & 0x40 asks for a tail
+// Input: a count and thread selector, a tail length and range size selector, then pieces. A piece
+// starts with a byte h: h >= 0x80 writes up to about one and a half lines' worth of 'a' (h & 0x3F
+// units of count / 60 + 1 bytes); otherwise h & 0x3F symbols follow, and h & 0x40 asks for a tail
 // comparison after the piece is written.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     static const TempFile file;
     const std::string& path = file.Path();
     if (size < 2) return 0;
     const int count = kCounts[input[0] % std::size(kCounts)];
+    const unsigned lastThreadCount = input[0] / std::size(kCounts) % 4 == 3 ? 3 : 1;
     const std::uint32_t tailLines = kTailLines[input[1] % std::size(kTailLines)];
     const std::uint64_t rangeByteCount =
         kRangeByteCounts[input[1] / std::size(kTailLines) % std::size(kRangeByteCounts)];
@@ -172,7 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Require(stream != nullptr);
     std::string data;
     Model model(data);
+    LineIndex fromTheTop(data, static_cast<std::size_t>(count - 1));
     std::size_t comparedByteCount = 0;
+    std::size_t comparedTailCount = 0;
     for (std::size_t index = 2; index < size;) {
         const std::uint8_t header = input[index++];
         std::string piece;
@@ -188,12 +283,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         data += piece;
         CompareAll(*stream, model, count);
         Require(stream->Check(path) == logfile::FileChange::Unchanged);
-        if ((header & 0xC0) == 0x40 && comparedByteCount + data.size() <= kComparedByteBudget) {
+        if ((header & 0xC0) == 0x40 && comparedByteCount + data.size() <= kComparedByteBudget &&
+            comparedTailCount < kComparedTailLimit) {
             comparedByteCount += data.size();
-            CompareTail(path, data, tailLines, count, rangeByteCount);
+            ++comparedTailCount;
+            CompareTail(path, fromTheTop, data.size(), tailLines, count, rangeByteCount, 1);
         }
     }
-    CompareTail(path, data, tailLines, count, rangeByteCount);
+    CompareTail(path, fromTheTop, data.size(), tailLines, count, rangeByteCount, lastThreadCount);
     ::close(writer);
     return 0;
 }

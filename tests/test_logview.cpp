@@ -63,7 +63,8 @@ std::unique_ptr<QTextLayout> WholeLayout(const LogView* view, const QString& tex
 void DrawWhole(const LogRow& row) {
     QImage image(8, 8, QImage::Format_RGB32);
     QPainter painter(&image);
-    row.Draw(&painter, QPointF(0, 10), 0, row.Width() + (1 << 20), 0, 0, {}, QPalette());
+    row.Draw(&painter, QPointF(0, 10), QRect(0, 0, 8, 8), 0, row.Width() + (1 << 20), 0, 0, {},
+             QPalette());
 }
 
 // The width of text in one run as the view lays it out.

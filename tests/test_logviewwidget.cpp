@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "support/testmain.h"
+#include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -85,9 +86,13 @@ class TestLogViewWidget : public QObject {
     void rowsPaintAsAFreshViewAfter_data();
     void rowsPaintAsAFreshViewAfter();
     void markerMarksOnlyPaintedRows();
+    void rowsAsTallAsTheFontsLineSpacing_data();
+    void rowsAsTallAsTheFontsLineSpacing();
+    void marksOutlineOutsideTheInkWithinTheRow();
     void wheelScrolls();
     void barWhileFollowing();
     void barRepaintsOnlyWhenItsLookChanges();
+    void marksRepaintTheBarOnlyWhenTheyMove();
     void appendPaintsOnlyTheNewRows();
     void userScrollsFromTheEnd_data();
     void userScrollsFromTheEnd();
@@ -721,6 +726,70 @@ void TestLogViewWidget::markerMarksOnlyPaintedRows() {
     QVERIFY(m_view->viewport()->grab().toImage() != marked);
 }
 
+void TestLogViewWidget::rowsAsTallAsTheFontsLineSpacing_data() {
+    QTest::addColumn<double>("pointSize");
+
+    // 0: the view's own size.
+    QTest::newRow("the view's size") << 0.0;
+    QTest::newRow("10 pt") << 10.0;
+    QTest::newRow("13 pt") << 13.0;
+    QTest::newRow("24 pt") << 24.0;
+}
+
+void TestLogViewWidget::rowsAsTallAsTheFontsLineSpacing() {
+    QFETCH(double, pointSize);
+
+    // Also run under QT_SCALE_FACTOR=2 (CTest's test_logviewwidget_scale2).
+    m_view->Append(u"Égypte gjpq\nsecond\nthird", {QColor(Qt::black), QColor(), pointSize});
+    QFont font = m_view->font();
+    if (pointSize > 0) {
+        font.setPointSizeF(pointSize);
+    }
+    const int spacing = QFontMetrics(font, m_view->viewport()).lineSpacing();
+    m_view->SetSelection({0, 0}, {0, 0});
+    const QPoint first = m_view->PointAt({0, 0});
+    const QPoint second = m_view->PointAt({1, 0});
+    QVERIFY(!first.isNull() && !second.isNull());
+    QCOMPARE(second.y() - first.y(), spacing);
+    QCOMPARE(m_view->CaretRect().height(), spacing);
+}
+
+void TestLogViewWidget::marksOutlineOutsideTheInkWithinTheRow() {
+    // Letters whose ink reaches high and low, on two rows one above the other, each marked.
+    m_view->Append(u"xÉgjpq|Éx\nxÉgjpq|Éx\nend", kPlain);
+    const QImage plain = m_view->viewport()->grab().toImage();
+    m_view->SetMarker([](QStringView line) {
+        return line.startsWith(u'x') ? QList<QPair<qsizetype, qsizetype>>{{1, 7}}
+                                     : QList<QPair<qsizetype, qsizetype>>();
+    });
+    const QImage marked = m_view->viewport()->grab().toImage();
+    m_view->SetMarker({});
+    QCOMPARE(marked.size(), plain.size());
+    const qreal ratio = marked.devicePixelRatio();
+    const int rowTop = m_view->PointAt({0, 0}).y();
+    const int rowHeight = m_view->PointAt({1, 0}).y() - rowTop;
+    const QRgb ink = kPlain.text.rgb();
+    int outlined = 0;
+    for (int y = 0; y < marked.height(); ++y) {
+        for (int x = 0; x < marked.width(); ++x) {
+            if (marked.pixel(x, y) == plain.pixel(x, y)) {
+                continue;
+            }
+            ++outlined;
+            const QPoint at(qFloor(x / ratio), qFloor(y / ratio));
+            // Never over the ink; where a glyph's edge only half covers a pixel, the outline
+            // shows through.
+            QVERIFY2(plain.pixel(x, y) != ink,
+                     qPrintable(QStringLiteral("over the ink at %1,%2").arg(x).arg(y)));
+            // Within rows 0 and 1, never on a row's first pixel row, so that they do not touch.
+            const int inRow = (at.y() - rowTop) % rowHeight;
+            QVERIFY2(at.y() >= rowTop && at.y() < rowTop + 2 * rowHeight && inRow > 0,
+                     qPrintable(QStringLiteral("outside the rows at %1,%2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(outlined > 0);
+}
+
 void TestLogViewWidget::wheelScrolls() {
     m_view->Append(Lines(1, 300, 300), kPlain);
     QScrollBar* vertical = m_view->verticalScrollBar();
@@ -801,6 +870,34 @@ void TestLogViewWidget::barRepaintsOnlyWhenItsLookChanges() {
     QCOMPARE(vertical->value(), 0);
     QCOMPARE(counter.m_nPaints, 1);
     QVERIFY(looksExact());
+}
+
+// Marks stand per pixel row: lines of the same row, or the same lines again, paint nothing.
+void TestLogViewWidget::marksRepaintTheBarOnlyWhenTheyMove() {
+    auto* bar = qobject_cast<LogScrollBar*>(m_view->verticalScrollBar());
+    m_view->Append(Lines(1, 20000), kPlain);
+    QCoreApplication::processEvents();
+    PaintCounter counter(bar);
+    bar->SetMarks({0, 10000}, 20001, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 1);
+    QCOMPARE(bar->MarkRows().size(), std::size_t{2});
+    for (const std::vector<qsizetype>& lines :
+         {std::vector<qsizetype>{0, 10000}, std::vector<qsizetype>{0, 1, 10001},
+          std::vector<qsizetype>{1, 10000}}) {
+        bar->SetMarks(lines, 20001, -1);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.m_nPaints, 1);
+    bar->SetMarks({0, 10000}, 20001, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 2);
+    bar->SetMarks({0, 15000}, 20001, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 3);
+    bar->SetMarks({}, 20001, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.m_nPaints, 4);
 }
 
 // Rows of another height than the view's empty last row: an append while following moves

@@ -35,10 +35,11 @@ void TestPauseSign::saysTheCountToEyesAndScreenReaders() {
     m_pSign->ShowCount(0);
     m_pSign->ShowCount(123);
     QVERIFY(m_pSign->isVisible());
-    QCOMPARE(m_pSign->text(), QStringLiteral("一時停止中 (+123 行)"));
+    QCOMPARE(m_pSign->text(), QStringLiteral("一時停止中 (+123 行) — Scroll Lock で再開"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_pSign);
     QVERIFY(accessible);
-    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("一時停止中 (+123 行)"));
+    QCOMPARE(accessible->text(QAccessible::Name),
+             QStringLiteral("一時停止中 (+123 行) — Scroll Lock で再開"));
     // The whole text shows, however long the number grows.
     m_pSign->ShowCount(1234567);
     QCOMPARE_GE(m_pSign->width(), m_pSign->sizeHint().width());

@@ -1,11 +1,14 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include "support/modal.h"
 #include "support/testmain.h"
@@ -13,6 +16,7 @@
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/widgets/FindBar.h"
+#include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogView.h"
 #include "ui/widgets/PauseSign.h"
 
@@ -79,6 +83,14 @@ class TestReading : public QObject {
     void readingKeepsTheViewWhileLinesArrive();
     void findFromTheCaret_data();
     void findFromTheCaret();
+    void aFoundMatchIsThePrimarySelection();
+    void aLongTextOverLinesRepeatingItsTail_data();
+    void aLongTextOverLinesRepeatingItsTail();
+    void escStopsASearchGoingOn();
+    void theCountFollowsTheView_data();
+    void theCountFollowsTheView();
+    void theBoundDropsCountedLines();
+    void aMarkBesideTheBarGoesToItsMatch();
     void typingOnlyMarksTheRowsShown();
     void escReturnsToFollowingUnlessScrollLockWasOn_data();
     void escReturnsToFollowingUnlessScrollLockWasOn();
@@ -151,7 +163,7 @@ TextPosition TestReading::End() const {
 void TestReading::VerifyReading(qsizetype arrived) {
     QVERIFY(!m_view->IsFollowing());
     QVERIFY(m_sign->isVisible());
-    const QString sign = QStringLiteral("一時停止中 (+%1 行)").arg(arrived);
+    const QString sign = QStringLiteral("一時停止中 (+%1 行) — Scroll Lock で再開").arg(arrived);
     QCOMPARE(m_sign->text(), sign);
     // A screen reader finds the sign among what the view holds.
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(m_view);
@@ -235,45 +247,51 @@ void TestReading::findFromTheCaret_data() {
     QTest::addColumn<QString>("caret");
     QTest::addColumn<QString>("status");
 
-    const QString none;
     QTest::newRow("older from the end") << "error"
                                         << "Return"
                                         << "2:23"
-                                        << "2:18" << none;
+                                        << "2:18"
+                                        << "2 / 2 行";
     QTest::newRow("F3 as Enter") << "error"
                                  << "F3"
                                  << "2:23"
-                                 << "2:18" << none;
+                                 << "2:18"
+                                 << "2 / 2 行";
     QTest::newRow("older, older") << "error"
                                   << "Return Return"
                                   << "2:13"
-                                  << "2:8" << none;
+                                  << "2:8"
+                                  << "2 / 2 行";
     QTest::newRow("older over a line without it") << "error"
                                                   << "Return Return Return"
                                                   << "0:19"
-                                                  << "0:14" << none;
+                                                  << "0:14"
+                                                  << "1 / 2 行";
     QTest::newRow("older wraps at the first line") << "error"
                                                    << "Return Return Return Return"
                                                    << "2:23"
                                                    << "2:18"
-                                                   << "末尾から続けて検索しました";
+                                                   << "2 / 2 行 — 末尾から続けて検索しました";
     QTest::newRow("newer from the end wraps") << "error"
                                               << "S-Return"
                                               << "0:14"
                                               << "0:19"
-                                              << "先頭から続けて検索しました";
+                                              << "1 / 2 行 — 先頭から続けて検索しました";
     QTest::newRow("newer after older") << "error"
                                        << "Return Return Return S-F3"
                                        << "2:8"
-                                       << "2:13" << none;
+                                       << "2:13"
+                                       << "2 / 2 行";
     QTest::newRow("Japanese") << "エラー"
                               << "Return"
                               << "3:15"
-                              << "3:12" << none;
+                              << "3:12"
+                              << "1 / 1 行";
     QTest::newRow("in the number run") << "00003] E"
                                        << "Return"
                                        << "2:9"
-                                       << "2:1" << none;
+                                       << "2:1"
+                                       << "1 / 1 行";
     QTest::newRow("no match") << "zebra"
                               << "Return"
                               << "5:0"
@@ -303,6 +321,228 @@ void TestReading::findFromTheCaret() {
     AppendToLog("more error\n", 1);
     QCOMPARE(Written(m_view->CaretPosition()), caret);
     VerifyReading(1);
+}
+
+void TestReading::aFoundMatchIsThePrimarySelection() {
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("two"));
+    Press(Qt::Key_Return);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("two"));
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("two"));
+    }
+}
+
+void TestReading::aLongTextOverLinesRepeatingItsTail_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("status");
+
+    // The text is "b" and 4 999 "a"; line 0 holds it at column 8, the 50 lines behind it are
+    // 9 000 "a" each: a search that skipped by the character under the text's end alone
+    // compared nearly the whole text at each of their characters, for seconds.
+    QTest::newRow("older from the end") << "Return" << 0 << "1 / 1 行";
+    QTest::newRow("older again wraps to it")
+        << "Return F3" << 0 << "1 / 1 行 — 末尾から続けて検索しました";
+    QTest::newRow("newer from the end wraps")
+        << "S-Return" << 0 << "1 / 1 行 — 先頭から続けて検索しました";
+}
+
+void TestReading::aLongTextOverLinesRepeatingItsTail() {
+    QFETCH(QString, keys);
+    QFETCH(int, line);
+    QFETCH(QString, status);
+
+    const QByteArray needle = 'b' + QByteArray(4999, 'a');
+    QByteArray log = needle + '\n';
+    for (int i = 0; i < 50; ++i) {
+        log += QByteArray(9000, 'a') + '\n';
+    }
+    OpenLog(log);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromLatin1(needle.toUpper()));
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    // Keys pressed while a search goes on wait for it.
+    PressKeys(keys);
+    QTRY_COMPARE(m_bar->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), status);
+    QCOMPARE(m_view->SelectedText(), QString::fromLatin1(needle));
+    QCOMPARE(m_view->CaretPosition().line, line);
+}
+
+void TestReading::escStopsASearchGoingOn() {
+    OpenLog("first\n");
+    // The view at its bound of characters in Deseret letters, beyond the first plane, which
+    // fold the most slowly, and the text searched for, in another case, only in line 1: the
+    // search towards older lines reads nearly all of them, which takes several times longer
+    // than its first slice of time.
+    const auto repeated = [](char32_t letter, qsizetype count) {
+        QString text;
+        for (qsizetype i = 0; i < count; ++i) {
+            text += QChar::fromUcs4(letter);
+        }
+        return text;
+    };
+    const QString line = repeated(U'\U00010400', LogModel::kMaxCharacters / 2000 - 1);
+    m_view->BeginBatch();
+    m_view->Append(repeated(U'\U00010401', 1) + line + u'\n', {});
+    for (int i = 0; i < 989; ++i) {
+        m_view->Append(line + u'\n', {});
+    }
+    m_view->EndBatch();
+    m_view->setFocus();
+    Press(Qt::Key_F, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(repeated(U'\U00010429', 1) + repeated(U'\U00010428', 2500));
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    auto* status = m_bar->findChild<QLabel*>(QStringLiteral("findStatus"));
+    Press(Qt::Key_Return);
+    QVERIFY2(status->text().endsWith(QStringLiteral("検索中…")), qPrintable(status->text()));
+    Press(Qt::Key_Escape);
+    QVERIFY(!m_bar->isVisible());
+    VerifyFollowing();
+    // The search does not go on to select its match later.
+    QTest::qWait(300);
+    VerifyFollowing();
+
+    // Without the bar, F3's search stops at Esc in the view and the view keeps reading.
+    Press(Qt::Key_F3);
+    QVERIFY(!m_bar->isVisible());
+    Press(Qt::Key_Escape);
+    QTest::qWait(300);
+    QVERIFY(!m_view->HasSelection());
+}
+
+void TestReading::theCountFollowsTheView_data() {
+    QTest::addColumn<QString>("text");
+    // Words: "Return" and "F3" as keys, "+bytes" appends bytes to the log (\\n a line feed),
+    // "clear" clears the view, "reopen" closes and opens the bar.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("none") << "zebra" << QStringList() << "見つかりません";
+    QTest::newRow("one") << "two" << QStringList() << "1 行";
+    QTest::newRow("many, counted as lines") << "error" << QStringList() << "2 行";
+    QTest::newRow("the selected one") << "error" << QStringList{"Return"} << "2 / 2 行";
+    QTest::newRow("the selected one moving")
+        << "error" << QStringList{"Return", "Return", "Return"} << "1 / 2 行";
+    QTest::newRow("a line with it arrives while paused")
+        << "error" << QStringList{"Return", "+late error\\n"} << "2 / 3 行";
+    QTest::newRow("a line without it arrives")
+        << "error" << QStringList{"Return", "+nothing\\n"} << "2 / 2 行";
+    QTest::newRow("it arrives split between two writes")
+        << "error" << QStringList{"+late err", "+or\\n"} << "3 行";
+    QTest::newRow("a line grows into holding it")
+        << "two" << QStringList{"+x tw", "+o y"} << "2 行";
+    QTest::newRow("found in the newest line")
+        << "late" << QStringList{"+late", "S-Return"} << "1 / 1 行";
+    QTest::newRow("clearing, then lines arrive")
+        << "error" << QStringList{"clear", "+one error\\n", "reopen"} << "1 行";
+}
+
+void TestReading::theCountFollowsTheView() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, status);
+
+    OpenLog(kFindLog);
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(text);
+    for (const QString& step : steps) {
+        if (step.startsWith(u'+')) {
+            QByteArray bytes = step.mid(1).toUtf8();
+            bytes.replace("\\n", "\n");
+            AppendToLog(bytes, bytes.count('\n'));
+            if (!bytes.endsWith('\n')) {
+                // A piece that ends no line goes on the last display line.
+                QTRY_VERIFY(
+                    m_view->LineText(m_view->LineCount() - 1)
+                        .endsWith(QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1))));
+            }
+        } else if (step == QLatin1String("clear")) {
+            Command(m_window, ids::kClear)->trigger();
+            QVERIFY(!m_bar->isVisible());
+        } else if (step == QLatin1String("reopen")) {
+            Press(Qt::Key_F, Qt::ControlModifier);
+        } else {
+            PressKeys(step);
+        }
+    }
+    auto* label = m_bar->findChild<QLabel*>(QStringLiteral("findStatus"));
+    QTRY_COMPARE(label->text(), status);
+    // What a screen reader reads.
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), status);
+}
+
+void TestReading::theBoundDropsCountedLines() {
+    OpenLog("first\n");
+    // The view full: every tenth line holds the text, the oldest among them.
+    m_view->BeginBatch();
+    for (qsizetype i = 0; m_view->LineCount() < LogModel::kMaxLines; ++i) {
+        m_view->Append(i % 10 == 0 ? u"a hit\n" : u"a miss\n", {});
+    }
+    m_view->EndBatch();
+    m_view->setFocus();
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("hit"));
+    auto* label = m_bar->findChild<QLabel*>(QStringLiteral("findStatus"));
+    QTRY_COMPARE(label->text(), QStringLiteral("10000 行"));
+    // Twelve lines more push the twelve oldest off the top, two of them hits; one holds it.
+    QByteArray more;
+    for (int i = 0; i < 11; ++i) {
+        more += "late\n";
+    }
+    AppendToLog(more + "late hit\n", 0);
+    QTRY_COMPARE(label->text(), QStringLiteral("9999 行"));
+}
+
+void TestReading::aMarkBesideTheBarGoesToItsMatch() {
+    QByteArray log;
+    for (int i = 1; i <= 90; ++i) {
+        log += i == 30 ? "the needle\n" : "hay\n";
+    }
+    OpenLog(log);
+    auto* bar = qobject_cast<LogScrollBar*>(m_view->verticalScrollBar());
+    QVERIFY(bar);
+    QVERIFY(bar->isVisible());
+    const QImage plain = bar->grab().toImage();
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("needle"));
+    QTRY_COMPARE(bar->MarkRows().size(), std::size_t{1});
+    // At its line's place along the groove: line 29 of 91.
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarGroove, bar);
+    const int row = bar->MarkRows().front();
+    QVERIFY(std::abs(row - (groove.top() + 29 * groove.height() / 90)) <= 2);
+    const QImage marked = bar->grab().toImage();
+    const qreal ratio = marked.devicePixelRatio();
+    const QPoint pixel(qRound(bar->width() / 2 * ratio), qRound((row + 1) * ratio));
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    QVERIFY(marked.pixelColor(pixel) != plain.pixelColor(pixel));
+    QVERIFY(bar->SelectedMarkRow() < 0);
+
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, row + 1));
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("needle"));
+    QCOMPARE(m_view->CaretPosition().line, 29);
+    QCOMPARE(m_bar->findChild<QLabel*>(QStringLiteral("findStatus"))->text(),
+             QStringLiteral("1 / 1 行"));
+    VerifyReading(0);
+    // The selected match's mark is the stronger, in the highlight colour itself.
+    QCOMPARE(bar->SelectedMarkRow(), row);
+    QTRY_COMPARE(bar->grab().toImage().pixelColor(pixel), highlight);
+
+    Press(Qt::Key_Escape);
+    QVERIFY(bar->MarkRows().empty());
+    QTRY_COMPARE(bar->grab().toImage().pixelColor(pixel), plain.pixelColor(pixel));
 }
 
 void TestReading::typingOnlyMarksTheRowsShown() {

@@ -37,6 +37,9 @@ class TestTextMatcher : public QObject {
     void matchesInALine();
     void findNext_data();
     void findNext();
+    void agreesWithAPlainSearch_data();
+    void agreesWithAPlainSearch();
+    void aSearchGoesOnAfterItsDeadline();
     void noLinesNoMatch();
 };
 
@@ -155,6 +158,78 @@ void TestTextMatcher::findNext() {
     QCOMPARE(match->column, column);
     QCOMPARE(match->length, text.size());
     QCOMPARE(match->wrapped, wrapped);
+}
+
+void TestTextMatcher::agreesWithAPlainSearch_data() {
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<int>("textLength");
+
+    // Few letters make texts that repeat the searched text's pieces, where a skip too far
+    // would miss a match.
+    QTest::newRow("two letters, short") << "ab" << 3;
+    QTest::newRow("two letters, long") << "ab" << 9;
+    QTest::newRow("three letters") << "abc" << 5;
+    QTest::newRow("letters in two cases") << "aAbB" << 4;
+    QTest::newRow("one letter") << "a" << 4;
+}
+
+void TestTextMatcher::agreesWithAPlainSearch() {
+    QFETCH(QString, letters);
+    QFETCH(int, textLength);
+
+    // A fixed seed: the same texts on every run.
+    quint32 seed = 12345;
+    const auto next = [&seed](qsizetype bound) {
+        seed = seed * 1103515245 + 12345;
+        return static_cast<qsizetype>((seed >> 16) % bound);
+    };
+    const auto random = [&](qsizetype length) {
+        QString text;
+        for (qsizetype i = 0; i < length; ++i) {
+            text += letters[next(letters.size())];
+        }
+        return text;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const QString text = random(1 + next(textLength));
+        const QString line = random(next(60));
+        const QString foldedLine = line.toCaseFolded();
+        const QString foldedText = text.toCaseFolded();
+        QList<QPair<qsizetype, qsizetype>> expected;
+        for (qsizetype at = foldedLine.indexOf(foldedText); at >= 0;
+             at = foldedLine.indexOf(foldedText, at + text.size())) {
+            expected.append({at, text.size()});
+        }
+        const TextMatcher matcher(text);
+        QCOMPARE(Written(matcher.MatchesIn(line)), Written(expected));
+        // Towards older lines the last match that ends by the column.
+        const qsizetype column = next(line.size() + 1);
+        const qsizetype last =
+            column < text.size() ? -1 : foldedLine.lastIndexOf(foldedText, column - text.size());
+        const auto match = matcher.FindNext(
+            1, [&line](qsizetype) { return line; }, {0, column}, {0, column}, Direction::Older);
+        QCOMPARE(match && !match->wrapped ? match->column : -1, last);
+    }
+}
+
+void TestTextMatcher::aSearchGoesOnAfterItsDeadline() {
+    // Many lines, the match in the oldest: a search whose time is up stops on the way and,
+    // run again, goes on to it.
+    const QString filler(200, u'x');
+    const auto lineText = [&filler](qsizetype index) {
+        return index == 0 ? QStringLiteral("the needle") : filler;
+    };
+    constexpr qsizetype kLines = 20000;
+    TextMatcher::Search search(TextMatcher(QStringLiteral("NEEDLE")), kLines, {kLines - 1, 200},
+                               {kLines - 1, 200}, Direction::Older);
+    QVERIFY(!search.Run(lineText, QDeadlineTimer(0)));
+    QVERIFY(!search.HasEnded());
+    QVERIFY(!search.Result());
+    QVERIFY(search.Run(lineText, QDeadlineTimer(QDeadlineTimer::Forever)));
+    QVERIFY(search.Result());
+    QCOMPARE(search.Result()->line, 0);
+    QCOMPARE(search.Result()->column, 4);
+    QCOMPARE(search.Result()->wrapped, false);
 }
 
 void TestTextMatcher::noLinesNoMatch() {

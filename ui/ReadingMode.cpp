@@ -5,10 +5,16 @@
 #include <utility>
 
 #include "ui/widgets/FindBar.h"
+#include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogView.h"
 #include "ui/widgets/PauseSign.h"
 
 namespace {
+
+// How long the window's thread searches before it answers again: the first slice ends most
+// searches at once; the others leave room for input and paint between them.
+constexpr int kFirstSliceMs = 30;
+constexpr int kSliceMs = 20;
 
 TextMatcher::Position ToMatcher(TextPosition position) { return {position.line, position.column}; }
 
@@ -25,16 +31,28 @@ std::pair<TextPosition, TextPosition> SelectionSpan(const LogView& view) {
 }  // namespace
 
 ReadingMode::ReadingMode(LogView& view, QWidget* window)
-    : QObject(window), m_view(view), m_pBar(new FindBar(window)), m_pSign(new PauseSign(&view)) {
+    : QObject(window),
+      m_view(view),
+      m_pBar(new FindBar(window)),
+      m_pSign(new PauseSign(&view)),
+      m_pScrollBar(qobject_cast<LogScrollBar*>(view.verticalScrollBar())),
+      m_index(view.Model()) {
     connect(&m_view, &LogView::linesArrived, this, &ReadingMode::LinesArrived);
     connect(&m_view, &LogView::caretMovedToEnd, this, [this] {
         if (IsReading()) {
             Follow();
         }
     });
+    m_searchSlices.setInterval(0);
+    connect(&m_searchSlices, &QTimer::timeout, this, &ReadingMode::GoOnSearching);
+    m_countSlices.setInterval(0);
+    connect(&m_countSlices, &QTimer::timeout, this, &ReadingMode::GoOnCounting);
+    connect(m_pScrollBar, &LogScrollBar::markClicked, this, &ReadingMode::MarkClicked);
     connect(m_pBar, &FindBar::textChanged, this, [this](const QString& text) {
+        StopSearching();
         m_matcher = TextMatcher(text);
         MarkMatches();
+        StartCounting();
     });
     connect(m_pBar, &FindBar::findRequested, this, &ReadingMode::Find);
     connect(m_pBar, &FindBar::closed, this, &ReadingMode::BarClosed);
@@ -63,17 +81,22 @@ bool ReadingMode::KeyPressed(const QKeyEvent& event) {
                                                : TextMatcher::Direction::Older);
             return true;
         case Qt::Key_Escape:
-            if (!m_pBar->isVisible()) {
-                return false;
+            if (m_pBar->isVisible()) {
+                m_pBar->Close();
+                return true;
             }
-            m_pBar->Close();
-            return true;
+            if (m_search) {
+                StopSearching();
+                return true;
+            }
+            return false;
         default:
             return false;
     }
 }
 
 void ReadingMode::End() {
+    StopSearching();
     if (m_pBar->isVisible()) {
         m_pBar->Close();
     }
@@ -103,9 +126,14 @@ void ReadingMode::OpenBar() {
     }
     m_pBar->Open();
     MarkMatches();
+    StartCounting();
 }
 
 void ReadingMode::Find(TextMatcher::Direction direction) {
+    if (m_search) {
+        m_nextFind = direction;
+        return;
+    }
     if (m_matcher.IsEmpty()) {
         if (!m_pBar->isVisible()) {
             OpenBar();
@@ -113,9 +141,47 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
         return;
     }
     const auto [from, to] = SelectionSpan(m_view);
-    const auto match = m_matcher.FindNext(
-        m_view.LineCount(), [this](qsizetype line) { return m_view.LineText(line); },
-        ToMatcher(from), ToMatcher(to), direction);
+    m_searchBase = m_view.Model().DroppedCount();
+    m_search.emplace(m_matcher, m_view.LineCount(), ToMatcher(from), ToMatcher(to), direction);
+    GoOnSearching();
+}
+
+void ReadingMode::GoOnSearching() {
+    // Lines that dropped off the top while the search went on are empty to it.
+    const auto lineText = [this](qsizetype index) {
+        const qint64 line = m_searchBase + index - m_view.Model().DroppedCount();
+        return line >= 0 ? m_view.LineText(static_cast<qsizetype>(line)) : QString();
+    };
+    const bool first = !m_searchSlices.isActive();
+    if (!m_search->Run(lineText, QDeadlineTimer(first ? kFirstSliceMs : kSliceMs))) {
+        if (first) {
+            m_pBar->ShowSearching();
+            m_searchSlices.start();
+        }
+        return;
+    }
+    m_searchSlices.stop();
+    const TextMatcher::Search search = *m_search;
+    m_search.reset();
+    Found(search);
+    if (m_nextFind) {
+        const TextMatcher::Direction next = *m_nextFind;
+        m_nextFind.reset();
+        Find(next);
+    }
+}
+
+void ReadingMode::StopSearching() {
+    m_nextFind.reset();
+    if (m_search) {
+        m_search.reset();
+        m_searchSlices.stop();
+        m_pBar->ShowFound(false, TextMatcher::Direction::Older);
+    }
+}
+
+void ReadingMode::Found(const TextMatcher::Search& search) {
+    const auto& match = search.Result();
     if (!match) {
         if (m_pBar->isVisible()) {
             m_pBar->ShowNotFound();
@@ -124,19 +190,76 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
         }
         return;
     }
+    SelectMatch(static_cast<qsizetype>(m_searchBase + match->line - m_view.Model().DroppedCount()),
+                match->column, match->length, search.SearchDirection());
+    if (m_pBar->isVisible()) {
+        m_pBar->ShowFound(match->wrapped, search.SearchDirection());
+    }
+}
+
+void ReadingMode::SelectMatch(qsizetype line, qsizetype column, qsizetype length,
+                              TextMatcher::Direction direction) {
     if (!IsReading()) {
         Read(m_pBar->isVisible());
     }
     // The caret goes to the end the search moves towards, so that a long line scrolls there.
-    const TextPosition start{match->line, match->column};
-    const TextPosition end{match->line, match->column + match->length};
+    const TextPosition start{line, column};
+    const TextPosition end{line, column + length};
     if (direction == TextMatcher::Direction::Older) {
         m_view.SetSelection(end, start);
     } else {
         m_view.SetSelection(start, end);
     }
-    if (m_pBar->isVisible()) {
-        m_pBar->ShowFound(match->wrapped, direction);
+    ShowCount();
+}
+
+void ReadingMode::StartCounting() {
+    m_countSlices.stop();
+    m_index.Reset(m_matcher);
+    if (!m_pBar->isVisible() || m_matcher.IsEmpty()) {
+        m_pBar->HideCount();
+        m_pScrollBar->SetMarks({}, 0, -1);
+        return;
+    }
+    GoOnCounting();
+}
+
+void ReadingMode::GoOnCounting() {
+    const bool first = !m_countSlices.isActive();
+    if (!m_index.CountOn(QDeadlineTimer(first ? kFirstSliceMs : kSliceMs))) {
+        if (first) {
+            m_pBar->ShowCounting();
+            m_countSlices.start();
+        }
+        return;
+    }
+    m_countSlices.stop();
+    ShowCount();
+}
+
+void ReadingMode::ShowCount() {
+    if (!m_pBar->isVisible() || m_matcher.IsEmpty() || !m_index.IsComplete()) {
+        return;
+    }
+    const qsizetype selected = SelectedMatchLine();
+    m_pBar->ShowCount(selected >= 0 ? m_index.Ordinal(selected) : 0, m_index.Count());
+    m_pScrollBar->SetMarks(m_index.Lines(), m_view.LineCount(), selected);
+}
+
+qsizetype ReadingMode::SelectedMatchLine() const {
+    const auto [from, to] = SelectionSpan(m_view);
+    if (from.line != to.line || to.column - from.column != m_matcher.Text().size()) {
+        return -1;
+    }
+    const QString text = m_view.LineText(from.line).mid(from.column, m_matcher.Text().size());
+    return m_matcher.IsIn(text) ? from.line : -1;
+}
+
+void ReadingMode::MarkClicked(qsizetype line) {
+    const auto matches = m_matcher.MatchesIn(m_view.LineText(line));
+    if (!matches.isEmpty()) {
+        SelectMatch(line, matches.front().first, matches.front().second,
+                    TextMatcher::Direction::Newer);
     }
 }
 
@@ -150,6 +273,8 @@ void ReadingMode::MarkMatches() {
 }
 
 void ReadingMode::BarClosed() {
+    StopSearching();
+    StartCounting();
     MarkMatches();
     if (IsReading() && m_bReadingForBar) {
         Follow();
@@ -158,6 +283,10 @@ void ReadingMode::BarClosed() {
 }
 
 void ReadingMode::LinesArrived(qsizetype count) {
+    if (m_pBar->isVisible() && !m_matcher.IsEmpty()) {
+        m_index.Update();
+        GoOnCounting();
+    }
     if (IsReading()) {
         m_arrivedCount += count;
         m_pSign->ShowCount(m_arrivedCount);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <optional>
 
+#include "ui/widgets/MatchIndex.h"
 #include "ui/widgets/TextMatcher.h"
 
 class FindBar;
+class LogScrollBar;
 class LogView;
 class PauseSign;
 class QKeyEvent;
@@ -14,7 +18,10 @@ class QWidget;
 // end, but the view keeps its caret, selection and scroll position, and a sign counts the
 // lines that arrived; Scroll Lock again, or Ctrl+End in the view, goes back to following.
 // Ctrl+F opens the find bar, which reads until it closes (unless Scroll Lock's reading was
-// on before); F3 and Shift+F3 repeat the last search once it is closed.
+// on before); F3 and Shift+F3 repeat the last search once it is closed. A search that takes
+// long goes on in slices between which the window answers; Esc, closing the bar or a new text
+// stops it. While the bar is open it counts the lines that hold its text, in slices as well,
+// keeps the count as lines arrive and drop, and marks them beside the scroll bar.
 class ReadingMode : public QObject {
     Q_OBJECT
 
@@ -37,8 +44,24 @@ class ReadingMode : public QObject {
     // Follows again: the view shows the end, with no selection; the sign goes.
     void Follow();
     void OpenBar();
-    // Selects the next match of the bar's text from the selection towards direction.
+    // Starts the search for the next match of the bar's text from the selection towards
+    // direction; while one goes on, starts it once that one has ended.
     void Find(TextMatcher::Direction direction);
+    // Searches on for a slice of time; once the search has ended, selects what it found.
+    void GoOnSearching();
+    void StopSearching();
+    void Found(const TextMatcher::Search& search);
+    // Selects length characters from column of line, the caret at the end direction moves to.
+    void SelectMatch(qsizetype line, qsizetype column, qsizetype length,
+                     TextMatcher::Direction direction);
+    // Counts the view's lines anew, for the bar's text.
+    void StartCounting();
+    // Counts on for a slice of time; once all is counted, shows the count and the marks.
+    void GoOnCounting();
+    void ShowCount();
+    // The line whose match is selected, or -1.
+    qsizetype SelectedMatchLine() const;
+    void MarkClicked(qsizetype line);
     void MarkMatches();
     void BarClosed();
     void LinesArrived(qsizetype count);
@@ -47,6 +70,16 @@ class ReadingMode : public QObject {
     FindBar* m_pBar;
     PauseSign* m_pSign;
     TextMatcher m_matcher;
+    // The search going on, over the lines the view held when it started: its line index i is
+    // the line numbered m_searchBase + i.
+    std::optional<TextMatcher::Search> m_search;
+    qint64 m_searchBase = 0;
+    QTimer m_searchSlices;
+    // Enter or F3 pressed while the search went on: the next search, from its match.
+    std::optional<TextMatcher::Direction> m_nextFind;
+    LogScrollBar* m_pScrollBar;
+    MatchIndex m_index;
+    QTimer m_countSlices;
     qsizetype m_arrivedCount = 0;
     bool m_bReadingForBar = false;
 };

@@ -61,10 +61,45 @@ void FindBar::ShowFound(bool wrapped, TextMatcher::Direction direction) {
     }
 }
 
+void FindBar::ShowSearching() { Say(QStringLiteral("検索中…"), false); }
+
 void FindBar::ShowNotFound() { Say(QStringLiteral("見つかりません"), true); }
 
+void FindBar::ShowCount(qsizetype ordinal, qsizetype count) {
+    if (count == 0) {
+        m_count = QStringLiteral("見つかりません");
+    } else if (ordinal > 0) {
+        m_count = QStringLiteral("%1 / %2 行").arg(ordinal).arg(count);
+    } else {
+        m_count = QStringLiteral("%1 行").arg(count);
+    }
+    ShowStatus();
+}
+
+void FindBar::ShowCounting() {
+    m_count = QStringLiteral("数えています…");
+    ShowStatus();
+}
+
+void FindBar::HideCount() {
+    m_count.clear();
+    ShowStatus();
+}
+
+void FindBar::ShowStatus() {
+    // The label's text is also its name, which a screen reader reads.
+    if (m_notice.isEmpty() || m_notice == m_count) {
+        m_pStatus->setText(m_count);
+    } else if (m_count.isEmpty()) {
+        m_pStatus->setText(m_notice);
+    } else {
+        m_pStatus->setText(m_count + QStringLiteral(" — ") + m_notice);
+    }
+}
+
 void FindBar::Say(const QString& status, bool notFound) {
-    m_pStatus->setText(status);
+    m_notice = status;
+    ShowStatus();
     QPalette palette = m_fieldPalette;
     if (notFound) {
         palette.setColor(QPalette::Base, TintedRed(m_fieldPalette.color(QPalette::Base)));

@@ -27,6 +27,14 @@ class FindBar : public QWidget {
 
     // A match was found; after going on from the other end the bar says from which end.
     void ShowFound(bool wrapped, TextMatcher::Direction direction);
+    // A search goes on: the bar says "検索中…".
+    void ShowSearching();
+    // How many lines hold the text: "12 / 340 行" (the selected match is in the 12th of 340,
+    // counted from the oldest; without ordinal, "340 行"), "見つかりません" for none, and
+    // "数えています…" while the lines are counted. The notices above follow the count.
+    void ShowCount(qsizetype ordinal, qsizetype count);
+    void ShowCounting();
+    void HideCount();
     // Nothing was found: the field is tinted red and the bar says "見つかりません".
     void ShowNotFound();
 
@@ -40,9 +48,13 @@ class FindBar : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Says status after the count; notFound tints the field.
     void Say(const QString& status, bool notFound);
+    void ShowStatus();
 
     QLineEdit* m_pField = nullptr;
     QLabel* m_pStatus = nullptr;
     QPalette m_fieldPalette;
+    QString m_count;
+    QString m_notice;
 };

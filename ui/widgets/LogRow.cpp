@@ -72,16 +72,14 @@ qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype lastTab) {
     return text.size();
 }
 
-QTextCharFormat Format(const LogRunStyle& style, const QFont& rowFont, const QColor& viewBack) {
+// A run's own background is filled by the row before its marks and text are drawn.
+QTextCharFormat Format(const LogRunStyle& style, const QFont& rowFont) {
     QTextCharFormat format;
     if (style.pointSize > 0 && style.pointSize != rowFont.pointSizeF()) {
         format.setFontPointSize(style.pointSize);
     }
     if (style.text.isValid()) {
         format.setForeground(style.text);
-    }
-    if (style.back.isValid() && style.back != viewBack) {
-        format.setBackground(style.back);
     }
     return format;
 }
@@ -158,7 +156,7 @@ void LogRow::LayOut(std::size_t index) const {
         const qsizetype to = std::min(run.start + run.length, end);
         if (from < to) {
             formats.append({static_cast<int>(from - piece.start), static_cast<int>(to - from),
-                            Format(m_model.Style(run.style), m_font, m_viewBack)});
+                            Format(m_model.Style(run.style), m_font)});
         }
     }
     QTextOption option;
@@ -239,7 +237,7 @@ void LogRow::LayOutSeen(qreal left, qreal right) const {
     }
 }
 
-void LogRow::Draw(QPainter* painter, QPointF origin, qreal left, qreal right,
+void LogRow::Draw(QPainter* painter, QPointF origin, const QRect& rowRect, qreal left, qreal right,
                   qsizetype selectionStart, qsizetype selectionEnd,
                   const QList<QPair<qsizetype, qsizetype>>& marks, const QPalette& palette) const {
     LayOutSeen(left - origin.x(), right - origin.x());
@@ -262,22 +260,44 @@ void LogRow::Draw(QPainter* painter, QPointF origin, qreal left, qreal right,
                 {static_cast<int>(from - piece.start), static_cast<int>(to - from), selected});
         }
         const QPointF position(origin.x() + piece.x, origin.y() - line.ascent());
-        piece.layout->draw(painter, position, selections);
+        // What lies under the characters first: the runs' own backgrounds, then the marks'
+        // outlines, so that no outline covers a glyph's ink.
+        const qsizetype pieceEnd = piece.start + piece.length;
+        const auto spanOf = [&](qsizetype from, qsizetype to) {
+            const qreal x1 = line.cursorToX(static_cast<int>(from - piece.start));
+            const qreal x2 = line.cursorToX(static_cast<int>(to - piece.start));
+            return std::pair(position.x() + std::min(x1, x2), position.x() + std::max(x1, x2));
+        };
+        for (const LogRun& run : m_runs) {
+            const QColor& back = m_model.Style(run.style).back;
+            const qsizetype runFrom = std::max(run.start, piece.start);
+            const qsizetype runTo = std::min(run.start + run.length, pieceEnd);
+            if (runFrom < runTo && back.isValid() && back != m_viewBack) {
+                const auto [x1, x2] = spanOf(runFrom, runTo);
+                painter->fillRect(QRectF(x1, rowRect.top(), x2 - x1, rowRect.height()), back);
+            }
+        }
         for (const auto& [start, length] : marks) {
             const qsizetype markFrom = std::max(start, piece.start);
-            const qsizetype markTo = std::min(start + length, piece.start + piece.length);
+            const qsizetype markTo = std::min(start + length, pieceEnd);
             if (markFrom >= markTo) {
                 continue;
             }
-            const qreal x1 = line.cursorToX(static_cast<int>(markFrom - piece.start));
-            const qreal x2 = line.cursorToX(static_cast<int>(markTo - piece.start));
-            const QRectF band(position.x() + std::min(x1, x2), position.y(), std::abs(x2 - x1),
-                              line.height());
-            painter->save();
-            painter->setPen(QPen(palette.color(QPalette::Highlight), 2));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(band.adjusted(1, 1, -1, -1));
-            painter->restore();
+            const auto [x1, x2] = spanOf(markFrom, markTo);
+            // The columns left of the first character and right of the last, whole pixels;
+            // the row's first pixel row stays free, so that marks on rows one above the other
+            // do not touch.
+            const int outerLeft = static_cast<int>(std::floor(x1)) - 1;
+            const int outerRight = static_cast<int>(std::ceil(x2));
+            const int top = rowRect.top() + 1;
+            const int bottom = rowRect.bottom();
+            const QColor colour = palette.color(QPalette::Highlight);
+            const int width = outerRight - outerLeft + 1;
+            painter->fillRect(QRect(outerLeft, top, width, 1), colour);
+            painter->fillRect(QRect(outerLeft, bottom, width, 1), colour);
+            painter->fillRect(QRect(outerLeft, top, 1, bottom - top + 1), colour);
+            painter->fillRect(QRect(outerRight, top, 1, bottom - top + 1), colour);
         }
+        piece.layout->draw(painter, position, selections);
     }
 }

@@ -52,12 +52,15 @@ class LogRow {
 
     // Lays out the pieces that meet [left, right] (the row's x), as drawing them would.
     void LayOutSeen(qreal left, qreal right) const;
-    // Draws the row with its top left at origin, only the pieces between left and right
-    // (in the painter's x), with [selectionStart, selectionEnd) highlighted and each mark
-    // (start, length) outlined. Lays out the pieces it draws.
-    void Draw(QPainter* painter, QPointF origin, qreal left, qreal right, qsizetype selectionStart,
-              qsizetype selectionEnd, const QList<QPair<qsizetype, qsizetype>>& marks,
-              const QPalette& palette) const;
+    // Draws the row with its baseline's left end at origin, only the pieces between left and
+    // right (in the painter's x), with [selectionStart, selectionEnd) highlighted and each mark
+    // (start, length) outlined: a line of a pixel just outside the mark's characters, under
+    // their ink, within rowRect (the row's rectangle in the painter) but its first pixel row,
+    // so that the marks of rows one above the other do not touch. Runs' own backgrounds fill
+    // the row's height. Lays out the pieces it draws.
+    void Draw(QPainter* painter, QPointF origin, const QRect& rowRect, qreal left, qreal right,
+              qsizetype selectionStart, qsizetype selectionEnd,
+              const QList<QPair<qsizetype, qsizetype>>& marks, const QPalette& palette) const;
 
   private:
     struct Piece {

@@ -1,7 +1,20 @@
 #include "ui/widgets/LogScrollBar.h"
 
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
+
+namespace {
+
+// How far from a mark, in pixels, a click still takes it.
+constexpr int kMarkReach = 2;
+// The marks' height and their room from the bar's sides.
+constexpr int kMarkHeight = 2;
+constexpr int kMarkInset = 2;
+
+}  // namespace
 
 LogScrollBar::LogScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
 
@@ -40,4 +53,75 @@ void LogScrollBar::paintEvent(QPaintEvent* event) {
     initStyleOption(&now);
     m_painted = LookOf(now);
     QScrollBar::paintEvent(event);
+    if (m_markRows.empty()) {
+        return;
+    }
+    QPainter painter(this);
+    const int width = this->width() - 2 * kMarkInset;
+    // Over the groove and the slider alike: the highlight colour stands out from both, the
+    // stronger mark in full, the others in part.
+    QColor weak = palette().color(QPalette::Highlight);
+    weak.setAlpha(150);
+    for (const int row : m_markRows) {
+        painter.fillRect(QRect(kMarkInset, row, width, kMarkHeight), weak);
+    }
+    if (m_selectedRow >= 0) {
+        painter.fillRect(QRect(0, m_selectedRow - 1, this->width(), kMarkHeight + 2),
+                         palette().color(QPalette::Highlight));
+    }
+}
+
+QRect LogScrollBar::Groove() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+}
+
+void LogScrollBar::SetMarks(const std::vector<qsizetype>& lines, qsizetype lineCount,
+                            qsizetype selected) {
+    m_lines = lines;
+    m_lineCount = lineCount;
+    m_selected = selected;
+    PlaceMarks();
+}
+
+void LogScrollBar::PlaceMarks() {
+    const QRect groove = Groove();
+    const qint64 room = std::max(1, groove.height() - kMarkHeight);
+    const qint64 last = std::max<qsizetype>(1, m_lineCount - 1);
+    const auto rowOf = [&](qsizetype line) {
+        return groove.top() + static_cast<int>(line * room / last);
+    };
+    std::vector<int> rows;
+    std::vector<qsizetype> firstLines;
+    for (const qsizetype line : m_lines) {
+        const int row = rowOf(line);
+        if (rows.empty() || rows.back() != row) {
+            rows.push_back(row);
+            firstLines.push_back(line);
+        }
+    }
+    const int selectedRow = m_selected >= 0 ? rowOf(m_selected) : -1;
+    m_markLines = std::move(firstLines);
+    if (rows != m_markRows || selectedRow != m_selectedRow) {
+        m_markRows = std::move(rows);
+        m_selectedRow = selectedRow;
+        update();
+    }
+}
+
+void LogScrollBar::resizeEvent(QResizeEvent* event) {
+    QScrollBar::resizeEvent(event);
+    PlaceMarks();
+}
+
+void LogScrollBar::mousePressEvent(QMouseEvent* event) {
+    const int y = event->position().toPoint().y();
+    const auto near = std::lower_bound(m_markRows.begin(), m_markRows.end(), y - kMarkReach);
+    if (event->button() == Qt::LeftButton && near != m_markRows.end() && *near <= y + kMarkReach) {
+        emit markClicked(m_markLines[static_cast<std::size_t>(near - m_markRows.begin())]);
+        event->accept();
+        return;
+    }
+    QScrollBar::mousePressEvent(event);
 }

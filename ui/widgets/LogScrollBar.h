@@ -3,12 +3,15 @@
 #include <QRect>
 #include <QScrollBar>
 #include <optional>
+#include <vector>
 
 class QStyleOptionSlider;
 
 // The log view's vertical scroll bar: it can tell whether another range and value would draw
 // it as it is drawn now, so that the view sets only what shows, and a change of its range, page
-// step or value that leaves it looking as painted does not repaint it.
+// step or value that leaves it looking as painted does not repaint it. It can also mark lines
+// (those find matches in) along its groove: a mark per pixel row that stands for any marked
+// line, one line stronger; a click on a mark says which line it stands for.
 class LogScrollBar : public QScrollBar {
     Q_OBJECT
 
@@ -20,9 +23,22 @@ class LogScrollBar : public QScrollBar {
     // end exactly when it is now.
     bool LooksAlike(int maximum, int value) const;
 
+    // Marks lines (indexes, oldest first) of lineCount, selected (or -1) stronger; no lines, no
+    // marks. Repaints only when the marks' pixels change.
+    void SetMarks(const std::vector<qsizetype>& lines, qsizetype lineCount, qsizetype selected);
+    // The pixel rows of the marks, in the bar's coordinates, and that of the stronger one (-1).
+    const std::vector<int>& MarkRows() const { return m_markRows; }
+    int SelectedMarkRow() const { return m_selectedRow; }
+
+  signals:
+    // A click on a mark: the first marked line it stands for.
+    void markClicked(qsizetype line);
+
   protected:
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // What a change of range, page step or value can change of the bar's look.
@@ -34,5 +50,16 @@ class LogScrollBar : public QScrollBar {
     };
     Look LookOf(const QStyleOptionSlider& option) const;
 
+    // Places the marks of m_lines along the groove as it is now.
+    void PlaceMarks();
+    QRect Groove() const;
+
     std::optional<Look> m_painted;  // the look of the last paint
+    std::vector<qsizetype> m_lines;
+    qsizetype m_lineCount = 0;
+    qsizetype m_selected = -1;
+    std::vector<int> m_markRows;
+    // The first line each mark stands for, by mark.
+    std::vector<qsizetype> m_markLines;
+    int m_selectedRow = -1;
 };

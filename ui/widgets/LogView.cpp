@@ -223,6 +223,7 @@ void LogView::SetSelection(TextPosition anchor, TextPosition caret) {
     m_caretX = -1;
     EnsureCaretVisible();
     NotifyMoved(caretBefore, anchorBefore);
+    OfferPrimarySelection();
     viewport()->update();
 }
 
@@ -352,27 +353,28 @@ const LogRow& LogView::ShownRow(qsizetype line) const {
 
 int LogView::RowHeight(qsizetype line) const {
     const std::vector<LogRun> runs = m_model.Runs(line);
-    qreal ascent = 0;
-    qreal descent = 0;
     if (runs.empty()) {
-        ascent = m_pStyleFonts->Of(-1).ascent;
-        descent = m_pStyleFonts->Of(-1).descent;
+        return m_pStyleFonts->Of(-1).lineSpacing;
     }
+    // Runs of several sizes share the baseline: the highest ascent above it, the deepest rest
+    // below it.
+    int ascent = 0;
+    int below = 0;
     for (const LogRun& run : runs) {
         const StyleFonts::StyleFont& styleFont = m_pStyleFonts->Of(run.style);
         ascent = std::max(ascent, styleFont.ascent);
-        descent = std::max(descent, styleFont.descent);
+        below = std::max(below, styleFont.lineSpacing - styleFont.ascent);
     }
-    return static_cast<int>(std::ceil(ascent) + std::ceil(descent));
+    return ascent + below;
 }
 
 int LogView::RowAscent(qsizetype line) const {
     const std::vector<LogRun> runs = m_model.Runs(line);
-    qreal ascent = runs.empty() ? m_pStyleFonts->Of(-1).ascent : 0;
+    int ascent = runs.empty() ? m_pStyleFonts->Of(-1).ascent : 0;
     for (const LogRun& run : runs) {
         ascent = std::max(ascent, m_pStyleFonts->Of(run.style).ascent);
     }
-    return static_cast<int>(std::ceil(ascent));
+    return ascent;
 }
 
 int LogView::RowsFittingAtEnd() const {
@@ -595,7 +597,7 @@ void LogView::paintEvent(QPaintEvent* event) {
             // the pieces after it.
             const bool caretShown = line == m_caret.line && hasFocus();
             const qreal caretX = caretShown ? std::floor(left + row.CursorToX(m_caret.column)) : 0;
-            row.Draw(&painter, QPointF(left, y + RowAscent(line)), event->rect().left(),
+            row.Draw(&painter, QPointF(left, y + RowAscent(line)), rowRect, event->rect().left(),
                      event->rect().right() + 1, start, end, marks, palette());
             if (caretShown) {
                 painter.fillRect(QRectF(caretX, y, kCaretWidth, rowHeight), palette().text());

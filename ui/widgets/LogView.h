@@ -62,7 +62,8 @@ class LogView : public QAbstractScrollArea {
     TextPosition CaretPosition() const { return m_caret; }
     TextPosition AnchorPosition() const { return m_anchor; }
     // Selects from anchor to caret (clamped to the text), moves the caret there and scrolls
-    // so that the caret and, as far as it fits, the selection are in sight.
+    // so that the caret and, as far as it fits, the selection are in sight. A selection that is
+    // not empty becomes X11's primary selection, as the user's own do.
     void SetSelection(TextPosition anchor, TextPosition caret);
     bool HasSelection() const { return !(m_anchor == m_caret); }
     // The selected text, display lines joined by line feeds.
@@ -117,7 +118,8 @@ class LogView : public QAbstractScrollArea {
     // The row of line with what the viewport shows of it laid out, as the paint lays it out:
     // the places asked for are where the row is drawn.
     const LogRow& ShownRow(qsizetype line) const;
-    // Height and ascent of line from the metrics of its runs' fonts, without laying it out.
+    // Height and ascent of line from the metrics of its runs' fonts, without laying it out: a
+    // row of one font is as tall as the font's line spacing.
     int RowHeight(qsizetype line) const;
     int RowAscent(qsizetype line) const;
     // How many rows from the end fit in the viewport.

@@ -25,7 +25,7 @@ PauseSign::PauseSign(QAbstractScrollArea* area) : QLabel(area), m_pArea(area) {
 }
 
 void PauseSign::ShowCount(qsizetype count) {
-    setText(QStringLiteral("一時停止中 (+%1 行)").arg(count));
+    setText(QStringLiteral("一時停止中 (+%1 行) — Scroll Lock で再開").arg(count));
     adjustSize();
     Place();
     raise();

@@ -5,8 +5,9 @@
 class QAbstractScrollArea;
 
 // A small sign over the bottom right corner of a scroll area's viewport that says following
-// is paused and how many lines have arrived since: "一時停止中 (+123 行)". Its text is also
-// what a screen reader reads; clicks go through it to the area.
+// is paused, how many lines have arrived since and how to go on:
+// "一時停止中 (+123 行) — Scroll Lock で再開". Its text is also what a screen reader reads;
+// clicks go through it to the area.
 class PauseSign : public QLabel {
     Q_OBJECT
 

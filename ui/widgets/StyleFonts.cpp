@@ -1,5 +1,6 @@
 #include "ui/widgets/StyleFonts.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <string_view>
 
@@ -30,9 +31,10 @@ const StyleFonts::StyleFont& StyleFonts::Of(int style) const {
         if (style >= 0 && m_model.Style(style).pointSize > 0) {
             styleFont.font.setPointSizeF(m_model.Style(style).pointSize);
         }
+        const QFontMetrics whole(styleFont.font, m_device);
+        styleFont.ascent = whole.ascent();
+        styleFont.lineSpacing = whole.lineSpacing();
         const QFontMetricsF metrics(styleFont.font, m_device);
-        styleFont.ascent = metrics.ascent();
-        styleFont.descent = metrics.descent();
         constexpr std::u16string_view kFrequent = u"etaoinsr 0123:=";
         qreal narrow = 0;
         for (const char16_t character : kFrequent) {

@@ -9,15 +9,18 @@
 class QPaintDevice;
 
 // The font of each run style of a model, made from the view's font and measured once: its
-// ascent and descent for the rows' heights, and two advances that tell about how wide text is
+// ascent and line spacing in whole pixels, as Qt rounds them, for the rows' heights and
+// baselines, and two advances that tell about how wide text is
 // without laying it out: a narrow one (the mean of the letters, digits and blanks frequent in
 // logs) and a wide one (a CJK character's).
 class StyleFonts {
   public:
     struct StyleFont {
         QFont font;
-        qreal ascent = 0;
-        qreal descent = 0;
+        int ascent = 0;
+        // Qt's own line spacing for the font (QFontMetrics::lineSpacing): ascent, descent
+        // and leading rounded together, not one by one.
+        int lineSpacing = 0;
         qreal narrow = -1;  // -1: not measured yet
         qreal wide = 0;
     };
