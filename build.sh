@@ -17,7 +17,7 @@ package_packages=(dpkg-dev file)
 test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream
     libbenchmark-dev clang libclang-rt-14-dev locales lintian weston xwayland qt6-wayland
     fonts-dejavu-core libsm-dev libice-dev xclip logrotate python3-pyatspi dbus at-spi2-core
-    "${package_packages[@]}")
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng "${package_packages[@]}")
 
 install_missing() {
     local missing=()

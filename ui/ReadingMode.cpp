@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <utility>
 
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/FindBar.h"
 #include "ui/widgets/LogView.h"
 #include "ui/widgets/PauseSign.h"
@@ -50,6 +51,7 @@ bool ReadingMode::KeyPressed(const QKeyEvent& event) {
                 Follow();
             } else {
                 Read(false);
+                Announce(&m_view, m_pSign->text());
             }
             return true;
         case Qt::Key_F:
@@ -95,6 +97,7 @@ void ReadingMode::Follow() {
     const TextPosition end{last, m_view.LineText(last).size()};
     m_view.SetSelection(end, end);
     m_pSign->hide();
+    Announce(&m_view, QStringLiteral("追従を再開 (+%1 行)").arg(m_arrivedCount));
 }
 
 void ReadingMode::OpenBar() {
@@ -135,9 +138,15 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
     } else {
         m_view.SetSelection(start, end);
     }
+    QString said;
     if (m_pBar->isVisible()) {
         m_pBar->ShowFound(match->wrapped, direction);
+        said = m_pBar->Status();
     }
+    // The focus stays in the field: a screen reader hears the matched line from here, with
+    // its number and after what the bar says of the search.
+    const QString line = m_view.LineText(match->line);
+    Announce(&m_view, said.isEmpty() ? line : said + QLatin1Char(' ') + line);
 }
 
 void ReadingMode::MarkMatches() {
@@ -151,10 +160,12 @@ void ReadingMode::MarkMatches() {
 
 void ReadingMode::BarClosed() {
     MarkMatches();
+    // The view takes the focus first, so that a screen reader says that following goes on
+    // after it has said where the focus went.
+    m_view.setFocus(Qt::OtherFocusReason);
     if (IsReading() && m_bReadingForBar) {
         Follow();
     }
-    m_view.setFocus(Qt::OtherFocusReason);
 }
 
 void ReadingMode::LinesArrived(qsizetype count) {

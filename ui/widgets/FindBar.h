@@ -27,8 +27,11 @@ class FindBar : public QWidget {
 
     // A match was found; after going on from the other end the bar says from which end.
     void ShowFound(bool wrapped, TextMatcher::Direction direction);
-    // Nothing was found: the field is tinted red and the bar says "見つかりません".
+    // Nothing was found: the field is tinted red and the bar says "見つかりません", also to a
+    // screen reader.
     void ShowNotFound();
+    // What the bar says of the last search; empty when it says nothing.
+    QString Status() const;
 
   signals:
     // The field's text changed, by typing or otherwise; what the bar said is gone.
