@@ -10,7 +10,8 @@
 #       prints the measures: utterances from the view while following 10 lines a second for
 #       10 s after one Up; how often the view has the focus after the open dialog (20 opens);
 #       key to speech of Up and Down in the view and in the version dialog's text (Qt's own
-#       QPlainTextEdit), medians over 20 keys each.
+#       QPlainTextEdit), in turns, medians over 50 keys each: from the moment the key is sent
+#       to the moment Orca logs what it speaks for it.
 # Every wait is on what Orca logged or on the program's window, never a set time, except the
 # pauses between keys that a person makes.
 import os
@@ -142,19 +143,23 @@ def active_title():
     return run("xdotool", "getactivewindow", "getwindowname")
 
 
-def file_menu(speech, item):
-    """Opens the File menu and chooses item by its letter once Orca has read the menu."""
+def menu(speech, letter, first_item, item):
+    """Opens the menu of letter and, once Orca has read its first item, presses item."""
     # Under Orca the release of Alt can close the menu that Alt+F just opened (Qt takes F as
     # a shortcut before the screen reader has seen it): then Alt+F once more.
     for attempt in range(3):
         mark = speech.mark()
-        key("alt+f")
-        if speech.wait(mark, "ログファイルを開く", seconds=5, required=attempt == 2):
+        key("alt+" + letter)
+        if speech.wait(mark, first_item, seconds=5, required=attempt == 2):
             break
         key("Escape")
         time.sleep(HUMAN_PAUSE)
     time.sleep(HUMAN_PAUSE)
     key(item)
+
+
+def file_menu(speech, item):
+    menu(speech, "f", "ログファイルを開く", item)
 
 
 def open_log(speech):
@@ -287,20 +292,26 @@ try:
                 at, _ = speech.wait(mark, "", pattern=r".")
                 delays.append((at - sent) * 1000)
                 time.sleep(HUMAN_PAUSE)
-            return statistics.median(delays)
+            return delays
 
-        presses = ["Up"] * 10 + ["Down"] * 10
-        view = key_to_speech(presses)
-        key("alt+h")
-        time.sleep(HUMAN_PAUSE)
-        key("Return")
-        wait_until(10, lambda: "バージョン" in active_title(), "the version dialog")
-        time.sleep(1)
-        key("ctrl+End")
-        time.sleep(1)
-        edit = key_to_speech(["Up"] * 10 + ["Down"] * 10)
-        print("key to speech, median of 20: view %.1f ms, QPlainTextEdit %.1f ms, ratio %.2f"
-              % (view, edit, view / edit))
+        # In turns, so that both see Orca and the machine alike: ten keys in the view, ten in
+        # the version dialog's text, five times.
+        # The view's caret is at the end, the version text's at the start.
+        view, edit = [], []
+        for turn in range(5):
+            view += key_to_speech(["Up"] * 5 + ["Down"] * 5)
+            mark = speech.mark()
+            menu(speech, "h", "ﾊﾞｰｼﾞｮﾝ情報", "Return")
+            speech.wait(mark, "バージョン情報")
+            time.sleep(HUMAN_PAUSE)
+            edit += key_to_speech(["Down"] * 5 + ["Up"] * 5)
+            mark = speech.mark()
+            key("Escape")
+            speech.wait(mark, "ログ")
+            time.sleep(HUMAN_PAUSE)
+        print("key to speech, median of %d: view %.1f ms, QPlainTextEdit %.1f ms, ratio %.2f"
+              % (len(view), statistics.median(view), statistics.median(edit),
+                 statistics.median(view) / statistics.median(edit)))
 finally:
     for process in reversed(processes):
         process.terminate()
