@@ -226,7 +226,11 @@ void CQuorvelDlg::ReturnFocus() {
     // is then told that it is.
     QTimer::singleShot(kActivationWaitMs, this, [this] {
         if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) {
+            // Qt 6.5 deprecates it for activateWindow(), which is what did not help here.
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
             QApplication::setActiveWindow(this);
+            QT_WARNING_POP
         }
     });
 }

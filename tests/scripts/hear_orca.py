@@ -139,6 +139,18 @@ def view_insertions_end():
         orca_text())]
 
 
+def orca_quiet(seconds=0.5):
+    """Waits until Orca has caught up: its log has not grown for a while. Keys pressed while
+    Orca lags behind reach the program late, and several at once."""
+    size = -1
+    while True:
+        now = os.path.getsize(orca_log)
+        if now == size:
+            return
+        size = now
+        time.sleep(seconds)
+
+
 def active_title():
     return run("xdotool", "getactivewindow", "getwindowname")
 
@@ -153,8 +165,8 @@ def menu(speech, letter, first_item, item):
         if speech.wait(mark, first_item, seconds=5, required=attempt == 2):
             break
         key("Escape")
-        time.sleep(HUMAN_PAUSE)
-    time.sleep(HUMAN_PAUSE)
+        orca_quiet()
+    orca_quiet()
     key(item)
 
 
@@ -169,15 +181,15 @@ def open_log(speech):
     wait_until(10, lambda: "tail" in active_title(), "the open dialog")
     mark = speech.mark()
     run("xdotool", "type", "--delay", "20", log)
-    time.sleep(HUMAN_PAUSE)
+    orca_quiet()
 
     # Return until the log is open: a completion list may take the first one.
     def opened():
         key("Return")
-        time.sleep(HUMAN_PAUSE)
+        orca_quiet()
         return run("xdotool", "search", "--all", "--pid", str(quorvel.pid), "--name", "^" + log + "$")
 
-    wait_until(10, opened, "the log to open")
+    wait_until(30, opened, "the log to open")
     return mark
 
 
