@@ -139,11 +139,12 @@ def view_insertions_end():
         orca_text())]
 
 
-def orca_quiet(seconds=0.5):
-    """Waits until Orca has caught up: its log has not grown for a while. Keys pressed while
-    Orca lags behind reach the program late, and several at once."""
+def orca_quiet(seconds=0.5, longest=30):
+    """Waits until Orca has caught up: its log has not grown for a while (for longest seconds
+    at most). Keys pressed while Orca lags behind reach the program late, and several at once."""
     size = -1
-    while True:
+    end = time.monotonic() + longest
+    while time.monotonic() < end:
         now = os.path.getsize(orca_log)
         if now == size:
             return
