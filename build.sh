@@ -17,7 +17,7 @@ package_packages=(dpkg-dev file)
 test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream
     libbenchmark-dev clang libclang-rt-14-dev locales lintian weston xwayland qt6-wayland
     fonts-dejavu-core libsm-dev libice-dev xclip logrotate python3-pyatspi dbus at-spi2-core
-    "${package_packages[@]}")
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng "${package_packages[@]}")
 
 install_missing() {
     local missing=()
@@ -83,13 +83,15 @@ fuzz)
     ;;
 bench)
     install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev \
-        xvfb xauth openbox xdotool wmctrl
+        xvfb xauth openbox xdotool wmctrl python3-pyatspi dbus at-spi2-core orca \
+        speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
     bash bench/open_vs_wc.sh build 4 7 warm
     if [ -w /proc/sys/vm/drop_caches ]; then bash bench/open_vs_wc.sh build 1 7 cold; fi
     if command -v xvfb-run >/dev/null; then bash bench/open_vs_wc.sh build 1 7 window; fi
     bash bench/follow_cpu.sh build
+    bash bench/orca_speech.sh build
     ;;
 package)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}"

@@ -1,6 +1,8 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/FindBar.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -52,6 +55,9 @@ void RecordEvent(QAccessibleEvent* event) {
                                 .arg(selection->selectionEnd()));
             break;
         }
+        case QAccessible::Focus:
+            g_events.append(QStringLiteral("focus"));
+            break;
         case QAccessible::TextCaretMoved:
             g_events.append(
                 QStringLiteral("caret %1")
@@ -187,6 +193,8 @@ class TestLogViewAccessible : public QObject {
     void eventsAsLinesGo();
     void caretEventsFromKeys_data();
     void caretEventsFromKeys();
+    void caretKeyWhileFollowing_data();
+    void caretKeyWhileFollowing();
     void caretEventsThroughTheInterface_data();
     void caretEventsThroughTheInterface();
     void boundariesAnswerAtAnyOffset_data();
@@ -196,6 +204,7 @@ class TestLogViewAccessible : public QObject {
     void boundariesWalkTheWholeText_data();
     void boundariesWalkTheWholeText();
     void otherCallsOutOfRange();
+    void findFieldTellsOfItsFocusFirst();
 
   private:
     QAccessibleTextInterface* Text() const;
@@ -351,30 +360,34 @@ void TestLogViewAccessible::attributesAsQtsOwnTextWidgets() {
     QCOMPARE(attributes.contains(QStringLiteral("background-color")), background);
 }
 
+// The caret follows the text to its end without a word: a screen reader hears only what was
+// inserted, and finds the caret where it asks for it.
 void TestLogViewAccessible::eventsAsLinesArrive_data() {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("batch");
     QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("caret");
     QTest::newRow("a line into the empty view")
-        << QStringList() << QStringList{"one\n"} << QStringList{"inserted 0 one\n", "caret 4"};
-    QTest::newRow("a line continued") << QStringList{"one\nab"} << QStringList{"cd\n"}
-                                      << QStringList{"inserted 6 cd\n", "caret 9"};
+        << QStringList() << QStringList{"one\n"} << QStringList{"inserted 0 one\n"} << 4;
+    QTest::newRow("a line continued")
+        << QStringList{"one\nab"} << QStringList{"cd\n"} << QStringList{"inserted 6 cd\n"} << 9;
     QTest::newRow("runs of one batch, one event")
         << QStringList{"one\n"} << QStringList{"two", "\nthree\n"}
-        << QStringList{"inserted 4 two\nthree\n", "caret 14"};
+        << QStringList{"inserted 4 two\nthree\n"} << 14;
     // A lone CR starts a display line: the text has a line feed there.
     QTest::newRow("a lone CR") << QStringList{"one\n"} << QStringList{"a\rb\n"}
-                               << QStringList{"inserted 4 a\nb\n", "caret 8"};
+                               << QStringList{"inserted 4 a\nb\n"} << 8;
     // Offsets count UTF-16 code units, as Qt's own text widgets do.
     QTest::newRow("beyond the BMP")
         << QStringList{"\U0001F600\n"} << QStringList{"\u00e9\U0001F600\n"}
-        << QStringList{"inserted 3 \u00e9\U0001F600\n", "caret 7"};
+        << QStringList{"inserted 3 \u00e9\U0001F600\n"} << 7;
 }
 
 void TestLogViewAccessible::eventsAsLinesArrive() {
     QFETCH(QStringList, before);
     QFETCH(QStringList, batch);
     QFETCH(QStringList, events);
+    QFETCH(int, caret);
     LogView* view = m_dlg->m_pLogView;
     for (const QString& text : before) {
         view->Append(text, LogRunStyle());
@@ -386,6 +399,7 @@ void TestLogViewAccessible::eventsAsLinesArrive() {
     }
     view->EndBatch();
     QCOMPARE(g_events, events);
+    QCOMPARE(Text()->cursorPosition(), caret);
 }
 
 void TestLogViewAccessible::eventsAsLinesGo_data() {
@@ -406,16 +420,15 @@ void TestLogViewAccessible::eventsAsLinesGo_data() {
         << qsizetype(0) << true << -1 << QString() << QStringList();
     QTest::newRow("the bound drops the oldest line")
         << full << true << -1 << "yy\n"
-        << QStringList{"removed 0 x\n", QStringLiteral("inserted %1 yy\n").arg(end - 2),
-                       QStringLiteral("caret %1").arg(end + 1)};
+        << QStringList{"removed 0 x\n", QStringLiteral("inserted %1 yy\n").arg(end - 2)};
     QTest::newRow("the bound drops three lines at once")
         << full << true << -1 << "a\nb\nc\n"
-        << QStringList{"removed 0 x\nx\nx\n", QStringLiteral("inserted %1 a\nb\nc\n").arg(end - 6),
-                       QStringLiteral("caret %1").arg(end)};
-    // Paused, the caret stays on its text, which the dropped line moves closer to the start.
+        << QStringList{"removed 0 x\nx\nx\n", QStringLiteral("inserted %1 a\nb\nc\n").arg(end - 6)};
+    // Paused, the caret stays on its text, which the dropped line moves closer to the start;
+    // a reader asks for its offset anew when it needs it.
     QTest::newRow("paused, the bound moves the caret's offset")
         << full << false << 6 << "yy\n"
-        << QStringList{"removed 0 x\n", QStringLiteral("inserted %1 yy\n").arg(end - 2), "caret 4"};
+        << QStringList{"removed 0 x\n", QStringLiteral("inserted %1 yy\n").arg(end - 2)};
     QTest::newRow("paused, a line arrives") << qsizetype(3) << false << 2 << "yy\n"
                                             << QStringList{"inserted 6 yy\n"};
 }
@@ -475,6 +488,37 @@ void TestLogViewAccessible::caretEventsFromKeys() {
     QCOMPARE(g_events, events);
     QCOMPARE(Text()->cursorPosition(),
              events.isEmpty() ? 16 : events.constLast().section(u' ', 1).toInt());
+}
+
+// After a caret key, the lines that arrive bring the caret back to the end without a caret
+// event: a screen reader reads what the key asked for, once, and nothing after it.
+void TestLogViewAccessible::caretKeyWhileFollowing_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QStringList>("events");
+    // The text is "alpha\nbeta\n", the caret at its end (11); two lines arrive after the key.
+    QTest::newRow("Up") << QKeyCombination(Qt::Key_Up)
+                        << QStringList{"caret 6", "inserted 11 gamma\n", "inserted 17 delta\n"};
+    QTest::newRow("Ctrl+Home") << QKeyCombination(Qt::ControlModifier, Qt::Key_Home)
+                               << QStringList{"caret 0", "inserted 11 gamma\n",
+                                              "inserted 17 delta\n"};
+    QTest::newRow("Shift+Up, the selection dropped unsaid")
+        << QKeyCombination(Qt::ShiftModifier, Qt::Key_Up)
+        << QStringList{"selection 6 11", "caret 6", "inserted 11 gamma\n", "inserted 17 delta\n"};
+}
+
+void TestLogViewAccessible::caretKeyWhileFollowing() {
+    QFETCH(QKeyCombination, key);
+    QFETCH(QStringList, events);
+    LogView* view = m_dlg->m_pLogView;
+    view->Append(u"alpha\nbeta\n", LogRunStyle());
+    view->setFocus();
+    g_events.clear();
+    QTest::keyClick(view, key.key(), key.keyboardModifiers());
+    view->Append(u"gamma\n", LogRunStyle());
+    view->Append(u"delta\n", LogRunStyle());
+    QCOMPARE(g_events, events);
+    QCOMPARE(Text()->cursorPosition(), 23);
+    QVERIFY(!view->HasSelection());
 }
 
 void TestLogViewAccessible::caretEventsThroughTheInterface_data() {
@@ -719,6 +763,26 @@ void TestLogViewAccessible::otherCallsOutOfRange() {
     QCOMPARE(text->selectionCount(), 0);
     text->setCursorPosition(-7);
     QCOMPARE(text->cursorPosition(), 0);
+}
+
+// A screen reader told of the field's caret before its focus takes the focus as not moved,
+// and does not say the field's name: Ctrl+F gives the focus first, then selects the text
+// there was.
+void TestLogViewAccessible::findFieldTellsOfItsFocusFirst() {
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    QLineEdit* field = m_dlg->findChild<FindBar*>()->Field();
+    m_dlg->m_pLogView->setFocus();
+    QTest::keyClick(m_dlg->m_pLogView, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    g_watched = field;
+    g_events.clear();
+    QTest::keyClick(m_dlg->m_pLogView, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QVERIFY2(!g_events.isEmpty() && g_events.constFirst() == QLatin1String("focus"),
+             qPrintable(g_events.join(u'|')));
+    QVERIFY2(g_events.contains(QStringLiteral("selection 0 3")), qPrintable(g_events.join(u'|')));
 }
 
 QUORVEL_TEST_MAIN(TestLogViewAccessible)

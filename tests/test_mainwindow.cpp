@@ -1,6 +1,8 @@
 // The main window: menu, title, icon, view, geometry, always on top, clear, OK/Esc/Enter and
 // closing from the title bar.
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -52,6 +54,8 @@ class TestMainWindow : public QObject {
     void okEnterAndEscapeNeverClose();
     void closingFromTitleBarStoresWorkingCopy();
     void clearKeepsNumbering();
+    void focusBackInTheViewAfterEveryDialog_data();
+    void focusBackInTheViewAfterEveryDialog();
 };
 
 void TestMainWindow::menuHoldsEveryItemInOrder() {
@@ -351,6 +355,44 @@ void TestMainWindow::clearKeepsNumbering() {
     file.close();
     window->OnTimer();
     QCOMPARE(window->m_pLogView->Text(), QStringLiteral("[00004] four\n"));
+}
+
+// After every dialog and message box the main window is active again with the focus in the
+// view, also when the window manager gave the activation elsewhere as the dialog closed (as
+// it does under a screen reader): here another window takes it just before.
+void TestMainWindow::focusBackInTheViewAfterEveryDialog_data() {
+    QTest::addColumn<int>("command");
+    QTest::newRow("a message box (two files dropped)") << 0;
+    QTest::newRow("the open dialog") << ids::kFileOpen;
+    QTest::newRow("the settings dialog") << ids::kSetting;
+    QTest::newRow("the version dialog") << ids::kVersion;
+}
+
+void TestMainWindow::focusBackInTheViewAfterEveryDialog() {
+    QFETCH(int, command);
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget elsewhere;
+    elsewhere.resize(100, 100);
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+    bool closed = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        elsewhere.activateWindow();
+        modal->close();
+        closed = true;
+    });
+    if (command == 0) {
+        window->OnDropFiles({"a.log", "b.log"});
+    } else {
+        Command(window, command)->trigger();
+    }
+    QVERIFY(closed);
+    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->m_pLogView));
 }
 
 QUORVEL_TEST_MAIN(TestMainWindow)

@@ -66,6 +66,24 @@ void Type(const QString& text) {
     QApplication::sendEvent(focused, &commit);
 }
 
+// The texts announced to a screen reader, in order: each time the window's notification shows.
+class Announcements : public QObject {
+  public:
+    Announcements() { qApp->installEventFilter(this); }
+    QStringList said;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("announcer")) {
+            QAccessibleInterface* sign = QAccessible::queryAccessibleInterface(watched);
+            if (sign->role() == QAccessible::Notification) {
+                said << sign->text(QAccessible::Name);
+            }
+        }
+        return false;
+    }
+};
+
 // Where the caret or anchor stands, as "line:column".
 QString Written(TextPosition position) {
     return QStringLiteral("%1:%2").arg(position.line).arg(position.column);
@@ -98,6 +116,8 @@ class TestReading : public QObject {
     void scrollLockFromTheFindField();
     void whatEmptiesTheViewEndsReading_data();
     void whatEmptiesTheViewEndsReading();
+    void whatAScreenReaderIsTold_data();
+    void whatAScreenReaderIsTold();
 
   private:
     // Opens log, which holds bytes, and waits until its last line is shown.
@@ -672,6 +692,64 @@ void TestReading::whatEmptiesTheViewEndsReading() {
     }
     QVERIFY(!m_bar->isVisible());
     VerifyFollowing();
+}
+
+// Keys as a blind user presses them, and what the window announces for them: nothing for the
+// keys that a screen reader reads by itself (caret keys, the find field's focus).
+void TestReading::whatAScreenReaderIsTold_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("said");
+    // The log is kFindLog; "+2" appends two lines, "clear" empties the view by its command.
+    const QString paused = QStringLiteral("一時停止中 (+0 行) — Scroll Lock で再開");
+    QTest::newRow("caret keys, following") << "Up Ctrl+Home" << QStringList();
+    QTest::newRow("Scroll Lock pauses") << "ScrollLock" << QStringList{paused};
+    QTest::newRow("Scroll Lock again, with the lines that came")
+        << "ScrollLock +2 ScrollLock" << QStringList{paused, QStringLiteral("追従を再開 (+2 行)")};
+    QTest::newRow("Ctrl+End follows again")
+        << "ScrollLock +2 Ctrl+End" << QStringList{paused, QStringLiteral("追従を再開 (+2 行)")};
+    QTest::newRow("clearing follows again")
+        << "ScrollLock +2 clear" << QStringList{paused, QStringLiteral("追従を再開 (+2 行)")};
+    QTest::newRow("Esc after Ctrl+F follows again")
+        << "Ctrl+F Esc" << QStringList{QStringLiteral("追従を再開 (+0 行)")};
+    QTest::newRow("no match") << "Ctrl+F type:nowhere Return"
+                              << QStringList{QStringLiteral("見つかりません")};
+    QTest::newRow("the matched line, with its number")
+        << "Ctrl+F type:two Return"
+        << QStringList{QStringLiteral("1 / 1 行 [00003] error two Error")};
+    QTest::newRow("going on from the other end")
+        << "Ctrl+F type:last Return Return"
+        << QStringList{QStringLiteral("1 / 1 行 [00005] last"),
+                       QStringLiteral("1 / 1 行 — 末尾から続けて検索しました [00005] last")};
+    QTest::newRow("Alt+End, the last line") << "Alt+End" << QStringList{"[00005] last"};
+    QTest::newRow("Alt+End, the line that came last")
+        << "+2 Alt+End" << QStringList{"[00007] seven"};
+}
+
+void TestReading::whatAScreenReaderIsTold() {
+    QFETCH(QString, keys);
+    QFETCH(QStringList, said);
+    OpenLog(kFindLog);
+    const TextPosition caret = m_view->CaretPosition();
+    Announcements announcements;
+    for (const QString& word : keys.split(u' ')) {
+        if (word == QLatin1String("+2")) {
+            AppendToLog("six\nseven\n", 2);
+        } else if (word == QLatin1String("clear")) {
+            Command(m_window, ids::kClear)->trigger();
+        } else if (word.startsWith(QLatin1String("type:"))) {
+            Type(word.mid(5));
+        } else {
+            const QKeySequence sequence(word);
+            QVERIFY2(sequence[0].key() != Qt::Key_unknown, qPrintable(word));
+            Press(sequence[0].key(), sequence[0].keyboardModifiers());
+        }
+    }
+    QCOMPARE(announcements.said, said);
+    if (keys.startsWith(QLatin1String("Alt+End"))) {
+        // Heard, not moved: the caret stays and following goes on.
+        QCOMPARE(Written(m_view->CaretPosition()), Written(caret));
+        QVERIFY(m_view->IsFollowing());
+    }
 }
 
 QUORVEL_TEST_MAIN(TestReading)

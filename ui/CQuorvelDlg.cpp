@@ -1,9 +1,11 @@
 #include "ui/CQuorvelDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -28,6 +30,9 @@ constexpr int kMinWidth = 360;
 constexpr int kMinHeight = 270;
 
 const char kNoMenuMessage[] = "メニューリソース読み込みエラー";
+
+// How long the window waits for the window manager to make it active after a dialog closed.
+constexpr int kActivationWaitMs = 100;
 
 struct Command {
     QAction* MainMenu::*action;
@@ -196,6 +201,40 @@ void CQuorvelDlg::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     FitFrame();
     RecordWindowRect();
+}
+
+bool CQuorvelDlg::event(QEvent* event) {
+    if (event->type() == QEvent::WindowUnblocked) {
+        // A dialog or message box over the window closed. The window manager gives the window
+        // its activation back, but when that comes while Qt still holds the window blocked
+        // (under a screen reader, often) Qt takes no notice: the window manager and X hold the
+        // window active, Qt holds none active, and the keys and a screen reader's focus go
+        // nowhere.
+        QMetaObject::invokeMethod(this, &CQuorvelDlg::ReturnFocus, Qt::QueuedConnection);
+    }
+    return QDialog::event(event);
+}
+
+void CQuorvelDlg::ReturnFocus() {
+    if (!isVisible() || QApplication::activeModalWidget()) {
+        return;
+    }
+    m_pLogView->setFocus(Qt::ActiveWindowFocusReason);
+    if (isActiveWindow()) {
+        return;
+    }
+    activateWindow();
+    // Asked again, a window manager that holds the window active already does nothing; Qt
+    // is then told that it is.
+    QTimer::singleShot(kActivationWaitMs, this, [this] {
+        if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) {
+            // Qt 6.5 deprecates it for activateWindow(), which is what did not help here.
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            QApplication::setActiveWindow(this);
+            QT_WARNING_POP
+        }
+    });
 }
 
 void CQuorvelDlg::closeEvent(QCloseEvent* event) {

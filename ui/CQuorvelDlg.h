@@ -117,6 +117,7 @@ class CQuorvelDlg : public QDialog, private RunSink {
     ReadingMode* m_pReadingMode = nullptr;
 
   protected:
+    bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -143,6 +144,8 @@ class CQuorvelDlg : public QDialog, private RunSink {
     void FitFrame();
     // Writes the outer frame into the working copy's rectangle, unless minimised.
     void RecordWindowRect();
+    // Gives the view the focus and makes the window active, after a dialog over it closed.
+    void ReturnFocus();
 
     CSettings& m_settings;
     // The style at the view's insertion point: the last run's, the view's own once emptied.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <utility>
 
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/FindBar.h"
 #include "ui/widgets/LogScrollBar.h"
 #include "ui/widgets/LogView.h"
@@ -68,6 +69,7 @@ bool ReadingMode::KeyPressed(const QKeyEvent& event) {
                 Follow();
             } else {
                 Read(false);
+                Announce(&m_view, m_pSign->text());
             }
             return true;
         case Qt::Key_F:
@@ -118,6 +120,7 @@ void ReadingMode::Follow() {
     const TextPosition end{last, m_view.LineText(last).size()};
     m_view.SetSelection(end, end);
     m_pSign->hide();
+    Announce(&m_view, QStringLiteral("追従を再開 (+%1 行)").arg(m_arrivedCount));
 }
 
 void ReadingMode::OpenBar() {
@@ -190,11 +193,18 @@ void ReadingMode::Found(const TextMatcher::Search& search) {
         }
         return;
     }
-    SelectMatch(static_cast<qsizetype>(m_searchBase + match->line - m_view.Model().DroppedCount()),
-                match->column, match->length, search.SearchDirection());
+    const auto line =
+        static_cast<qsizetype>(m_searchBase + match->line - m_view.Model().DroppedCount());
+    SelectMatch(line, match->column, match->length, search.SearchDirection());
+    QString said;
     if (m_pBar->isVisible()) {
         m_pBar->ShowFound(match->wrapped, search.SearchDirection());
+        said = m_pBar->Status();
     }
+    // The focus stays in the field: a screen reader hears the matched line from here, with
+    // its number and after what the bar says of the search.
+    const QString text = m_view.LineText(line);
+    Announce(&m_view, said.isEmpty() ? text : said + QLatin1Char(' ') + text);
 }
 
 void ReadingMode::SelectMatch(qsizetype line, qsizetype column, qsizetype length,
@@ -276,10 +286,12 @@ void ReadingMode::BarClosed() {
     StopSearching();
     StartCounting();
     MarkMatches();
+    // The view takes the focus first, so that a screen reader says that following goes on
+    // after it has said where the focus went.
+    m_view.setFocus(Qt::OtherFocusReason);
     if (IsReading() && m_bReadingForBar) {
         Follow();
     }
-    m_view.setFocus(Qt::OtherFocusReason);
 }
 
 void ReadingMode::LinesArrived(qsizetype count) {

@@ -41,7 +41,8 @@ class ReadingMode : public QObject {
   private:
     // Pauses following; with forBar, the bar's closing resumes it.
     void Read(bool forBar);
-    // Follows again: the view shows the end, with no selection; the sign goes.
+    // Follows again: the view shows the end, with no selection; the sign goes, and a screen
+    // reader hears how many lines arrived meanwhile.
     void Follow();
     void OpenBar();
     // Starts the search for the next match of the bar's text from the selection towards

@@ -2,10 +2,10 @@
 # what AT-SPI shows of the main window (its role and name) and of the log view once it holds
 # LINES lines: its name, states, the attributes of the first run, and the word, line and
 # sentence at the start and at the end of the text. Then, as a screen reader follows the view,
-# it appends a line to LOG and prints the text-inserted and caret-moved events the view sent
-# for it, and empties the view with the Setting menu's item, pressed through AT-SPI, and prints
-# the text-removed and caret-moved events of that; last, the text the view showed before the
-# line was appended.
+# it appends a line to LOG and prints the text-inserted event the view sent for it, where the
+# caret went and how many caret events came, and empties the view with the Setting menu's item,
+# pressed through AT-SPI, and prints the text-removed and caret-moved events of that; last, the
+# text the view showed before the line was appended.
 # Run inside a D-Bus session whose AT-SPI bus is up, under an X server with a window manager.
 #   python3 read_view.py QUORVEL FOLDER LOG LINES
 import itertools
@@ -138,8 +138,10 @@ try:
         writer.write("appended line\n")
     wait_for(20, lambda: report("append", since, "object:text-changed:insert",
                                 lambda e: "appended line" in str(e[3])), "the inserted line")
-    wait_for(10, lambda: report("append", since, "object:text-caret-moved",
-                                lambda e: e[1] > count), "the caret behind it")
+    # The caret went behind it without a word: a reader hears of the caret only when the
+    # user moves it. A caret event of the append would have been sent with its insertion.
+    print("append: caret at %d, %d caret events" % (
+        text.caretOffset, len([e for e in events[since:] if e[0] == "object:text-caret-moved"])))
 
     # Emptied through the Setting menu's item, pressed as a screen reader presses it.
     count = text.characterCount

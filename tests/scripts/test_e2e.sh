@@ -224,10 +224,10 @@ if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     done
     [ "$(sed -n '/^text:$/,$p' "$work/a11y.txt" | tail -n +2)" = "$(printf '[00001] first line\n[00002] second line')" ] ||
         fail "AT-SPI read: $(cat "$work/a11y.txt")"
-    # The appended line went in at the end of the 39 characters, the caret behind it; the
-    # emptying removed all 61 from the start and put the caret there.
+    # The appended line went in at the end of the 39 characters, the caret behind it without
+    # a caret event; the emptying removed all 61 from the start and put the caret there.
     for event in "append: object:text-changed:insert 39 22 '[00003] appended line\\n'" \
-        'append: object:text-caret-moved 61' \
+        'append: caret at 61, 0 caret events' \
         "clear: object:text-changed:delete 0 61 '[00001] first line\\n[00002] second line\\n[00003] appended line\\n'" \
         'clear: object:text-caret-moved 0'; do
         grep -qxF "$event" "$work/a11y.txt" || fail "no event $event: $(cat "$work/a11y.txt")"

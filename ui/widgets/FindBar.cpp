@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ui/widgets/Announcer.h"
+
 namespace {
 
 // A third of the way from the field's own background to red, so that the tint reads on a
@@ -42,7 +44,9 @@ QString FindBar::Text() const { return m_pField->text(); }
 
 void FindBar::Open() {
     show();
-    m_pField->setFocus(Qt::ShortcutFocusReason);
+    // Not a shortcut's focus: the field would select its text as it takes the focus, and a
+    // screen reader, told of the caret before the focus, would not say the field's name.
+    m_pField->setFocus(Qt::OtherFocusReason);
     m_pField->selectAll();
 }
 
@@ -63,7 +67,12 @@ void FindBar::ShowFound(bool wrapped, TextMatcher::Direction direction) {
 
 void FindBar::ShowSearching() { Say(QStringLiteral("検索中…"), false); }
 
-void FindBar::ShowNotFound() { Say(QStringLiteral("見つかりません"), true); }
+void FindBar::ShowNotFound() {
+    Say(QStringLiteral("見つかりません"), true);
+    Announce(this, m_pStatus->text());
+}
+
+QString FindBar::Status() const { return m_pStatus->text(); }
 
 void FindBar::ShowCount(qsizetype ordinal, qsizetype count) {
     if (count == 0) {

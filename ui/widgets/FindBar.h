@@ -35,8 +35,11 @@ class FindBar : public QWidget {
     void ShowCount(qsizetype ordinal, qsizetype count);
     void ShowCounting();
     void HideCount();
-    // Nothing was found: the field is tinted red and the bar says "見つかりません".
+    // Nothing was found: the field is tinted red and the bar says "見つかりません", also to a
+    // screen reader.
     void ShowNotFound();
+    // What the bar says of the last search; empty when it says nothing.
+    QString Status() const;
 
   signals:
     // The field's text changed, by typing or otherwise; what the bar said is gone.

@@ -124,13 +124,15 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
     const qint64 started = m_model.LineNumber(m_model.LineCount()) - lineNumbersBefore;
     // The scrolling below repaints only what RepaintAppended asks for.
     m_bScrollingForAppend = true;
+    // The caret and the selection move with the text without a word to a screen reader: it
+    // hears of the caret when the user moves it, and reads what the user asked for (a reader
+    // reads the line at every caret event after a caret key, ten times a second).
     if (m_bFollowing) {
         selectionDropped = HasSelection();
         m_caret = m_anchor = EndPosition();
         m_caretX = -1;
         UpdateScrollBars(true);
         EnsureCaretVisible();
-        NotifyCaret(selectionDropped);
     } else {
         const auto moved = [this, dropped](TextPosition position) {
             position.line -= dropped;
@@ -141,10 +143,6 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         const qsizetype top = m_top;
         UpdateScrollBars();
         ScrollTo(std::max<qint64>(0, top - dropped));
-        // The caret stays on its text, whose offset the dropped lines changed.
-        if (dropped > 0) {
-            NotifyCaret(HasSelection());
-        }
     }
     m_bScrollingForAppend = false;
     // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.

@@ -157,6 +157,9 @@ class LogView : public QAbstractScrollArea {
     void NotifyCaret(bool selectionChanged);
     // Tells them of a move of the caret or the anchor from where they were; no move, nothing.
     void NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore);
+    // Alt+End: tells a screen reader the last line that holds text, its number with it; the
+    // caret and following stay as they are.
+    void AnnounceLastLine();
     void DropRowsOutOfSight() const;
     void ResetLayout();
     void SelectWordAt(TextPosition position);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/LogRow.h"
 #include "ui/widgets/LogView.h"
 #include "ui/widgets/WordBoundary.h"
@@ -51,6 +52,10 @@ void LogView::keyPressEvent(QKeyEvent* event) {
     }
     if (event->matches(QKeySequence::SelectAll)) {
         SelectAll();
+        return;
+    }
+    if (event->key() == Qt::Key_End && event->modifiers() == Qt::AltModifier) {
+        AnnounceLastLine();
         return;
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -122,6 +127,17 @@ void LogView::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_End && control) {
         emit caretMovedToEnd();
+    }
+}
+
+void LogView::AnnounceLastLine() {
+    // The last display line is empty once a line feed has ended the line before it.
+    qsizetype last = m_model.LineCount() - 1;
+    if (last > 0 && m_model.LineLength(last) == 0) {
+        --last;
+    }
+    if (m_model.LineLength(last) > 0) {
+        Announce(this, m_model.LineText(last));
     }
 }
 
