@@ -197,6 +197,10 @@ bool TextStream::HoldsLastTaken(int descriptor) const {
     return m_state->rememberedCount > 0 && m_state->HoldsRemembered(descriptor).value_or(false);
 }
 
+dev_t TextStream::Device() const { return m_state->device; }
+
+ino_t TextStream::Inode() const { return m_state->inode; }
+
 int TextStream::Descriptor() const { return m_state->descriptor; }
 
 void TextStream::Rewind() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,6 +68,10 @@ class TextStream {
     // this stream has taken bytes, the last few KiB it took, as a copy of this file would.
     // False when the stream has taken nothing yet or the file cannot be read.
     bool HoldsLastTaken(int descriptor) const;
+
+    // The file open, as its status named it when it was opened.
+    dev_t Device() const;
+    ino_t Inode() const;
 
     // The open file, for reading it beside the stream (by offset only, never moving it); the
     // stream keeps owning it.

@@ -19,6 +19,7 @@
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/widgets/LogView.h"
 
@@ -96,13 +97,14 @@ class TestFollower : public QObject {
     void cleanup();
     void tailSelection_data();
     void tailSelection();
-    void elevenLinesATick();
+    void everyLineReadInOneTick();
+    void moreRowsInATickThanTheViewKeeps();
     void filteredLinesTakeNumbers();
     void lineShapes_data();
     void lineShapes();
     void filterDecidesPerLine_data();
     void filterDecidesPerLine();
-    void heldPiecesDoNotCount();
+    void longHeldLinesInOneTick();
     void openInsideALongLine_data();
     void openInsideALongLine();
     void clearInsideALine();
@@ -124,13 +126,16 @@ class TestFollower : public QObject {
     void scanOfALogLeftBehindIsDropped();
 
   private:
-    // Opens the log at path with the given tail, then drives ticks by hand.
+    // Reads the log at path from the given tail with a reader whose ticks are driven by hand,
+    // into the window's view; the first tick comes with the tail, as with a follower's thread.
     void Open(std::uint32_t tailLines);
+    // Ticks of the reader, each under the window's settings as they are then.
     void Ticks(int count);
     QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
+    std::unique_ptr<LogReader> m_reader;
     QString m_path;
 };
 
@@ -143,23 +148,22 @@ void TestFollower::init() {
 }
 
 void TestFollower::cleanup() {
+    m_reader.reset();
     m_dlg.reset();
     m_store.reset();
 }
 
 void TestFollower::Open(std::uint32_t tailLines) {
     m_dlg->m_setting.nTailLines = tailLines;
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
-    QCOMPARE(m_dlg->windowTitle(), m_path);
-    QVERIFY(WaitForTail(m_dlg.get()));
-    // The ticks of these tests are driven one by one.
-    m_dlg->StopTimer();
+    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, tailLines);
+    QVERIFY(m_reader);
+    Ticks(1);
 }
 
 void TestFollower::Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-        m_dlg->OnTimer();
+        m_reader->SetSettings(m_dlg->m_setting);
+        TickInto(m_dlg.get(), *m_reader);
     }
 }
 
@@ -184,9 +188,9 @@ void TestFollower::tailSelection() {
 
     Rewrite(m_path, Lines("line", 1, fileLines));
     Open(tailLines);
-    // The first tick comes with the tail.
-    QCOMPARE(View(), Shown("line", firstShown, std::min(fileLines, firstShown + 10), firstShown));
-    Ticks(4);
+    // The whole tail comes with the first tick.
+    QCOMPARE(View(), Shown("line", firstShown, fileLines, firstShown));
+    Ticks(1);
     QCOMPARE(View(), Shown("line", firstShown, fileLines, firstShown));
 
     Append(m_path, "new\n");
@@ -194,20 +198,31 @@ void TestFollower::tailSelection() {
     QCOMPARE(View().last(), QString::asprintf("[%05d] new", fileLines + 1));
 }
 
-void TestFollower::elevenLinesATick() {
+void TestFollower::everyLineReadInOneTick() {
     Rewrite(m_path, "");
     Open(100);
     Append(m_path, Lines("line", 1, 200));
-    QList<int> shownAfterTick;
-    for (int tick = 0; tick < 20; ++tick) {
-        Ticks(1);
-        shownAfterTick.append(int(View().size()));
-    }
-    const QList<int> expected{11,  22,  33,  44,  55,  66,  77,  88,  99,  110,
-                              121, 132, 143, 154, 165, 176, 187, 198, 200, 200};
-    QCOMPARE(shownAfterTick, expected);
+    Ticks(1);
     QCOMPARE(View(), Shown("line", 1, 200, 1));
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 201);
+    Append(m_path, "next\n");
+    Ticks(1);
+    QCOMPARE(View().last(), QStringLiteral("[00201] next"));
+}
+
+// More short lines in a tick than the view keeps: all are numbered, the last ones shown.
+void TestFollower::moreRowsInATickThanTheViewKeeps() {
+    Rewrite(m_path, "");
+    Open(100);
+    Append(m_path, QByteArray("x\n").repeated(150000));
+    Ticks(1);
+    const QStringList view = View();
+    // The view's last row is the empty one behind the last line feed.
+    QCOMPARE(view.size(), qsizetype(LogModel::kMaxLines - 1));
+    QCOMPARE(view.first(), QStringLiteral("[50002] x"));
+    QCOMPARE(view.last(), QStringLiteral("[150000] x"));
+    Append(m_path, "next\n");
+    Ticks(1);
+    QCOMPARE(View().last(), QStringLiteral("[150001] next"));
 }
 
 void TestFollower::filteredLinesTakeNumbers() {
@@ -222,12 +237,14 @@ void TestFollower::filteredLinesTakeNumbers() {
     Append(m_path, bytes);
 
     Ticks(1);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 12);
-    QCOMPARE(View(), (QStringList{"[00003] hit 3", "[00006] hit 6", "[00009] hit 9"}));
+    QStringList hits;
+    for (int i = 3; i <= 30; i += 3) {
+        hits.append(QString::asprintf("[%05d] hit %d", i, i));
+    }
+    QCOMPARE(View(), hits);
+    Append(m_path, "miss\nhit 32\n");
     Ticks(1);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 23);
-    QCOMPARE(View().mid(3),
-             (QStringList{"[00012] hit 12", "[00015] hit 15", "[00018] hit 18", "[00021] hit 21"}));
+    QCOMPARE(View().mid(10), QStringList{"[00032] hit 32"});
 }
 
 void TestFollower::lineShapes_data() {
@@ -372,8 +389,8 @@ void TestFollower::filterDecidesPerLine() {
     QCOMPARE(writer.exitCode(), 0);
 }
 
-void TestFollower::heldPiecesDoNotCount() {
-    // Lines of three pieces each: a tick shows 11 of them, not the pieces of four.
+void TestFollower::longHeldLinesInOneTick() {
+    // Lines of three pieces each, held until their keyword shows: all in one tick.
     Rewrite(m_path, "");
     Open(100);
     SetStyle(m_dlg->m_setting, true, {"ERROR"});
@@ -383,10 +400,8 @@ void TestFollower::heldPiecesDoNotCount() {
     }
     Append(m_path, bytes);
     Ticks(1);
-    QCOMPARE(View().size(), 11);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 12);
-    Ticks(1);
     QCOMPARE(View().size(), 15);
+    QCOMPARE(View().first(), "[00001] " + QString(20000, 'x') + " ERROR 1");
     QCOMPARE(View().last(), "[00015] " + QString(20000, 'x') + " ERROR 15");
 }
 
@@ -510,14 +525,13 @@ void TestFollower::copyTruncate_data() {
     QTest::newRow("other name") << QStringList{"app.log.old:copy"} << false;
 }
 
-// Copy-truncate rotation cuts the log while 40 of its lines were not shown yet: 20 the stream
-// has taken but not delivered and 20 it has not taken.
+// Copy-truncate rotation cuts the log while 20 of its lines were not read yet.
 void TestFollower::copyTruncate() {
     QFETCH(QStringList, copies);
     QFETCH(bool, fromCopy);
     Rewrite(m_path, Lines("old", 1, 31));
     Open(100);
-    QCOMPARE(View(), Shown("old", 1, 11, 1));
+    QCOMPARE(View(), Shown("old", 1, 31, 1));
     Append(m_path, Lines("old", 32, 51));
 
     QByteArray old = Lines("old", 1, 51);
@@ -543,14 +557,14 @@ void TestFollower::copyTruncate() {
     }
     Rewrite(m_path, Lines("new", 1, 3));
     Ticks(8);
-    QCOMPARE(View(), Shown("old", 1, fromCopy ? 51 : 11, 1) + Shown("new", 1, 3, 1));
+    QCOMPARE(View(), Shown("old", 1, fromCopy ? 51 : 31, 1) + Shown("new", 1, 3, 1));
 }
 
 void TestFollower::replaced_data() {
     QTest::addColumn<int>("oldLinesLeft");  // written to the old file after its rename
     QTest::addColumn<bool>("oldRemoved");   // removed once they were written
     QTest::newRow("one line left in the old file") << 1 << false;
-    QTest::newRow("more than a tick left in the old file") << 15 << false;
+    QTest::newRow("many lines left in the old file") << 15 << false;
     QTest::newRow("old file removed") << 3 << true;
 }
 
@@ -638,7 +652,6 @@ void TestFollower::notARegularFile() {
     }
 
     m_dlg->setWindowTitle(QStringLiteral("before"));
-    m_dlg->m_follower.m_nLineNo = 42;
     m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
     int result = -1;
     BoxCatcher catcher;
@@ -654,9 +667,8 @@ void TestFollower::notARegularFile() {
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
     QVERIFY(m_dlg->m_strLogPath.empty());
-    QVERIFY(!m_dlg->m_follower.m_pLogFile);
+    QVERIFY(!m_dlg->m_follower.IsOpen());
     QCOMPARE(m_dlg->m_nTimerId, 0);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 42);
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("before"));
 }
 
@@ -731,7 +743,6 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
     Rewrite(m_path, Lines("line", 1, 100));
     Open(100);
-    Ticks(10);
     QCOMPARE(View().size(), 100);
     LogView* view = m_dlg->m_pLogView;
     view->SetSelection({0, 0}, {0, view->LineText(0).size()});
@@ -757,7 +768,7 @@ void TestFollower::linesWaitForTheTail() {
     m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
     QCOMPARE(m_dlg->OpenLog(), 1);
     QCOMPARE(m_dlg->windowTitle(), m_path);
-    QCOMPARE(m_dlg->m_nTimerId, 0);
+    QVERIFY(!m_dlg->m_follower.Following());
     QVERIFY(View().isEmpty());
     QVERIFY(WaitForTail(m_dlg.get()));
     // Past their numbers, which count the pieces of the long line of zeros.
@@ -799,9 +810,9 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
             QVERIFY(m_dlg->Create());
         }
         QTest::qWait(50);
-        QCOMPARE(m_dlg->m_nTimerId, 0);
+        QVERIFY(!m_dlg->m_follower.Following());
         QVERIFY(View().isEmpty());
-        QVERIFY(!m_dlg->m_follower.m_pLogFile);
+        QVERIFY(!m_dlg->m_follower.IsOpen());
     }
 }
 

@@ -54,6 +54,9 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent)
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_settings(settings) {
     setObjectName(ids::ObjectName(ids::kMainDialog));
+    m_showRest.setSingleShot(true);
+    m_showRest.setInterval(0);
+    connect(&m_showRest, &QTimer::timeout, this, &CQuorvelDlg::ShowBatches);
     setAcceptDrops(true);
 }
 
@@ -119,7 +122,7 @@ void CQuorvelDlg::OnOK() {}
 
 void CQuorvelDlg::OnCancel() {
     CancelTailScan();
-    StopTimer();
+    m_follower.Close();
     m_settings.SetData(m_setting);
     hide();
     deleteLater();

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimerEvent>
 
@@ -5,15 +6,22 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
-constexpr int kTimerPeriodMs = 100;
+// How long one turn of the event loop appends at most before the window answers input and
+// paints again: a frame at 60 Hz, so a backlog scrolls by smoothly and a key waits no longer
+// than a frame. What does not fit is appended at the next turns.
+constexpr qint64 kAppendBudgetMs = 16;
+// Pieces appended between two looks at the clock.
+constexpr std::size_t kPiecesPerLook = 32;
 
 }  // namespace
 
 int CQuorvelDlg::OpenLog() {
-    if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, this, [this] { OnTailFound(); })) {
+    if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, m_setting, LogModel::kMaxLines,
+                         [this] { OnTailFound(); })) {
         desktop::ShowAppMessage(this, QStringLiteral("LogFile Open Error"));
         m_strLogPath.clear();
         return 0;
@@ -23,44 +31,65 @@ int CQuorvelDlg::OpenLog() {
     return 1;
 }
 
-void CQuorvelDlg::OnTailFound() {
-    m_pScanProgress->Stop();
-    StartTimer();
-    // The counting took the time of a tick already; the first lines need not wait another.
-    OnTimer();
-}
+void CQuorvelDlg::OnTailFound() { m_pScanProgress->Stop(); }
 
 void CQuorvelDlg::CancelTailScan() {
     m_pScanProgress->Stop();
     m_follower.CancelTailScan();
 }
 
-void CQuorvelDlg::StartTimer() {
-    // Qt picks the timer's id; a second start replaces the first, as one window timer would.
-    StopTimer();
-    m_nTimerId = startTimer(kTimerPeriodMs);
-}
-
-void CQuorvelDlg::StopTimer() {
-    if (m_nTimerId != 0) {
-        killTimer(m_nTimerId);
-        m_nTimerId = 0;
+void CQuorvelDlg::TakeBatch(FollowBatch batch) {
+    m_batches.push_back(std::move(batch));
+    if (!m_showRest.isActive()) {
+        ShowBatches();
     }
 }
 
-void CQuorvelDlg::OnTimer() {
-    if (!m_follower.m_pLogFile) {
+void CQuorvelDlg::ShowBatches() {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const AppendBatch appendBatch(*this);
+    while (!m_batches.empty()) {
+        const FollowBatch& batch = m_batches.front();
+        for (; m_nextPiece < batch.pieces.size(); ++m_nextPiece) {
+            if (m_nextPiece % kPiecesPerLook == 0 && elapsed.hasExpired(kAppendBudgetMs)) {
+                m_showRest.start();
+                return;
+            }
+            const FollowBatch::Piece& piece = batch.pieces[m_nextPiece];
+            ShowPiece(batch, piece, m_nextRun, m_nextText);
+            for (std::uint32_t i = 0; i < piece.runCount; ++i) {
+                m_nextText += batch.runs[m_nextRun++].length;
+            }
+        }
+        m_batches.pop_front();
+        m_nextPiece = 0;
+        m_nextRun = 0;
+        m_nextText = 0;
+    }
+}
+
+void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece,
+                            std::size_t run, qsizetype offset) {
+    const std::size_t end = run + piece.runCount;
+    if (piece.continues && m_bRowOpen) {
+        // The row is still open: its number is shown already.
+        offset += batch.runs[run++].length;
+    } else if (piece.continues && piece.runCount == 2 &&
+               QStringView(batch.text).mid(offset + batch.runs[run].length, 1) == u"\n") {
+        // Only the line feed of a row emptied away since it was read: nothing to show.
         return;
     }
-    const AppendBatch batch(*this);
-    m_follower.OnTimer();
-}
-
-void CQuorvelDlg::AppendLine() { m_follower.AppendLine(); }
-
-void CQuorvelDlg::timerEvent(QTimerEvent* event) {
-    if (m_nTimerId != 0 && event->timerId() == m_nTimerId) {
-        OnTimer();
+    for (; run < end; ++run) {
+        const FollowBatch::Run& shown = batch.runs[run];
+        const FollowBatch::RunStyle role = shown.style;
+        if (role == FollowBatch::RunStyle::Notice) {
+            m_runStyle = NoticeStyle();
+        } else {
+            ApplyTextStyle(&m_runStyle, &batch.styles[static_cast<std::size_t>(role)]);
+        }
+        m_pLogView->Append(QStringView(batch.text).mid(offset, shown.length), m_runStyle);
+        offset += shown.length;
     }
-    QDialog::timerEvent(event);
+    m_bRowOpen = offset > 0 && batch.text[offset - 1] != u'\n';
 }

@@ -54,11 +54,10 @@ void CQuorvelDlg::CloseLog() {
     m_follower.Close();
     ClearView();
     setWindowTitle(QStringLiteral("Quorvel"));
-    StopTimer();
 }
 
 void CQuorvelDlg::OnFileOpen() {
-    if (m_follower.m_pLogFile) {
+    if (m_follower.IsOpen()) {
         desktop::ShowAppMessage(this, QStringLiteral("すでにログファイルを開いています"));
         return;
     }
@@ -83,7 +82,6 @@ void CQuorvelDlg::OnFileOpen() {
 
 void CQuorvelDlg::OnExit() {
     CloseLog();
-    StopTimer();
     OnCancel();
 }
 

@@ -1,10 +1,15 @@
 #include "support/tailfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
+#include "logfile/tailscan.h"
+#include "logfile/textstream.h"
 #include "settings/CSettings.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/LogModel.h"
 #include "ui/widgets/LogView.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
@@ -33,5 +38,23 @@ QStringList DisplayLines(const LogView* view) {
 }
 
 bool WaitForTail(CQuorvelDlg* window) {
-    return QTest::qWaitFor([window] { return window->m_nTimerId != 0; }, 10000);
+    return QTest::qWaitFor([window] { return window->m_follower.Following(); }, 10000);
+}
+
+std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
+                                        std::uint32_t tailLines) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    std::unique_ptr<logfile::TextStream> stream = logfile::TextStream::Open(name);
+    if (!stream) return nullptr;
+    const logfile::TailScan scan = logfile::ScanTail(
+        stream->Descriptor(), logfile::LineCount{tailLines}, logfile::ByteCount{9190});
+    auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
+                                              std::size_t(LogModel::kMaxLines));
+    reader->PlaceAtTail(scan);
+    return reader;
+}
+
+void TickInto(CQuorvelDlg* window, LogReader& reader) {
+    window->TakeBatch(reader.Tick());
+    QVERIFY(QTest::qWaitFor([window] { return !window->BatchesWaiting(); }, 10000));
 }
