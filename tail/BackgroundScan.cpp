@@ -46,10 +46,17 @@ void Deliver(const Shared& shared, const logfile::TailScan& scan) {
         Qt::QueuedConnection);
 }
 
-void Run(const Job& job) {
-    const logfile::TailScan scan =
-        logfile::ScanTail(job.descriptor, logfile::LineCount{job.tailLines},
+// Scans the file at descriptor as ScanTail does, with the error of a read that failed.
+logfile::TailScan Scan(int descriptor, const Job& job) {
+    logfile::TailScan scan =
+        logfile::ScanTail(descriptor, logfile::LineCount{job.tailLines},
                           logfile::ByteCount{job.lineByteLimit}, &job.shared->control);
+    scan.readError = job.shared->control.readError.load();
+    return scan;
+}
+
+void Run(const Job& job) {
+    const logfile::TailScan scan = Scan(job.descriptor, job);
     ::close(job.descriptor);
     Deliver(job.shared, scan);
 }
@@ -77,8 +84,7 @@ BackgroundTailScan::BackgroundTailScan(const logfile::TextStream& stream, std::u
         }
     }
     // No descriptor or thread to spare: scan here, the result arriving as the worker's would.
-    Deliver(m_shared, logfile::ScanTail(stream.Descriptor(), logfile::LineCount{tailLines},
-                                        logfile::ByteCount{lineByteLimit}, &m_shared->control));
+    Deliver(m_shared, Scan(stream.Descriptor(), {m_shared, -1, tailLines, lineByteLimit}));
 }
 
 BackgroundTailScan::~BackgroundTailScan() {

@@ -15,12 +15,21 @@ namespace {
 
 constexpr std::chrono::milliseconds kTickPeriod{100};
 
+// Milliseconds on the steady clock, never 0.
+qint64 NowMs() {
+    return 1 + std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
+}
+
 }  // namespace
 
 struct FollowerThread::Shared {
     std::mutex mutex;
     std::condition_variable wake;  // told when following stops
     std::atomic<bool> stopped{false};
+    // When the look or read under way began (NowMs), 0 between ticks.
+    std::atomic<qint64> busySinceMs{0};
     // Messages not taken yet.
     bool viewCleared = false;
     std::optional<SETTINGS_DATA> setting;
@@ -62,10 +71,13 @@ bool TakeMessages(FollowerThread::Shared& shared, LogReader& reader) {
 }
 
 void Follow(const Shared& shared, LogReader& reader, const logfile::TailScan& scan) {
+    shared->busySinceMs = NowMs();
     reader.PlaceAtTail(scan);
     auto next = std::chrono::steady_clock::now();
     while (TakeMessages(*shared, reader)) {
+        shared->busySinceMs = NowMs();
         FollowBatch batch = reader.Tick();
+        shared->busySinceMs = 0;
         if (!batch.Empty()) Hand(shared, std::move(batch));
         // A tick that took longer than the period is not made up for by ticks in a row.
         next = std::max(next + kTickPeriod, std::chrono::steady_clock::now());
@@ -104,4 +116,9 @@ void FollowerThread::ViewCleared() {
 void FollowerThread::SetSettings(const SETTINGS_DATA& setting) {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->setting = setting;
+}
+
+qint64 FollowerThread::WaitingMs() const {
+    const qint64 since = m_shared->busySinceMs.load();
+    return since == 0 ? 0 : NowMs() - since;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,9 @@ class FollowerThread {
     // keywords and filter for the lines read from then on.
     void ViewCleared();
     void SetSettings(const SETTINGS_DATA& setting);
+    // How long the look at the file or the read under way has been waiting for the file, in
+    // milliseconds; 0 between ticks.
+    qint64 WaitingMs() const;
 
     // The name the thread carries while it follows.
     static const char* const kThreadName;

@@ -41,6 +41,9 @@ class LogFollower {
     // Whether the tail was found and the log is followed.
     bool Following() const { return m_pThread != nullptr; }
 
+    // How long the follower has been waiting for the file, in milliseconds; 0 while it is not.
+    qint64 WaitingMs() const { return m_pThread ? m_pThread->WaitingMs() : 0; }
+
     // The view was emptied: the next line read starts a row with its number.
     void ViewCleared();
     // The colours, keywords and filter for the lines read from now on.

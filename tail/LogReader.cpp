@@ -1,6 +1,10 @@
 #include "tail/LogReader.h"
 
+#include <QTime>
+#include <cstring>
+
 #include "logfile/rotatedcopy.h"
+#include "logfile/tailscan.h"
 #include "tail/LineStyling.h"
 #include "text/codepage.h"
 
@@ -31,17 +35,20 @@ std::int32_t AfterLine(std::int32_t lineNumber) {
 }  // namespace
 
 LogReader::LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
-                     const SETTINGS_DATA& setting, std::size_t keptRowCount)
+                     const SETTINGS_DATA& setting, std::size_t keptRowCount,
+                     const text::CodePage& codePage)
     : m_pLogFile(std::move(stream)),
       m_strLogPath(std::move(path)),
       m_setting(setting),
       m_keptRowCount(keptRowCount),
-      m_decoder(text::CodePage::User()) {}
+      m_codePage(codePage),
+      m_decoder(codePage) {}
 
 LogReader::~LogReader() = default;
 
 void LogReader::PlaceAtTail(const logfile::TailScan& scan) {
     StartNumbering(m_pLogFile->PlaceAtTail(scan));
+    ReadResult(scan.readError);
 }
 
 void LogReader::StartNumbering(const logfile::TailPosition& tail) {
@@ -75,14 +82,7 @@ FollowBatch LogReader::Tick() {
             m_oldFileQuiet.invalidate();
             break;
         case logfile::FileChange::Truncated:
-            // Cut in place (copy-truncate rotation): the writer starts the file afresh. What
-            // the old file held beyond what was shown is read first from the copy, if one can
-            // be told apart beside it, numbered on.
-            m_pRotatedCopy = logfile::OpenRotatedCopy(m_strLogPath, *m_pLogFile);
-            m_pLogFile->Rewind();
-            if (!m_pRotatedCopy) {
-                RestartNumbering();
-            }
+            StartAfterCut();
             break;
         case logfile::FileChange::Replaced:
             // Renamed away and made anew: the old file is read for as long as it grows.
@@ -93,6 +93,10 @@ FollowBatch LogReader::Tick() {
         case logfile::FileChange::Missing:
             // Read what the old file still holds; the path is looked at again next tick.
             break;
+        case logfile::FileChange::Unreadable:
+            // Nothing is read until the file answers again; the place stays.
+            ReadResult(m_pLogFile->ReadError());
+            return m_builder.Take(m_setting, m_decoder, m_keptRowCount);
     }
     for (std::size_t readCount = 0; readCount < kTickByteLimit;) {
         const std::string_view piece = ReadPiece();
@@ -108,8 +112,51 @@ FollowBatch LogReader::Tick() {
         readCount += piece.size();
         ShowPiece(piece);
     }
+    ReadResult(m_pLogFile->ReadError());
     SettleHeldLine();
     return m_builder.Take(m_setting, m_decoder, m_keptRowCount);
+}
+
+void LogReader::StartAfterCut() {
+    // Cut in place (copy-truncate rotation): the writer starts the file afresh. What the old
+    // file held beyond what was shown is read first from the copy, if one can be told apart
+    // beside it, numbered on.
+    m_pRotatedCopy = logfile::OpenRotatedCopy(m_strLogPath, *m_pLogFile, &m_strCopyName);
+    m_nCopyLineCount = 0;
+    const std::uint64_t lostCount = m_pLogFile->UndeliveredByteCount().Value();
+    m_pLogFile->Rewind();
+    if (m_pRotatedCopy) {
+        return;
+    }
+    RestartNumbering();
+    if (lostCount > 0) {
+        Notice("切り詰め前の未読 " + std::to_string(lostCount) + " バイトは読めませんでした");
+    }
+    Notice("ログが切り詰められました。1 行目から表示します");
+}
+
+void LogReader::Notice(const std::string& text) {
+    EndDisplayLine();
+    m_builder.BeginPiece(false, true);
+    const std::string time =
+        QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    m_builder.AddLiteral("—— " + time + " " + text + "\n", Style::Notice);
+    m_builder.EndPiece();
+}
+
+void LogReader::ReadResult(int error) {
+    if (error == m_nReadError) {
+        return;
+    }
+    if (error == 0) {
+        Notice("読み込みを再開しました");
+    } else {
+        // The system's own words for the error, in the language of the user's messages.
+        char buffer[256];
+        const char* reason = ::strerror_r(error, buffer, sizeof buffer);
+        Notice("読み込みエラー: " + QString::fromLocal8Bit(reason).toStdString());
+    }
+    m_nReadError = error;
 }
 
 std::string_view LogReader::ReadPiece() {
@@ -121,13 +168,16 @@ std::string_view LogReader::ReadPiece() {
         // The copy holds no more of the old log: the cut log follows from its start.
         m_pRotatedCopy.reset();
         RestartNumbering();
+        Notice("ローテーション: " + m_strCopyName + " から " + std::to_string(m_nCopyLineCount) +
+               " 行を表示しました");
+        Notice("ログが切り詰められました。1 行目から表示します");
     }
     char* buffer = m_builder.Room(kReadBufferSize);
     return {buffer, m_pLogFile->ReadLine(buffer, kReadCount)};
 }
 
 void LogReader::ShowPiece(std::string_view bytes) {
-    const Piece piece = m_line.Take(bytes, text::CodePage::User());
+    const Piece piece = m_line.Take(bytes, m_codePage);
     if (!piece.bSkipped && m_bLineShown) {
         // Nothing of the line's rest is shown on a view emptied since its start was.
         if (m_bDisplayLineOpen || !piece.text.empty()) {
@@ -155,6 +205,9 @@ void LogReader::ShowPiece(std::string_view bytes) {
         ShowLine(m_strHeld, m_bHeldCut);
     }
     if (piece.bEndsLine) {
+        if (m_pRotatedCopy) {
+            ++m_nCopyLineCount;
+        }
         if (m_bLineShown) {
             m_builder.FinishLine();
         }
@@ -168,7 +221,7 @@ bool LogReader::ShowLine(std::string_view line, bool cut) {
     const bool open = m_builder.PieceOpen();
     const bool displayLineOpen = m_bDisplayLineOpen;
     OpenRow();
-    if (!StyleLine(line, m_setting, text::CodePage::User(), m_builder)) {
+    if (!StyleLine(line, m_setting, m_codePage, m_builder)) {
         // Nothing of the line is shown: the row is as it was.
         if (!open) {
             m_builder.DropPiece();
@@ -210,6 +263,7 @@ bool LogReader::FollowReplacement() {
     }
     m_pLogFile = std::move(next);
     RestartNumbering();
+    Notice("新しいログファイルに切り替えました");
     return true;
 }
 

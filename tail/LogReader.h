@@ -18,15 +18,17 @@
 // a line until it holds a keyword (then it is shown from its start and the rest follows as
 // it arrives) or ends without one (then it is dropped). Notices a log cut in place or
 // replaced by rotation and starts it afresh; after a cut, what was not read yet is read first
-// from the copy rotation left beside the log, when there is exactly one. Knows itself whether
-// the last row it handed on is open. Reads files only, never writes or locks them; used by one
-// thread at a time.
+// from the copy rotation left beside the log, when there is exactly one. A read or look at the
+// file that fails keeps the place, and is tried again at the next tick. Each of these events
+// is told by a notice row of its own. Knows itself whether the last row it handed on is open.
+// Reads files only, never writes or locks them; used by one thread at a time.
 class LogReader {
   public:
     // stream: the log opened at path. keptRowCount: how many rows the view keeps; of more in
-    // one tick only the last are made.
+    // one tick only the last are made. codePage: how the log's bytes are read as text.
     LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
-              const SETTINGS_DATA& setting, std::size_t keptRowCount);
+              const SETTINGS_DATA& setting, std::size_t keptRowCount,
+              const text::CodePage& codePage = text::CodePage::User());
     ~LogReader();
     LogReader(const LogReader&) = delete;
     LogReader& operator=(const LogReader&) = delete;
@@ -34,7 +36,8 @@ class LogReader {
     // The file followed when the reader was made.
     dev_t Device() const { return m_pLogFile->Device(); }
     ino_t Inode() const { return m_pLogFile->Inode(); }
-    // Places the stream at the tail the scan found and numbers from there.
+    // Places the stream at the tail the scan found and numbers from there; a read that failed
+    // during the scan is told by a notice in the next tick's batch.
     void PlaceAtTail(const logfile::TailScan& scan);
     // One tick: checks the file and reads what it holds now, at most a few MiB (a faster
     // writer is caught up over the next ticks), into the batch returned (empty when nothing
@@ -67,6 +70,13 @@ class LogReader {
     void OpenRow();
     void StartLine();
     bool FollowReplacement();
+    // After a cut: the log is read again from its start, what it held beyond what was
+    // delivered read first from a copy beside it when there is one, else told as lost.
+    void StartAfterCut();
+    // A notice row of text, time-stamped, under the rows before it.
+    void Notice(const std::string& text);
+    // A read or look that failed with error, or worked (error 0): told when that changes.
+    void ReadResult(int error);
     void AppendCutMark();
     void EndDisplayLine();
 
@@ -77,12 +87,16 @@ class LogReader {
     std::int32_t m_nLineNo = 0;  // the number of the line being read
     // While what the log held when it was cut is read from the copy beside it; null otherwise.
     std::unique_ptr<logfile::TextStream> m_pRotatedCopy;
-    PhysicalLine m_line;              // where the next piece stands in its physical line
-    std::string m_strHeld;            // the start of the line being read, not shown yet
-    bool m_bHeldCut = false;          // m_strHeld reaches the limit of what is shown of a line
-    bool m_bLineShown = false;        // the line being read is on display
+    std::string m_strCopyName;  // the copy's file name
+    int m_nCopyLineCount = 0;   // lines read from the copy
+    int m_nReadError = 0;       // the error of the failing reads, told once; 0 while they work
+    PhysicalLine m_line;        // where the next piece stands in its physical line
+    std::string m_strHeld;      // the start of the line being read, not shown yet
+    bool m_bHeldCut = false;    // m_strHeld reaches the limit of what is shown of a line
+    bool m_bLineShown = false;  // the line being read is on display
     bool m_bDisplayLineOpen = false;  // the last row handed on has no line feed yet
     QElapsedTimer m_oldFileQuiet;  // since the replaced file last grew; invalid when not replaced
+    const text::CodePage& m_codePage;
     BatchBuilder m_builder;
     text::LineDecoder m_decoder;
 };

@@ -21,6 +21,7 @@
 #include "support/testmain.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ColorRef.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -116,6 +117,11 @@ class TestFollower : public QObject {
     void replaced_data();
     void replaced();
     void missingPathTriedAgain();
+    void notices_data();
+    void notices();
+    void lostBytesAfterACut();
+    void splitCharactersDecodedWhole_data();
+    void splitCharactersDecodedWhole();
     void notARegularFile_data();
     void notARegularFile();
     void writerProcess();
@@ -126,12 +132,15 @@ class TestFollower : public QObject {
     void scanOfALogLeftBehindIsDropped();
 
   private:
+    // The rows of the view, notices as "—— <text>" without their time.
+    QStringList Rows() const;
     // Reads the log at path from the given tail with a reader whose ticks are driven by hand,
     // into the window's view; the first tick comes with the tail, as with a follower's thread.
     void Open(std::uint32_t tailLines);
     // Ticks of the reader, each under the window's settings as they are then.
     void Ticks(int count);
-    QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
+    // The log's rows of the view, without notices.
+    QStringList View() const { return LogRows(DisplayLines(m_dlg->m_pLogView)); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
@@ -618,6 +627,164 @@ void TestFollower::missingPathTriedAgain() {
     QTest::qWait(1100);
     Ticks(1);
     QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
+}
+
+QStringList TestFollower::Rows() const {
+    QStringList rows;
+    for (const QString& row : DisplayLines(m_dlg->m_pLogView)) {
+        const QStringList notice = NoticeRows({row});
+        rows.append(notice.isEmpty() ? row : notice.first());
+    }
+    return rows;
+}
+
+void TestFollower::notices_data() {
+    QTest::addColumn<QString>("change");  // what becomes of the log after its first lines
+    QTest::addColumn<bool>("filter");     // on with the keyword "KEY"
+    // The rows of the view; those marked "?" only with the filter off.
+    QTest::addColumn<QStringList>("rows");
+
+    const QString cut = QStringLiteral("—— ログが切り詰められました。1 行目から表示します");
+    const QStringList before{"[00001] KEY old 1", "?[00002] other", "[00003] KEY old 3"};
+    for (const bool filter : {false, true}) {
+        const char* const on = filter ? " (filter on)" : "";
+        QTest::newRow(qPrintable(QStringLiteral("cut%1").arg(on)))
+            << "cut" << filter << before + QStringList{cut, "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("copy-truncate with a copy%1").arg(on)))
+            << "copy" << filter
+            << before + QStringList{"[00004] KEY old 4", "?[00005] other",
+                                    "—— ローテーション: app.log.1 から 2 行を表示しました", cut,
+                                    "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("copy-truncate without a copy%1").arg(on)))
+            << "no copy" << filter << before + QStringList{cut, "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("rename%1").arg(on)))
+            << "rename" << filter
+            << before + QStringList{"[00004] KEY old 4", "—— 新しいログファイルに切り替えました",
+                                    "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("cut inside a line%1").arg(on)))
+            << "cut inside a line" << filter
+            << before + QStringList{"[00004] KEY half", cut, "[00001] KEY new 1"};
+    }
+}
+
+// Each event leaves its notice among the rows, in the view's muted style, with no number.
+void TestFollower::notices() {
+    QFETCH(QString, change);
+    QFETCH(bool, filter);
+    QFETCH(QStringList, rows);
+    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    Rewrite(m_path, "KEY old 1\nother\nKEY old 3\n");
+    Open(100);
+    const QString copy = m_store->FilePath("app.log.1");
+    if (change == "cut" || change == "no copy") {
+        Rewrite(m_path, "KEY new 1\n");
+    } else if (change == "copy") {
+        Append(m_path, "KEY old 4\nother\n");
+        QVERIFY(QFile::copy(m_path, copy));
+        Rewrite(m_path, "KEY new 1\n");
+    } else if (change == "rename") {
+        QVERIFY(QFile::rename(m_path, copy));
+        Rewrite(m_path, "KEY new 1\n");
+        Append(copy, "KEY old 4\n");
+        QVERIFY(QFile::remove(copy));
+    } else if (change == "cut inside a line") {
+        Append(m_path, "KEY half");
+        Ticks(1);
+        Rewrite(m_path, "KEY new 1\n");
+    }
+    Ticks(3);
+    QStringList expected;
+    for (const QString& row : rows) {
+        if (!row.startsWith(u'?')) {
+            expected.append(row);
+        } else if (!filter) {
+            expected.append(row.mid(1));
+        }
+    }
+    QCOMPARE(Rows(), expected);
+    // A notice takes no number: the next line is numbered on.
+    Append(m_path, "KEY new 2\n");
+    Ticks(1);
+    QCOMPARE(Rows().last(), QStringLiteral("[00002] KEY new 2"));
+    // Notices are drawn in the muted style of the view, not in any line colour.
+    const LogModel& model = m_dlg->m_pLogView->Model();
+    for (qsizetype line = 0; line < model.LineCount(); ++line) {
+        if (!model.LineText(line).startsWith(QStringLiteral("—— "))) continue;
+        const std::vector<LogRun> runs = model.Runs(line);
+        QCOMPARE(runs.size(), 1u);
+        QCOMPARE(model.Style(runs[0].style), m_dlg->NoticeStyle());
+        QVERIFY(model.Style(runs[0].style).text != ToQColor(kTextColor));
+    }
+}
+
+// After a cut, what the file held beyond what a tick had read yet is told lost.
+void TestFollower::lostBytesAfterACut() {
+    Rewrite(m_path, "");
+    Open(100);
+    // More than a tick reads: 4 MiB of it is read, the rest not yet.
+    Append(m_path, QByteArray(6 << 20, 'x') + "\n");
+    Ticks(1);
+    const qint64 delivered = 457 * 9190;  // the whole pieces of the first 4 MiB
+    Rewrite(m_path, "new 1\n");
+    Ticks(1);
+    QCOMPARE(NoticeRows(DisplayLines(m_dlg->m_pLogView)),
+             (QStringList{QStringLiteral("—— 切り詰め前の未読 %1 バイトは読めませんでした")
+                              .arg((6 << 20) + 1 - delivered),
+                          QStringLiteral("—— ログが切り詰められました。1 行目から表示します")}));
+    QCOMPARE(View().last(), QStringLiteral("[00001] new 1"));
+}
+
+void TestFollower::splitCharactersDecodedWhole_data() {
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("split");  // "writes", "ticks" or "piece" (across byte 9190)
+    QTest::addColumn<int>("at");         // bytes of the character before the split
+    QTest::addColumn<bool>("filter");    // on with the keyword "a", which starts the line
+
+    const QList<QPair<QByteArray, QString>> characters{
+        {"UTF-8", QStringLiteral(u"é")},  {"UTF-8", QStringLiteral(u"テ")},
+        {"UTF-8", QStringLiteral(u"𝄞")},  {"EUC-JP", QStringLiteral(u"テ")},
+        {"EUC-JP", QStringLiteral(u"ｱ")}, {"EUC-JP", QStringLiteral(u"丂")}};
+    for (const auto& [codeset, character] : characters) {
+        const qsizetype length =
+            text::CodePage(codeset.toStdString()).FromUnicode(character).size();
+        for (const char* split : {"writes", "ticks", "piece"}) {
+            for (int at = 1; at < length; ++at) {
+                for (const bool filter : {false, true}) {
+                    QTest::addRow("%s %s, %s after byte %d%s", codeset.constData(),
+                                  qPrintable(character), split, at, filter ? ", filter" : "")
+                        << codeset << character << QString::fromLatin1(split) << at << filter;
+                }
+            }
+        }
+    }
+}
+
+void TestFollower::splitCharactersDecodedWhole() {
+    QFETCH(QByteArray, codeset);
+    QFETCH(QString, character);
+    QFETCH(QString, split);
+    QFETCH(int, at);
+    QFETCH(bool, filter);
+    const text::CodePage codePage(codeset.toStdString());
+    const QByteArray bytes = codePage.FromUnicode(character);
+    SetStyle(m_dlg->m_setting, filter, {"a"});
+    Rewrite(m_path, "");
+    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, 100, codePage);
+    QVERIFY(m_reader);
+    // A line "a<character>b", or with x before it, so that the character straddles byte 9190.
+    const QByteArray before = split == "piece" ? "a" + QByteArray(9190 - 1 - at, 'x') : "a";
+    const QByteArray first = before + bytes.left(at);
+    const QByteArray second = bytes.mid(at) + "b\n";
+    Append(m_path, first);
+    if (split == "ticks") {
+        Ticks(1);
+    }
+    Append(m_path, second);
+    Ticks(1);
+    const QString shown = "[00001] " + QString::fromLatin1(before) + character + "b";
+    QCOMPARE(View(), QStringList{shown});
+    QVERIFY(!m_dlg->m_pLogView->Text().contains(QChar(0xFFFD)));
 }
 
 void TestFollower::notARegularFile_data() {

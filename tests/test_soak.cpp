@@ -160,10 +160,10 @@ void TestSoak::followsAWriterThroughRotations() {
         // Every line written is complete, so the follower must also have ended its display
         // line (the line feed behind a CR that was the last byte read comes a tick later).
         QDeadlineTimer deadline(30000);
-        QStringList shown = DisplayLines(dlg.m_pLogView);
+        QStringList shown = LogRows(DisplayLines(dlg.m_pLogView));
         while ((shown != expected || LastRowOpen(dlg.m_pLogView)) && !deadline.hasExpired()) {
             QTest::qWait(20);
-            shown = DisplayLines(dlg.m_pLogView);
+            shown = LogRows(DisplayLines(dlg.m_pLogView));
         }
         if (shown != expected || LastRowOpen(dlg.m_pLogView)) {
             mismatches += Differing(shown, expected);

@@ -17,6 +17,7 @@
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
+#include "ui/widgets/CornerSign.h"
 #include "ui/widgets/FindBar.h"
 #include "ui/widgets/LogView.h"
 
@@ -90,6 +91,8 @@ bool CQuorvelDlg::Create() {
     m_pLogView = view;
     m_pReadingMode = new ReadingMode(*view, this);
     layout->addWidget(m_pReadingMode->Bar());
+    m_pStallSign = new CornerSign(view, Qt::TopRightCorner);
+    m_pStallSign->setObjectName(QStringLiteral("stallSign"));
     m_pScanProgress = new ScanProgress(this);
     layout->addWidget(m_pScanProgress);
 
@@ -123,6 +126,7 @@ void CQuorvelDlg::OnOK() {}
 void CQuorvelDlg::OnCancel() {
     CancelTailScan();
     m_follower.Close();
+    StopTimer();
     m_settings.SetData(m_setting);
     hide();
     deleteLater();

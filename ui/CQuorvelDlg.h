@@ -20,6 +20,7 @@ class QMenuBar;
 class LogView;
 class ReadingMode;
 class ScanProgress;
+class CornerSign;
 
 // The main window: the log view over the whole client area, the menu, and everything that
 // belongs to the followed log. Created modeless by the application; deletes itself after
@@ -41,8 +42,14 @@ class CQuorvelDlg : public QDialog {
     // worker; the follower's thread follows the log from there. 1 on success; 0 after
     // "LogFile Open Error", with m_strLogPath emptied.
     int OpenLog();
-    // The tail is found and the log followed.
+    // The tail is found and the log followed: starts the timer that watches the follower.
     void OnTailFound();
+    // Once a second while a log is followed: shows a sign over the view while the follower
+    // has been waiting for the file for more than a second, and takes it away once it answers.
+    void StartTimer();
+    // Stopping when no timer runs does nothing.
+    void StopTimer();
+    void OnTimer();
     // Stops looking for the tail, if a scan is under way, without waiting for the disk.
     void CancelTailScan();
     // Takes a batch the follower read: appends it to the view at once as far as the time
@@ -110,6 +117,7 @@ class CQuorvelDlg : public QDialog {
     ReadingMode* m_pReadingMode = nullptr;
 
   protected:
+    void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -155,6 +163,7 @@ class CQuorvelDlg : public QDialog {
     QPointer<QMenuBar> m_pMenu;
     QPointer<QAction> m_pTopmost;  // item 140 of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;
+    CornerSign* m_pStallSign = nullptr;  // "応答がありません" while the file does not answer
     QRect m_rcPlaced;
     bool m_bFrameFitted = false;
 };

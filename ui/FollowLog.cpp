@@ -1,11 +1,13 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimerEvent>
 
 #include "desktop/messagebox.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
+#include "ui/widgets/CornerSign.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -14,6 +16,9 @@ namespace {
 // paints again: a frame at 60 Hz, so a backlog scrolls by smoothly and a key waits no longer
 // than a frame. What does not fit is appended at the next turns.
 constexpr qint64 kAppendBudgetMs = 16;
+// The follower is watched once a second; it counts as not answering after a second's wait.
+constexpr int kWatchPeriodMs = 1000;
+constexpr qint64 kStallMs = 1000;
 // Pieces appended between two looks at the clock.
 constexpr std::size_t kPiecesPerLook = 32;
 
@@ -31,7 +36,40 @@ int CQuorvelDlg::OpenLog() {
     return 1;
 }
 
-void CQuorvelDlg::OnTailFound() { m_pScanProgress->Stop(); }
+void CQuorvelDlg::OnTailFound() {
+    m_pScanProgress->Stop();
+    StartTimer();
+}
+
+void CQuorvelDlg::StartTimer() {
+    // Qt picks the timer's id; a second start replaces the first, as one window timer would.
+    StopTimer();
+    m_nTimerId = startTimer(kWatchPeriodMs);
+}
+
+void CQuorvelDlg::StopTimer() {
+    if (m_nTimerId != 0) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    m_pStallSign->hide();
+}
+
+void CQuorvelDlg::OnTimer() {
+    if (m_follower.WaitingMs() <= kStallMs) {
+        m_pStallSign->hide();
+        return;
+    }
+    const QString name = QFileInfo(QFile::decodeName(m_strLogPath.c_str())).fileName();
+    m_pStallSign->ShowText(QStringLiteral("応答がありません (%1)").arg(name));
+}
+
+void CQuorvelDlg::timerEvent(QTimerEvent* event) {
+    if (m_nTimerId != 0 && event->timerId() == m_nTimerId) {
+        OnTimer();
+    }
+    QDialog::timerEvent(event);
+}
 
 void CQuorvelDlg::CancelTailScan() {
     m_pScanProgress->Stop();

@@ -54,6 +54,7 @@ void CQuorvelDlg::CloseLog() {
     m_follower.Close();
     ClearView();
     setWindowTitle(QStringLiteral("Quorvel"));
+    StopTimer();
 }
 
 void CQuorvelDlg::OnFileOpen() {

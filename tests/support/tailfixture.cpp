@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "logfile/tailscan.h"
@@ -37,19 +38,43 @@ QStringList DisplayLines(const LogView* view) {
     return lines;
 }
 
+namespace {
+
+// A notice: "—— HH:MM:SS <text>".
+const QRegularExpression kNotice(QStringLiteral("^—— \\d\\d:\\d\\d:\\d\\d (.*)$"));
+
+}  // namespace
+
+QStringList LogRows(const QStringList& rows) {
+    QStringList log;
+    for (const QString& row : rows) {
+        if (!kNotice.match(row).hasMatch()) log.append(row);
+    }
+    return log;
+}
+
+QStringList NoticeRows(const QStringList& rows) {
+    QStringList notices;
+    for (const QString& row : rows) {
+        const QRegularExpressionMatch match = kNotice.match(row);
+        if (match.hasMatch()) notices.append("—— " + match.captured(1));
+    }
+    return notices;
+}
+
 bool WaitForTail(CQuorvelDlg* window) {
     return QTest::qWaitFor([window] { return window->m_follower.Following(); }, 10000);
 }
 
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
-                                        std::uint32_t tailLines) {
+                                        std::uint32_t tailLines, const text::CodePage& codePage) {
     const std::string name = QFile::encodeName(path).toStdString();
     std::unique_ptr<logfile::TextStream> stream = logfile::TextStream::Open(name);
     if (!stream) return nullptr;
     const logfile::TailScan scan = logfile::ScanTail(
         stream->Descriptor(), logfile::LineCount{tailLines}, logfile::ByteCount{9190});
     auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
-                                              std::size_t(LogModel::kMaxLines));
+                                              std::size_t(LogModel::kMaxLines), codePage);
     reader->PlaceAtTail(scan);
     return reader;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "settings/SettingsData.h"
+#include "text/codepage.h"
 
 class CQuorvelDlg;
 class CSettings;
@@ -37,6 +38,11 @@ class StoreInTempDir {
 // left out.
 QStringList DisplayLines(const LogView* view);
 
+// Of the rows, those of the log; NoticeRows: the notices, each without its time, as
+// "—— <text>".
+QStringList LogRows(const QStringList& rows);
+QStringList NoticeRows(const QStringList& rows);
+
 // Lets the event loop run until the window has found the tail of the log it opened and
 // follows it; false when that takes more than ten seconds.
 bool WaitForTail(CQuorvelDlg* window);
@@ -45,7 +51,8 @@ bool WaitForTail(CQuorvelDlg* window);
 // follower places it, for tests that drive its ticks one by one; null when path cannot be
 // opened.
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
-                                        std::uint32_t tailLines);
+                                        std::uint32_t tailLines,
+                                        const text::CodePage& codePage = text::CodePage::User());
 
 // Hands window the batch of one tick of reader, and lets the event loop run until the
 // window has shown all of it.
