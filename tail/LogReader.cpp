@@ -109,6 +109,8 @@ FollowBatch LogReader::Tick() {
         if (m_oldFileQuiet.isValid()) {
             m_oldFileQuiet.start();
         }
+        // Reading works again: said before what it reads.
+        ReadResult(0);
         readCount += piece.size();
         ShowPiece(piece);
     }

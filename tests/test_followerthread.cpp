@@ -1,17 +1,23 @@
 // The follower on its thread, as the window drives it: lines from a writer process that is
 // faster than a tick, a large tail, and opening, closing, dropping, clearing and new settings
 // while lines arrive.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "support/hungfile.h"
+#include "support/modal.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
 #include "tail/FollowerThread.h"
+#include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/CornerSign.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -66,9 +72,19 @@ class TestFollowerThread : public QObject {
     void largeTailAppearsWhole();
     void openCloseReopenAndDrop();
     void clearAndSettingsWhileLinesArrive();
+    void hungReadShowsASignAndGoesOn();
+    void windowAnswersWhileAReadHangs();
+    void failingReadsAreToldAndReadingGoesOn_data();
+    void failingReadsAreToldAndReadingGoesOn();
 
   private:
     bool Follow(const QString& path);
+    // A file system of the test's own in the temporary folder, its reads answered; null, the
+    // test skipped, where none can be mounted.
+    std::unique_ptr<HungFile> Mount();
+    // The rows of the view, notices as "—— <text>" without their time.
+    QStringList Rows() const;
+    CornerSign* StallSign() const { return m_dlg->findChild<CornerSign*>("stallSign"); }
     QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
 
     std::unique_ptr<StoreInTempDir> m_store;
@@ -180,6 +196,122 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
     }
     writer.kill();
     writer.waitForFinished();
+}
+
+std::unique_ptr<HungFile> TestFollowerThread::Mount() {
+    const QString folder = m_store->FilePath("mount");
+    QDir().mkdir(folder);
+    auto hung = std::make_unique<HungFile>(QFile::encodeName(folder).toStdString(),
+                                           HungFile::Reads::Answer);
+    return hung->Mounted() ? std::move(hung) : nullptr;
+}
+
+QStringList TestFollowerThread::Rows() const {
+    QStringList rows;
+    for (const QString& row : View()) {
+        const QStringList notice = NoticeRows({row});
+        rows.append(notice.isEmpty() ? row : notice.first());
+    }
+    return rows;
+}
+
+// A read that does not return shows the sign after a second; once the file answers, the sign
+// goes and following goes on where it was.
+void TestFollowerThread::hungReadShowsASignAndGoesOn() {
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    hung->SetContent("line 1\nline 2\n");
+    QVERIFY(Follow(QString::fromStdString(hung->Path())));
+    QTRY_COMPARE(View(), (QStringList{"[00001] line 1", "[00002] line 2"}));
+    QVERIFY(StallSign()->isHidden());
+
+    hung->SetReads(HungFile::Reads::Hang);
+    hung->SetContent("line 1\nline 2\nline 3\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
+    QCOMPARE(StallSign()->text(), QStringLiteral("応答がありません (hung.log)"));
+
+    hung->SetReads(HungFile::Reads::Answer);
+    QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), 10000);
+    QTRY_COMPARE(View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}));
+    hung->SetContent("line 1\nline 2\nline 3\nline 4\n");
+    QTRY_COMPARE(View().last(), QStringLiteral("[00004] line 4"));
+    QCOMPARE(View().size(), 4);
+}
+
+// While a read hangs the window's dialogs and menu work, and another log is followed; the
+// hung file, opened again, takes no second thread.
+void TestFollowerThread::windowAnswersWhileAReadHangs() {
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    hung->SetContent("line 1\n");
+    const QString hungPath = QString::fromStdString(hung->Path());
+    QVERIFY(Follow(hungPath));
+    QTRY_COMPARE(View().size(), 1);
+    hung->SetReads(HungFile::Reads::Hang);
+    hung->SetContent("line 1\nline 2\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
+
+    bool dialogShown = false;
+    ModalWatcher watcher([&dialogShown](QWidget* widget) {
+        if (auto* dialog = qobject_cast<CColorDlg*>(widget)) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    m_dlg->OnSetting();
+    QVERIFY(dialogShown);
+
+    QFile(m_path).open(QIODevice::WriteOnly);
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("other 1\n");
+    file.close();
+    m_dlg->OnDropFiles({QFile::encodeName(m_path).toStdString()});
+    QVERIFY(WaitForTail(m_dlg.get()));
+    QTRY_COMPARE(View(), QStringList{"[00001] other 1"});
+    QVERIFY(StallSign()->isHidden());
+
+    for (int opening = 0; opening < 2; ++opening) {
+        m_dlg->OnDropFiles({QFile::encodeName(hungPath).toStdString()});
+        QVERIFY(m_dlg->m_follower.IsOpen());
+        QCOMPARE(FollowerThreads(), 1);
+    }
+    m_dlg->CloseLog();
+    hung->SetReads(HungFile::Reads::Answer);
+    QTRY_COMPARE(FollowerThreads(), 0);
+}
+
+void TestFollowerThread::failingReadsAreToldAndReadingGoesOn_data() {
+    QTest::addColumn<bool>("filter");  // on with the keyword "KEY"
+    QTest::newRow("filter off") << false;
+    QTest::newRow("filter on") << true;
+}
+
+// Reads that fail for a while are said once, and again when they work; nothing is lost or
+// shown twice.
+void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
+    QFETCH(bool, filter);
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    hung->SetContent("KEY 1\n");
+    QVERIFY(Follow(QString::fromStdString(hung->Path())));
+    QTRY_COMPARE(View().size(), 1);
+
+    hung->SetReads(HungFile::Reads::Fail);
+    hung->SetContent("KEY 1\nother\nKEY 3\n");
+    const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
+    QTRY_COMPARE(NoticeRows(View()), QStringList{failed});
+    const int readsBefore = hung->ReadCount();
+    // Tried again at every tick, said once.
+    QTRY_VERIFY(hung->ReadCount() >= readsBefore + 3);
+    QCOMPARE(NoticeRows(View()), QStringList{failed});
+
+    hung->SetReads(HungFile::Reads::Answer);
+    QStringList rows{"[00001] KEY 1", failed, QStringLiteral("—— 読み込みを再開しました")};
+    if (!filter) rows.append("[00002] other");
+    rows.append("[00003] KEY 3");
+    QTRY_COMPARE(Rows(), rows);
 }
 
 QUORVEL_TEST_MAIN(TestFollowerThread)
