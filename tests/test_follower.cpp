@@ -133,7 +133,7 @@ class TestFollower : public QObject {
 
   private:
     // The rows of the view, notices as "—— <text>" without their time.
-    QStringList Rows() const;
+    QStringList Rows() const { return UntimedRows(DisplayLines(m_dlg->m_pLogView)); }
     // Reads the log at path from the given tail with a reader whose ticks are driven by hand,
     // into the window's view; the first tick comes with the tail, as with a follower's thread.
     void Open(std::uint32_t tailLines);
@@ -627,15 +627,6 @@ void TestFollower::missingPathTriedAgain() {
     QTest::qWait(1100);
     Ticks(1);
     QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
-}
-
-QStringList TestFollower::Rows() const {
-    QStringList rows;
-    for (const QString& row : DisplayLines(m_dlg->m_pLogView)) {
-        const QStringList notice = NoticeRows({row});
-        rows.append(notice.isEmpty() ? row : notice.first());
-    }
-    return rows;
 }
 
 void TestFollower::notices_data() {

@@ -83,7 +83,7 @@ class TestFollowerThread : public QObject {
     // test skipped, where none can be mounted.
     std::unique_ptr<HungFile> Mount();
     // The rows of the view, notices as "—— <text>" without their time.
-    QStringList Rows() const;
+    QStringList Rows() const { return UntimedRows(View()); }
     CornerSign* StallSign() const { return m_dlg->findChild<CornerSign*>("stallSign"); }
     QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
 
@@ -204,15 +204,6 @@ std::unique_ptr<HungFile> TestFollowerThread::Mount() {
     auto hung = std::make_unique<HungFile>(QFile::encodeName(folder).toStdString(),
                                            HungFile::Reads::Answer);
     return hung->Mounted() ? std::move(hung) : nullptr;
-}
-
-QStringList TestFollowerThread::Rows() const {
-    QStringList rows;
-    for (const QString& row : View()) {
-        const QStringList notice = NoticeRows({row});
-        rows.append(notice.isEmpty() ? row : notice.first());
-    }
-    return rows;
 }
 
 // A read that does not return shows the sign after a second; once the file answers, the sign

@@ -62,6 +62,15 @@ QStringList NoticeRows(const QStringList& rows) {
     return notices;
 }
 
+QStringList UntimedRows(const QStringList& rows) {
+    QStringList untimed;
+    for (const QString& row : rows) {
+        const QRegularExpressionMatch match = kNotice.match(row);
+        untimed.append(match.hasMatch() ? "—— " + match.captured(1) : row);
+    }
+    return untimed;
+}
+
 bool WaitForTail(CQuorvelDlg* window) {
     return QTest::qWaitFor([window] { return window->m_follower.Following(); }, 10000);
 }

@@ -42,6 +42,8 @@ QStringList DisplayLines(const LogView* view);
 // "—— <text>".
 QStringList LogRows(const QStringList& rows);
 QStringList NoticeRows(const QStringList& rows);
+// The rows, notices as "—— <text>" without their time.
+QStringList UntimedRows(const QStringList& rows);
 
 // Lets the event loop run until the window has found the tail of the log it opened and
 // follows it; false when that takes more than ten seconds.
