@@ -76,6 +76,7 @@ class TestFollowerThread : public QObject {
     void windowAnswersWhileAReadHangs();
     void failingReadsAreToldAndReadingGoesOn_data();
     void failingReadsAreToldAndReadingGoesOn();
+    void failureWhileOpeningIsTold();
 
   private:
     bool Follow(const QString& path);
@@ -303,6 +304,21 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     if (!filter) rows.append("[00002] other");
     rows.append("[00003] KEY 3");
     QTRY_COMPARE(Rows(), rows);
+}
+
+// A read that fails while the log is counted on opening is told too; the lines come once the
+// file answers.
+void TestFollowerThread::failureWhileOpeningIsTold() {
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    hung->SetContent("line 1\nline 2\n");
+    hung->SetReads(HungFile::Reads::Fail);
+    QVERIFY(Follow(QString::fromStdString(hung->Path())));
+    const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
+    QTRY_COMPARE(Rows(), QStringList{failed});
+    hung->SetReads(HungFile::Reads::Answer);
+    QTRY_COMPARE(Rows(), (QStringList{failed, QStringLiteral("—— 読み込みを再開しました"),
+                                      "[00001] line 1", "[00002] line 2"}));
 }
 
 QUORVEL_TEST_MAIN(TestFollowerThread)
