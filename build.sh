@@ -3,6 +3,8 @@
 #   ./build.sh run        install what is missing, build, start the program
 #   ./build.sh test       install what is missing, build, run every test (CTest summary)
 #   ./build.sh sanitize   the same tests, built with AddressSanitizer and UBSan
+#   ./build.sh tsan       the tests of the threads that read logs and of the view, built with
+#                         ThreadSanitizer
 #   ./build.sh fuzz [s]   build the libFuzzer targets and run each for s seconds (default 30)
 #   ./build.sh bench      build and run the benchmarks
 #   ./build.sh format     check that every source follows .clang-format
@@ -64,6 +66,16 @@ sanitize)
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
     ;;
+tsan)
+    install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
+    configure_and_build build-tsan -DQUORVEL_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
+    # The tests start writer processes from a process that has threads already.
+    export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
+    # The tests whose code runs on more than one thread: the follower and its workers, the
+    # opening scan, the window that takes their batches, and the view.
+    ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
+        -R '^test_(follower|followerthread|backgroundscan|tailscan|textstream|openclose|mainwindow|logview|logviewwidget|logmodel|reading|styling|codepage|app)$'
+    ;;
 fuzz)
     install_missing "${build_packages[@]}" clang libclang-rt-14-dev
     configure_and_build build-fuzz -DQUORVEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
@@ -106,7 +118,7 @@ format)
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
     ;;
 *)
-    echo "usage: $0 run|test|sanitize|fuzz [seconds]|bench|format|package" >&2
+    echo "usage: $0 run|test|sanitize|tsan|fuzz [seconds]|bench|format|package" >&2
     exit 2
     ;;
 esac

@@ -14,6 +14,7 @@
 
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/widgets/LogView.h"
 
@@ -39,13 +40,12 @@ void BM_LongLines(benchmark::State& state) {
     }
     dlg->m_setting.nFontSize = 10;
     dlg->m_setting.bFilter = 0;
-    dlg->m_strLogPath = QFile::encodeName(path).toStdString();
-    dlg->OpenLog();
-    if (!WaitForTail(dlg.get())) {
-        state.SkipWithError("the tail of the log was not found");
+    // The reader's ticks are driven here, on the window's thread.
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(path, dlg->m_setting, 100);
+    if (!reader) {
+        state.SkipWithError("the log cannot be read");
         return;
     }
-    dlg->StopTimer();  // ticks are driven here
     QCoreApplication::processEvents();
     const long before = ResidentBytes();
     {
@@ -68,7 +68,7 @@ void BM_LongLines(benchmark::State& state) {
         while (view->LineCount() < 2 ||
                !view->LineText(view->LineCount() - 2).endsWith(QStringLiteral("after"))) {
             const Clock::time_point start = Clock::now();
-            dlg->OnTimer();
+            dlg->TakeBatch(reader->Tick());
             const Clock::time_point ticked = Clock::now();
             QCoreApplication::processEvents();
             const Clock::time_point looped = Clock::now();

@@ -1,7 +1,8 @@
-// The follower's tick: 11 lines read, styled and appended to the view, into an empty view, a
-// view of some 10 000 lines and one at its 100 000-line limit; a tick of 11 lines of 9000
-// bytes with its painting; an idle tick at the end of the file; and the memory the program
-// holds after a million lines were shown.
+// The follower's tick: 11 lines written, then read, styled and appended to the view, into an
+// empty view, a view of some 10 000 lines and one at its 100 000-line limit; a tick of 11 lines
+// of 9000 bytes with its painting; an idle tick at the end of the file; and the memory the
+// program holds after a million lines were shown. The reader's tick runs here on the window's
+// thread, so that one number holds both the follower's work and the window's.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@
 
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
-#include "ui/AppendBatch.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/widgets/LogView.h"
 
@@ -21,9 +22,7 @@ namespace {
 
 constexpr int kLinesPerTick = 11;
 constexpr int kViewLineLimit = 100000;
-constexpr int kFileLines = 11 * 10000;
 constexpr int kLongLineBytes = 9000;
-constexpr int kLongFileLines = 11 * 200;
 
 std::string LogLine(int number) {
     char line[160];
@@ -45,45 +44,39 @@ std::string LongLogLine(int number) {
     return line + '\n';
 }
 
-// Writes lines 1 to count, made by makeLine, into a log of the temporary folder.
-QString WriteLog(const char* name, int count, std::string (*makeLine)(int)) {
-    const QString log = BenchFilePath(name);
-    QFile file(log);
-    file.open(QIODevice::WriteOnly);
-    for (int i = 1; i <= count; ++i) {
-        file.write(makeLine(i).c_str());
+// A window as the program shows it and a reader of a fresh, empty log whose ticks the
+// benchmark drives, appending into the window's view; the window is null, the case skipped,
+// when the log cannot be read.
+struct Following {
+    std::unique_ptr<CQuorvelDlg> dlg;
+    std::unique_ptr<LogReader> reader;
+    QFile log;
+    int lineCount = 0;
+
+    // Appends count lines made by makeLine to the log.
+    void Write(int count, std::string (*makeLine)(int)) {
+        for (int i = 0; i < count; ++i) {
+            log.write(makeLine(++lineCount).c_str());
+        }
+        log.flush();
     }
-    return log;
-}
+    // One tick of the reader into the window.
+    void Tick() { dlg->TakeBatch(reader->Tick()); }
+};
 
-// The logs the ticks read: written once, then read again from their start whenever a tick has
-// reached the end.
-const QString& LogPath() {
-    static const QString path = WriteLog("bench.log", kFileLines, LogLine);
-    return path;
-}
-
-const QString& LongLogPath() {
-    static const QString path = WriteLog("long.log", kLongFileLines, LongLogLine);
-    return path;
-}
-
-// The main window as the program shows it, following the benchmark log from its last
-// tailLines lines, with the first tick after the tail was found done and the timer stopped;
-// null, the case skipped, when the tail is not found.
-std::unique_ptr<CQuorvelDlg> MakeWindow(benchmark::State& state, bool filter,
-                                        std::uint32_t tailLines, const QString& log = LogPath()) {
-    auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());
-    dlg->Create();
-    dlg->resize(640, 480);
-    dlg->show();
-    SETTINGS_DATA& setting = dlg->m_setting;
+std::unique_ptr<Following> MakeFollowing(benchmark::State& state, bool filter) {
+    auto following = std::make_unique<Following>();
+    following->dlg = std::make_unique<CQuorvelDlg>(BenchStore());
+    CQuorvelDlg& dlg = *following->dlg;
+    dlg.Create();
+    dlg.resize(640, 480);
+    dlg.show();
+    SETTINGS_DATA& setting = dlg.m_setting;
     setting.crBack = 0x00FFFFFF;
     setting.crText = 0x00000000;
     setting.crLineNo = 0x00808080;
     setting.crKeyword = 0x000000FF;
     setting.nFontSize = 10;
-    setting.nTailLines = tailLines;
     setting.bFilter = filter ? 1 : 0;
     std::memset(setting.szKeyword, 0, sizeof setting.szKeyword);
     // Nine keywords that never occur and one in every line: each line is searched for all ten
@@ -93,27 +86,23 @@ std::unique_ptr<CQuorvelDlg> MakeWindow(benchmark::State& state, bool filter,
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         std::strcpy(setting.szKeyword[slot], keywords[slot]);
     }
-    dlg->m_strLogPath = QFile::encodeName(log).toStdString();
-    dlg->OpenLog();
-    // Until the tail is found a tick would read the log from its start.
-    if (!WaitForTail(dlg.get())) {
-        state.SkipWithError("the tail of the log was not found");
+    const QString path = BenchFilePath("bench.log");
+    following->log.setFileName(path);
+    following->log.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    following->reader = ReaderAtTail(path, setting, 0);
+    if (!following->reader) {
+        state.SkipWithError("the log cannot be read");
         return nullptr;
     }
-    dlg->StopTimer();  // ticks are driven by the benchmark
-    return dlg;
+    return following;
 }
 
-// Appends count lines as ticks do, 11 in one batch, and runs the event loop now and then as
-// the program does between ticks, which frees what the view has queued.
-void AppendLines(CQuorvelDlg& dlg, int count) {
+// Shows count lines as ticks of 11 lines, and runs the event loop now and then as the
+// program does between ticks, which frees what the view has queued.
+void AppendLines(Following& following, int count) {
     for (int tick = 0; count > 0; ++tick, count -= kLinesPerTick) {
-        const AppendBatch batch(dlg);
-        for (int i = 0; i < std::min(count, kLinesPerTick); ++i) {
-            dlg.m_follower.m_strLine = LogLine(dlg.m_follower.m_nLineNo);
-            dlg.AppendLine();
-            ++dlg.m_follower.m_nLineNo;
-        }
+        following.Write(std::min(count, kLinesPerTick), LogLine);
+        following.Tick();
         if (tick % 10 == 0) {
             QCoreApplication::processEvents();
         }
@@ -123,29 +112,25 @@ void AppendLines(CQuorvelDlg& dlg, int count) {
 void BM_Tick(benchmark::State& state) {
     const bool filter = state.range(0) != 0;
     const int viewLines = static_cast<int>(state.range(1));
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, filter, kFileLines);
-    if (!dlg) {
+    std::unique_ptr<Following> following = MakeFollowing(state, filter);
+    if (!following) {
         return;
     }
-    AppendLines(*dlg, viewLines);
+    AppendLines(*following, viewLines);
     QCoreApplication::processEvents();
-    int ticksLeft = kFileLines / kLinesPerTick - 1;
     for (auto _ : state) {
         state.PauseTiming();
         if (viewLines == 0) {
-            dlg->ClearView();
+            following->dlg->ClearView();
         }
-        if (ticksLeft-- == 0) {
-            dlg->m_follower.m_pLogFile->Rewind();
-            ticksLeft = kFileLines / kLinesPerTick - 1;
-        }
+        following->Write(kLinesPerTick, LogLine);
         state.ResumeTiming();
-        dlg->OnTimer();
+        following->Tick();
         state.PauseTiming();
         QCoreApplication::processEvents();  // the repaint a tick causes, not timed
         state.ResumeTiming();
     }
-    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
+    state.counters["view_lines"] = following->dlg->m_pLogView->LineCount();
     state.SetItemsProcessed(state.iterations() * kLinesPerTick);
 }
 BENCHMARK(BM_Tick)
@@ -155,55 +140,52 @@ BENCHMARK(BM_Tick)
 
 // A tick of 11 long lines into a view full of them, painting included, as the window shows it.
 void BM_LongLineTick(benchmark::State& state) {
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, false, kLongFileLines, LongLogPath());
-    if (!dlg) {
+    std::unique_ptr<Following> following = MakeFollowing(state, false);
+    if (!following) {
         return;
     }
     for (int tick = 0; tick < 10; ++tick) {
-        dlg->OnTimer();
+        following->Write(kLinesPerTick, LongLogLine);
+        following->Tick();
         QCoreApplication::processEvents();
     }
-    int ticksLeft = kLongFileLines / kLinesPerTick - 11;
     for (auto _ : state) {
-        if (ticksLeft-- == 0) {
-            state.PauseTiming();
-            dlg->m_follower.m_pLogFile->Rewind();
-            ticksLeft = kLongFileLines / kLinesPerTick - 1;
-            state.ResumeTiming();
-        }
-        dlg->OnTimer();
+        state.PauseTiming();
+        following->Write(kLinesPerTick, LongLogLine);
+        state.ResumeTiming();
+        following->Tick();
         QCoreApplication::processEvents();
     }
-    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
+    state.counters["view_lines"] = following->dlg->m_pLogView->LineCount();
     state.counters["rss_MiB"] = double(ResidentBytes()) / (1 << 20);
     state.SetItemsProcessed(state.iterations() * kLinesPerTick);
 }
 BENCHMARK(BM_LongLineTick)->Unit(benchmark::kMillisecond);
 
 void BM_IdleTick(benchmark::State& state) {
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, false, 0);
-    if (!dlg) {
+    std::unique_ptr<Following> following = MakeFollowing(state, false);
+    if (!following) {
         return;
     }
     for (auto _ : state) {
-        dlg->OnTimer();
+        following->Tick();
     }
-    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
+    state.counters["view_lines"] = following->dlg->m_pLogView->LineCount();
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
 void BM_MillionLines(benchmark::State& state) {
-    std::unique_ptr<CQuorvelDlg> dlg = MakeWindow(state, false, 0);
-    if (!dlg) {
+    std::unique_ptr<Following> following = MakeFollowing(state, false);
+    if (!following) {
         return;
     }
     const long before = ResidentBytes();
     for (auto _ : state) {
-        AppendLines(*dlg, 1000000);
+        AppendLines(*following, 1000000);
     }
     state.counters["rss_before_MiB"] = double(before) / (1 << 20);
     state.counters["rss_after_MiB"] = double(ResidentBytes()) / (1 << 20);
-    state.counters["view_lines"] = dlg->m_pLogView->LineCount();
+    state.counters["view_lines"] = following->dlg->m_pLogView->LineCount();
 }
 BENCHMARK(BM_MillionLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 

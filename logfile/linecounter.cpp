@@ -132,7 +132,11 @@ Chunk ChunkReader::Read(std::uint64_t offset, std::size_t byteCount) {
         const ssize_t got =
             ::pread(m_descriptor, m_buffer.data(), byteCount, static_cast<off_t>(offset));
         if (got >= 0) gotCount = static_cast<std::size_t>(got);
-        if (got >= 0 || errno != EINTR) break;
+        if (got >= 0 || errno != EINTR) {
+            // A failed read ends what the scan sees, and is told, not taken for the file's end.
+            if (got < 0 && m_control) m_control->readError.store(errno);
+            break;
+        }
     }
     std::memset(m_buffer.data() + gotCount, 0, kBlockByteCount);
     return {m_buffer.data(), gotCount, offset};

@@ -62,7 +62,8 @@ bool IsRotatedCopyName(const std::string& name, const std::string& logName) {
            IsDateOrNumber(name.substr(logName.size() + 1));
 }
 
-std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const TextStream& cut) {
+std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const TextStream& cut,
+                                            std::string* copyName) {
     const std::size_t slash = logPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : logPath.substr(0, slash + 1);
     const std::string logName = slash == std::string::npos ? logPath : logPath.substr(slash + 1);
@@ -88,6 +89,9 @@ std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const Te
             return nullptr;  // two copies: which one holds the rest cannot be told
         }
         found = std::move(copy);
+        if (copyName) {
+            *copyName = name;
+        }
     }
     if (found) {
         found->PlaceAt(cut.DeliveredOffset());

@@ -17,8 +17,10 @@ bool IsRotatedCopyName(const std::string& name, const std::string& logName);
 // for the copy that holds what cut had not delivered yet: a regular file in the log's folder
 // with a name IsRotatedCopyName accepts, modified within the last minute, that holds just
 // before cut's read position the last bytes cut took from the log. When exactly one file
-// does, a stream of it placed where cut's reader stands; null when none or several do. Reads
-// only the folder's names and those files; writes and locks nothing.
-std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const TextStream& cut);
+// does, a stream of it placed where cut's reader stands, and its file name in *copyName when
+// given; null when none or several do. Reads only the folder's names and those files; writes
+// and locks nothing.
+std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const TextStream& cut,
+                                            std::string* copyName = nullptr);
 
 }  // namespace logfile

@@ -19,6 +19,9 @@ struct TailScan {
     LineCount tailLineFeedCount;
     // Bytes of that physical line before tailOffset; 0 when the tail starts a physical line.
     ByteCount tailLineByteCount;
+    // The error number of a read that failed during the scan, which then found the tail of
+    // what it could read; 0 when every read worked.
+    int readError = 0;
 };
 
 // Shared between a scan and whoever waits for it on another thread.
@@ -27,6 +30,8 @@ struct ScanControl {
     std::atomic<bool> cancelled{false};
     // Bytes read so far, for showing progress.
     std::atomic<std::uint64_t> scannedByteCount{0};
+    // The error number of a read that failed, 0 while none did.
+    std::atomic<int> readError{0};
 };
 
 // How the file is split for a scan on several threads.

@@ -58,6 +58,8 @@ struct TextStream::State {
     // Size and modification time when the file was last looked at.
     std::uint64_t seenSize = 0;
     timespec seenModified{};
+    // The error number of the last read or status that failed, 0 once one works again.
+    int error = 0;
 
     // Keeps the last bytes of those that were remembered followed by count bytes just taken.
     void Remember(const char* bytes, std::size_t count) {
@@ -117,7 +119,12 @@ struct TextStream::State {
             const ssize_t got =
                 ::pread(descriptor, into, roomCount, static_cast<off_t>(readOffset));
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return;
+            if (got < 0) {
+                error = errno;
+                return;
+            }
+            error = 0;
+            if (got == 0) return;
             const std::size_t gotCount =
                 textmode::DataByteCount(into, static_cast<std::size_t>(got));
             if (gotCount < static_cast<std::size_t>(got)) dataEndOffset = readOffset + gotCount;
@@ -197,6 +204,17 @@ bool TextStream::HoldsLastTaken(int descriptor) const {
     return m_state->rememberedCount > 0 && m_state->HoldsRemembered(descriptor).value_or(false);
 }
 
+int TextStream::ReadError() const { return m_state->error; }
+
+ByteCount TextStream::UndeliveredByteCount() const {
+    const std::uint64_t delivered = DeliveredOffset().Value();
+    return ByteCount{m_state->seenSize > delivered ? m_state->seenSize - delivered : 0};
+}
+
+dev_t TextStream::Device() const { return m_state->device; }
+
+ino_t TextStream::Inode() const { return m_state->inode; }
+
 int TextStream::Descriptor() const { return m_state->descriptor; }
 
 void TextStream::Rewind() {
@@ -211,19 +229,22 @@ void TextStream::Rewind() {
 FileChange TextStream::Check(const std::string& path) {
     State& state = *m_state;
     struct stat status;
-    if (::fstat(state.descriptor, &status) == 0) {
-        const auto size = static_cast<std::uint64_t>(status.st_size);
-        if (size < state.readOffset) {
+    if (::fstat(state.descriptor, &status) != 0) {
+        state.error = errno;
+        return FileChange::Unreadable;
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size < state.readOffset) {
+        return FileChange::Truncated;
+    }
+    // Only a file that was written since the last look can have been cut and refilled; the
+    // size seen before stays, to tell what was lost.
+    if (size != state.seenSize || !SameTime(status.st_mtim, state.seenModified)) {
+        if (!state.StillHoldsWhatWasRead()) {
             return FileChange::Truncated;
         }
-        // Only a file that was written since the last look can have been cut and refilled.
-        if (size != state.seenSize || !SameTime(status.st_mtim, state.seenModified)) {
-            state.seenSize = size;
-            state.seenModified = status.st_mtim;
-            if (!state.StillHoldsWhatWasRead()) {
-                return FileChange::Truncated;
-            }
-        }
+        state.seenSize = size;
+        state.seenModified = status.st_mtim;
     }
     if (::stat(path.c_str(), &status) != 0) return FileChange::Missing;
     if (status.st_dev != m_state->device || status.st_ino != m_state->inode) {

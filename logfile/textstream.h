@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,11 +15,12 @@ struct TailScan;
 
 // What became of a followed file since it was opened.
 enum class FileChange {
-    Unchanged,  // the same file, at least as long as what was read (it may have grown)
-    Truncated,  // the same file, now shorter than the read position or no longer holding the
-                // first bytes or the bytes last read (cut and written anew past the read position)
-    Replaced,   // the path now names another file
-    Missing,    // the path names no file at the moment
+    Unchanged,   // the same file, at least as long as what was read (it may have grown)
+    Truncated,   // the same file, now shorter than the read position or no longer holding the
+                 // first bytes or the bytes last read (cut and written anew past the read position)
+    Replaced,    // the path now names another file
+    Missing,     // the path names no file at the moment
+    Unreadable,  // the open file's status cannot be read (ReadError says why)
 };
 
 // Where a freshly opened log shows its tail: the stream is placed at the start of line
@@ -48,8 +51,16 @@ class TextStream {
     // fgets: stores at most count - 1 bytes into buf, up to and including the next LF or up
     // to what the file holds now, and ends them with a NUL (buf holds count bytes). Returns
     // how many bytes were stored (NULs inside the line included); 0 when there is nothing to
-    // read now, and always when count < 2.
+    // read now, and always when count < 2. A read of the file that fails delivers nothing and
+    // leaves the place as it was; ReadError says why.
     std::size_t ReadLine(char* buf, int count);
+
+    // The error number of the last read or look at the open file, when it failed; 0 when it
+    // worked.
+    int ReadError() const;
+
+    // Bytes the file held at the last look beyond what was delivered.
+    ByteCount UndeliveredByteCount() const;
 
     // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
     // count - 1 bytes a line), and says where that is.
@@ -67,6 +78,10 @@ class TextStream {
     // False when the stream has taken nothing yet or the file cannot be read.
     bool HoldsLastTaken(int descriptor) const;
 
+    // The file open, as its status named it when it was opened.
+    dev_t Device() const;
+    ino_t Inode() const;
+
     // The open file, for reading it beside the stream (by offset only, never moving it); the
     // stream keeps owning it.
     int Descriptor() const;
@@ -74,7 +89,8 @@ class TextStream {
     // Starts a new reading of the file from its first byte; a Ctrl-Z met before counts no more.
     void Rewind();
 
-    // Compares the open file with what path names now: Truncated when the file is shorter
+    // Compares the open file with what path names now: Unreadable when its status cannot be
+    // read; Truncated when the file is shorter
     // than what the stream has taken from it or, when it was written since the last Check,
     // no longer holds its first few KiB or the last few KiB taken from it; else Missing
     // when path names nothing, else Replaced when path names another file, else Unchanged.

@@ -1,221 +1,66 @@
 #include "tail/LogFollower.h"
 
-#include <array>
-
-#include "logfile/rotatedcopy.h"
-#include "text/codepage.h"
+#include "logfile/textstream.h"
+#include "tail/LogReader.h"
 
 namespace {
 
-// What a C text stream read with fgets would give: a 9192-byte buffer and a count of 9191,
-// so at most 9190 bytes a line.
-constexpr std::size_t kReadBufferSize = 9192;
-constexpr int kReadCount = 9191;
-// Few enough pieces a tick that the window keeps answering while a backlog drains.
-constexpr int kLinesPerTick = 11;
-// Pieces skipped beyond the shown part of a long line do not count toward kLinesPerTick, so
-// the bytes a tick reads are bounded too: a tick stays short whatever the writer does.
-constexpr std::size_t kTickByteLimit = std::size_t{4} << 20;
-// A writer goes on appending to a log renamed away until it reopens the path; the old file
-// is left once it has been this long without growing.
-constexpr qint64 kRotationQuietMs = 1000;
-
-// Line numbers wrap around like the 32-bit counter they are, never overflowing.
-std::int32_t Shown(logfile::LineNumber lineNumber) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lineNumber.Value()));
-}
-
-std::int32_t AfterLine(std::uint64_t lineNumber) {
-    return Shown(logfile::LineNumber{lineNumber + 1});
-}
+// At most this many bytes of a line are read at once, as fgets with a count of 9191 would.
+constexpr std::size_t kPieceByteLimit = 9190;
 
 }  // namespace
 
-LogFollower::LogFollower(RunSink& sink, const SETTINGS_DATA& setting)
-    : m_sink(sink), m_setting(setting) {}
+LogFollower::LogFollower(QObject* receiver, FollowerThread::Deliver deliver)
+    : m_receiver(receiver), m_deliver(std::move(deliver)) {}
 
-bool LogFollower::Open(const std::string& path, std::uint32_t tailLines, QObject* receiver,
+LogFollower::~LogFollower() = default;
+
+bool LogFollower::Open(const std::string& path, std::uint32_t tailLines,
+                       const SETTINGS_DATA& setting, std::size_t keptRowCount,
                        std::function<void()> found) {
-    m_pRotatedCopy.reset();
     m_pLogFile = logfile::TextStream::Open(path);
     if (!m_pLogFile) {
         return false;
     }
+    m_bOpen = true;
     m_strLogPath = path;
+    m_setting = setting;
+    m_keptRowCount = keptRowCount;
     // Counting a large log takes as long as its disk needs; the window goes on answering.
     m_pTailScan = std::make_unique<BackgroundTailScan>(
-        *m_pLogFile, tailLines, kReadCount - 1, receiver,
+        *m_pLogFile, tailLines, kPieceByteLimit, m_receiver,
         [this, found = std::move(found)](const logfile::TailScan& scan) {
-            PlaceAtTail(scan);
+            m_pTailScan.reset();
+            StartFollowing(scan);
             found();
         });
     return true;
 }
 
-void LogFollower::PlaceAtTail(const logfile::TailScan& scan) {
-    m_pTailScan.reset();
-    StartNumbering(m_pLogFile->PlaceAtTail(scan));
+void LogFollower::StartFollowing(const logfile::TailScan& scan) {
+    auto reader =
+        std::make_unique<LogReader>(std::move(m_pLogFile), m_strLogPath, m_setting, m_keptRowCount);
+    m_pThread = std::make_unique<FollowerThread>(std::move(reader), scan, m_receiver, m_deliver);
 }
 
 void LogFollower::CancelTailScan() { m_pTailScan.reset(); }
 
 void LogFollower::Close() {
     CancelTailScan();
-    m_pRotatedCopy.reset();
+    m_pThread.reset();
     m_pLogFile.reset();
-    m_nLineNo = 0;
+    m_bOpen = false;
 }
 
-void LogFollower::StartNumbering(const logfile::TailPosition& tail) {
-    // The first piece shown belongs to the physical line after the line feeds before it; a
-    // piece that continues a line gets the number run like any other first piece.
-    m_nLineNo = Shown(logfile::LineAfter(tail.lineFeedCount));
-    StartLine();
-    m_oldFileQuiet.invalidate();
-}
-
-void LogFollower::RestartNumbering() {
-    // The old file's unfinished last line gets no more bytes.
-    SettleHeldLine();
-    EndDisplayLine();
-    m_nLineNo = 1;
-    StartLine();
-    m_oldFileQuiet.invalidate();
-}
-
-void LogFollower::StartLine() {
-    m_line.Restart();
-    m_strHeld.clear();
-    m_bHeldCut = false;
-    m_bLineShown = false;
-}
-
-void LogFollower::OnTimer() {
-    if (!m_pLogFile) {
-        return;
-    }
-    switch (m_pLogFile->Check(m_strLogPath)) {
-        case logfile::FileChange::Unchanged:
-            m_oldFileQuiet.invalidate();
-            break;
-        case logfile::FileChange::Truncated:
-            // Cut in place (copy-truncate rotation): the writer starts the file afresh. What
-            // the old file held beyond what was shown is read first from the copy, if one can
-            // be told apart beside it, numbered on.
-            m_pRotatedCopy = logfile::OpenRotatedCopy(m_strLogPath, *m_pLogFile);
-            m_pLogFile->Rewind();
-            if (!m_pRotatedCopy) {
-                RestartNumbering();
-            }
-            break;
-        case logfile::FileChange::Replaced:
-            // Renamed away and made anew: the old file is read for as long as it grows.
-            if (!m_oldFileQuiet.isValid()) {
-                m_oldFileQuiet.start();
-            }
-            break;
-        case logfile::FileChange::Missing:
-            // Read what the old file still holds; the path is looked at again next tick.
-            break;
-    }
-    std::array<char, kReadBufferSize> buffer{};
-    std::size_t readCount = 0;
-    for (int pieces = 0; pieces < kLinesPerTick && readCount < kTickByteLimit;) {
-        const std::size_t length = ReadPiece(buffer.data());
-        if (length == 0) {
-            if (!FollowReplacement()) {
-                break;
-            }
-            continue;
-        }
-        if (m_oldFileQuiet.isValid()) {
-            m_oldFileQuiet.start();
-        }
-        readCount += length;
-        if (ShowPiece({buffer.data(), length})) {
-            ++pieces;
-        }
-        buffer.fill(0);
-    }
-    SettleHeldLine();
-}
-
-std::size_t LogFollower::ReadPiece(char* buffer) {
-    if (m_pRotatedCopy) {
-        if (const std::size_t length = m_pRotatedCopy->ReadLine(buffer, kReadCount)) {
-            return length;
-        }
-        // The copy holds no more of the old log: the cut log follows from its start.
-        m_pRotatedCopy.reset();
-        RestartNumbering();
-    }
-    return m_pLogFile->ReadLine(buffer, kReadCount);
-}
-
-bool LogFollower::ShowPiece(std::string_view bytes) {
-    const Piece piece = m_line.Take(bytes, text::CodePage::User());
-    bool counts = false;
-    if (!piece.bSkipped && m_bLineShown) {
-        m_strLine.assign(piece.text);
-        // A line feed ends the display line also when a NUL ended the shown text before it.
-        if (piece.bEndsLine && !piece.bCut) {
-            m_strLine += '\n';
-        }
-        AppendRest();
-        if (piece.bCut) {
-            AppendCutMark();
-        }
-        counts = true;
-    } else if (!piece.bSkipped) {
-        m_strHeld.append(piece.text);
-        m_bHeldCut = piece.bCut;
-    }
-    // Without the filter a line is shown as it comes. With it, a line is decided on all that
-    // the file holds of it: at its end, or once the tick has read what there is.
-    if (!m_bLineShown && (m_setting.bFilter == 0 || piece.bEndsLine)) {
-        counts = ShowHeldLine(piece.bEndsLine) || piece.bEndsLine;
-    }
-    if (piece.bEndsLine) {
-        EndDisplayLine();
-        m_nLineNo = AfterLine(static_cast<std::uint32_t>(m_nLineNo));
-        StartLine();
-    }
-    return counts;
-}
-
-bool LogFollower::ShowHeldLine(bool lineEnds) {
-    m_strLine.assign(m_strHeld);
-    if (lineEnds && !m_bHeldCut) {
-        m_strLine += '\n';
-    }
-    if (!AppendLine()) {
-        return false;
-    }
-    m_strHeld.clear();
-    m_bLineShown = true;
-    if (m_bHeldCut) {
-        AppendCutMark();
-    }
-    return true;
-}
-
-void LogFollower::SettleHeldLine() {
-    // An empty start holds no keyword, and without the filter nothing stays held.
-    if (!m_bLineShown && !m_strHeld.empty()) {
-        ShowHeldLine(false);
+void LogFollower::ViewCleared() {
+    if (m_pThread) {
+        m_pThread->ViewCleared();
     }
 }
 
-bool LogFollower::FollowReplacement() {
-    if (!m_oldFileQuiet.isValid() ||
-        (!m_oldFileQuiet.hasExpired(kRotationQuietMs) && !m_pLogFile->Removed())) {
-        return false;
+void LogFollower::SetSettings(const SETTINGS_DATA& setting) {
+    m_setting = setting;
+    if (m_pThread) {
+        m_pThread->SetSettings(setting);
     }
-    std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_strLogPath);
-    if (!next) {
-        return false;
-    }
-    m_pLogFile = std::move(next);
-    RestartNumbering();
-    return true;
 }

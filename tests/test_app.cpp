@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -22,8 +23,11 @@
 #include "desktop/messagebox.h"
 #include "settings/CSettings.h"
 #include "support/filesizelimit.h"
+#include "support/hungfile.h"
 #include "support/modal.h"
 #include "support/testmain.h"
+#include "support/threadcount.h"
+#include "tail/FollowerThread.h"
 #include "text/codepage.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
@@ -167,6 +171,7 @@ class TestApp : public QObject {
     void terminationSignalClosesInOrder_data();
     void terminationSignalClosesInOrder();
     void terminationStormEndsInOrder();
+    void terminationWhileAReadHangs();
     void terminationSignalWhileModalIsOpen_data();
     void terminationSignalWhileModalIsOpen();
     void sessionEndClosesInOrder_data();
@@ -328,6 +333,40 @@ void TestApp::terminationSignalClosesInOrder() {
     QTimer::singleShot(0, app->m_pMainWnd, &QWidget::close);
     QVERIFY(RunUntilEnd());
     app->ExitInstance();
+}
+
+// A read of the followed log that does not return holds neither the window nor the end: the
+// settings are saved and the window is gone at once; the thread goes once the read fails.
+void TestApp::terminationWhileAReadHangs() {
+    StartFolder folder;
+    QVERIFY(QDir().mkdir(QStringLiteral("mount")));
+    HungFile hung(
+        QFile::encodeName(QDir::current().filePath(QStringLiteral("mount"))).toStdString(),
+        HungFile::Reads::Answer);
+    if (!hung.Mounted()) QSKIP("cannot mount a FUSE file system here");
+    hung.SetContent("line 1\n");
+    CQuorvelApp* app = CQuorvelApp::Instance();
+    QVERIFY(app->InitInstance());
+    MoveMainWindow();
+    CQuorvelDlg* window = app->m_pMainWnd;
+    window->m_strLogPath = hung.Path();
+    QCOMPARE(window->OpenLog(), 1);
+    QTRY_COMPARE(window->m_pLogView->LineText(0), QStringLiteral("[00001] line 1"));
+    hung.SetReads(HungFile::Reads::Hang);
+    hung.SetContent("line 1\nline 2\n");
+    const int readsBefore = hung.ReadCount();
+    QTRY_VERIFY(hung.ReadCount() > readsBefore);
+    QTimer::singleShot(0, [] { raise(SIGTERM); });
+    QElapsedTimer ending;
+    ending.start();
+    QVERIFY(RunUntilEnd());
+    QVERIFY(!app->m_pMainWnd);
+    app->ExitInstance();
+    qInfo("ended %lld ms after SIGTERM", ending.elapsed());
+    QVERIFY(SavedMovedWindow(folder.Settings()));
+    QCOMPARE(ThreadCount(FollowerThread::kThreadName), 1);
+    hung.SetReads(HungFile::Reads::Fail);
+    QTRY_COMPARE(ThreadCount(FollowerThread::kThreadName), 0);
 }
 
 void TestApp::terminationStormEndsInOrder() {

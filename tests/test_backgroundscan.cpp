@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -11,6 +10,7 @@
 #include "logfile/textstream.h"
 #include "support/hungfile.h"
 #include "support/selfrun.h"
+#include "support/threadcount.h"
 #include "tail/BackgroundScan.h"
 
 namespace {
@@ -20,19 +20,7 @@ constexpr char kOpenHungAndEnd[] = "open-hung-and-end";
 constexpr char kHungFolderVariable[] = "QUORVEL_TEST_HUNG_FOLDER";
 
 // Threads of this process that scan for a tail.
-int ScanThreadCount() {
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (!tasks) return -1;
-    int count = 0;
-    while (const dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(entry->d_name));
-        count += name.open(QIODevice::ReadOnly) &&
-                 name.readAll().trimmed() == BackgroundTailScan::kThreadName;
-    }
-    ::closedir(tasks);
-    return count;
-}
+int ScanThreadCount() { return ThreadCount(BackgroundTailScan::kThreadName); }
 
 std::string Std(const QString& path) { return QFile::encodeName(path).toStdString(); }
 

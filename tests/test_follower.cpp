@@ -19,7 +19,9 @@
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ColorRef.h"
 #include "ui/widgets/LogView.h"
 
 namespace {
@@ -96,13 +98,14 @@ class TestFollower : public QObject {
     void cleanup();
     void tailSelection_data();
     void tailSelection();
-    void elevenLinesATick();
+    void everyLineReadInOneTick();
+    void moreRowsInATickThanTheViewKeeps();
     void filteredLinesTakeNumbers();
     void lineShapes_data();
     void lineShapes();
     void filterDecidesPerLine_data();
     void filterDecidesPerLine();
-    void heldPiecesDoNotCount();
+    void longHeldLinesInOneTick();
     void openInsideALongLine_data();
     void openInsideALongLine();
     void clearInsideALine();
@@ -114,6 +117,11 @@ class TestFollower : public QObject {
     void replaced_data();
     void replaced();
     void missingPathTriedAgain();
+    void notices_data();
+    void notices();
+    void lostBytesAfterACut();
+    void splitCharactersDecodedWhole_data();
+    void splitCharactersDecodedWhole();
     void notARegularFile_data();
     void notARegularFile();
     void writerProcess();
@@ -124,13 +132,19 @@ class TestFollower : public QObject {
     void scanOfALogLeftBehindIsDropped();
 
   private:
-    // Opens the log at path with the given tail, then drives ticks by hand.
+    // The rows of the view, notices as "—— <text>" without their time.
+    QStringList Rows() const { return UntimedRows(DisplayLines(m_dlg->m_pLogView)); }
+    // Reads the log at path from the given tail with a reader whose ticks are driven by hand,
+    // into the window's view; the first tick comes with the tail, as with a follower's thread.
     void Open(std::uint32_t tailLines);
+    // Ticks of the reader, each under the window's settings as they are then.
     void Ticks(int count);
-    QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
+    // The log's rows of the view, without notices.
+    QStringList View() const { return LogRows(DisplayLines(m_dlg->m_pLogView)); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
+    std::unique_ptr<LogReader> m_reader;
     QString m_path;
 };
 
@@ -143,23 +157,22 @@ void TestFollower::init() {
 }
 
 void TestFollower::cleanup() {
+    m_reader.reset();
     m_dlg.reset();
     m_store.reset();
 }
 
 void TestFollower::Open(std::uint32_t tailLines) {
     m_dlg->m_setting.nTailLines = tailLines;
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
-    QCOMPARE(m_dlg->windowTitle(), m_path);
-    QVERIFY(WaitForTail(m_dlg.get()));
-    // The ticks of these tests are driven one by one.
-    m_dlg->StopTimer();
+    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, tailLines);
+    QVERIFY(m_reader);
+    Ticks(1);
 }
 
 void TestFollower::Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-        m_dlg->OnTimer();
+        m_reader->SetSettings(m_dlg->m_setting);
+        TickInto(m_dlg.get(), *m_reader);
     }
 }
 
@@ -184,9 +197,9 @@ void TestFollower::tailSelection() {
 
     Rewrite(m_path, Lines("line", 1, fileLines));
     Open(tailLines);
-    // The first tick comes with the tail.
-    QCOMPARE(View(), Shown("line", firstShown, std::min(fileLines, firstShown + 10), firstShown));
-    Ticks(4);
+    // The whole tail comes with the first tick.
+    QCOMPARE(View(), Shown("line", firstShown, fileLines, firstShown));
+    Ticks(1);
     QCOMPARE(View(), Shown("line", firstShown, fileLines, firstShown));
 
     Append(m_path, "new\n");
@@ -194,20 +207,31 @@ void TestFollower::tailSelection() {
     QCOMPARE(View().last(), QString::asprintf("[%05d] new", fileLines + 1));
 }
 
-void TestFollower::elevenLinesATick() {
+void TestFollower::everyLineReadInOneTick() {
     Rewrite(m_path, "");
     Open(100);
     Append(m_path, Lines("line", 1, 200));
-    QList<int> shownAfterTick;
-    for (int tick = 0; tick < 20; ++tick) {
-        Ticks(1);
-        shownAfterTick.append(int(View().size()));
-    }
-    const QList<int> expected{11,  22,  33,  44,  55,  66,  77,  88,  99,  110,
-                              121, 132, 143, 154, 165, 176, 187, 198, 200, 200};
-    QCOMPARE(shownAfterTick, expected);
+    Ticks(1);
     QCOMPARE(View(), Shown("line", 1, 200, 1));
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 201);
+    Append(m_path, "next\n");
+    Ticks(1);
+    QCOMPARE(View().last(), QStringLiteral("[00201] next"));
+}
+
+// More short lines in a tick than the view keeps: all are numbered, the last ones shown.
+void TestFollower::moreRowsInATickThanTheViewKeeps() {
+    Rewrite(m_path, "");
+    Open(100);
+    Append(m_path, QByteArray("x\n").repeated(150000));
+    Ticks(1);
+    const QStringList view = View();
+    // The view's last row is the empty one behind the last line feed.
+    QCOMPARE(view.size(), qsizetype(LogModel::kMaxLines - 1));
+    QCOMPARE(view.first(), QStringLiteral("[50002] x"));
+    QCOMPARE(view.last(), QStringLiteral("[150000] x"));
+    Append(m_path, "next\n");
+    Ticks(1);
+    QCOMPARE(View().last(), QStringLiteral("[150001] next"));
 }
 
 void TestFollower::filteredLinesTakeNumbers() {
@@ -222,12 +246,14 @@ void TestFollower::filteredLinesTakeNumbers() {
     Append(m_path, bytes);
 
     Ticks(1);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 12);
-    QCOMPARE(View(), (QStringList{"[00003] hit 3", "[00006] hit 6", "[00009] hit 9"}));
+    QStringList hits;
+    for (int i = 3; i <= 30; i += 3) {
+        hits.append(QString::asprintf("[%05d] hit %d", i, i));
+    }
+    QCOMPARE(View(), hits);
+    Append(m_path, "miss\nhit 32\n");
     Ticks(1);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 23);
-    QCOMPARE(View().mid(3),
-             (QStringList{"[00012] hit 12", "[00015] hit 15", "[00018] hit 18", "[00021] hit 21"}));
+    QCOMPARE(View().mid(10), QStringList{"[00032] hit 32"});
 }
 
 void TestFollower::lineShapes_data() {
@@ -372,8 +398,8 @@ void TestFollower::filterDecidesPerLine() {
     QCOMPARE(writer.exitCode(), 0);
 }
 
-void TestFollower::heldPiecesDoNotCount() {
-    // Lines of three pieces each: a tick shows 11 of them, not the pieces of four.
+void TestFollower::longHeldLinesInOneTick() {
+    // Lines of three pieces each, held until their keyword shows: all in one tick.
     Rewrite(m_path, "");
     Open(100);
     SetStyle(m_dlg->m_setting, true, {"ERROR"});
@@ -383,10 +409,8 @@ void TestFollower::heldPiecesDoNotCount() {
     }
     Append(m_path, bytes);
     Ticks(1);
-    QCOMPARE(View().size(), 11);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 12);
-    Ticks(1);
     QCOMPARE(View().size(), 15);
+    QCOMPARE(View().first(), "[00001] " + QString(20000, 'x') + " ERROR 1");
     QCOMPARE(View().last(), "[00015] " + QString(20000, 'x') + " ERROR 15");
 }
 
@@ -510,14 +534,13 @@ void TestFollower::copyTruncate_data() {
     QTest::newRow("other name") << QStringList{"app.log.old:copy"} << false;
 }
 
-// Copy-truncate rotation cuts the log while 40 of its lines were not shown yet: 20 the stream
-// has taken but not delivered and 20 it has not taken.
+// Copy-truncate rotation cuts the log while 20 of its lines were not read yet.
 void TestFollower::copyTruncate() {
     QFETCH(QStringList, copies);
     QFETCH(bool, fromCopy);
     Rewrite(m_path, Lines("old", 1, 31));
     Open(100);
-    QCOMPARE(View(), Shown("old", 1, 11, 1));
+    QCOMPARE(View(), Shown("old", 1, 31, 1));
     Append(m_path, Lines("old", 32, 51));
 
     QByteArray old = Lines("old", 1, 51);
@@ -543,14 +566,14 @@ void TestFollower::copyTruncate() {
     }
     Rewrite(m_path, Lines("new", 1, 3));
     Ticks(8);
-    QCOMPARE(View(), Shown("old", 1, fromCopy ? 51 : 11, 1) + Shown("new", 1, 3, 1));
+    QCOMPARE(View(), Shown("old", 1, fromCopy ? 51 : 31, 1) + Shown("new", 1, 3, 1));
 }
 
 void TestFollower::replaced_data() {
     QTest::addColumn<int>("oldLinesLeft");  // written to the old file after its rename
     QTest::addColumn<bool>("oldRemoved");   // removed once they were written
     QTest::newRow("one line left in the old file") << 1 << false;
-    QTest::newRow("more than a tick left in the old file") << 15 << false;
+    QTest::newRow("many lines left in the old file") << 15 << false;
     QTest::newRow("old file removed") << 3 << true;
 }
 
@@ -606,6 +629,155 @@ void TestFollower::missingPathTriedAgain() {
     QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
 }
 
+void TestFollower::notices_data() {
+    QTest::addColumn<QString>("change");  // what becomes of the log after its first lines
+    QTest::addColumn<bool>("filter");     // on with the keyword "KEY"
+    // The rows of the view; those marked "?" only with the filter off.
+    QTest::addColumn<QStringList>("rows");
+
+    const QString cut = QStringLiteral("—— ログが切り詰められました。1 行目から表示します");
+    const QStringList before{"[00001] KEY old 1", "?[00002] other", "[00003] KEY old 3"};
+    for (const bool filter : {false, true}) {
+        const char* const on = filter ? " (filter on)" : "";
+        QTest::newRow(qPrintable(QStringLiteral("cut%1").arg(on)))
+            << "cut" << filter << before + QStringList{cut, "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("copy-truncate with a copy%1").arg(on)))
+            << "copy" << filter
+            << before + QStringList{"[00004] KEY old 4", "?[00005] other",
+                                    "—— ローテーション: app.log.1 から 2 行を表示しました", cut,
+                                    "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("copy-truncate without a copy%1").arg(on)))
+            << "no copy" << filter << before + QStringList{cut, "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("rename%1").arg(on)))
+            << "rename" << filter
+            << before + QStringList{"[00004] KEY old 4", "—— 新しいログファイルに切り替えました",
+                                    "[00001] KEY new 1"};
+        QTest::newRow(qPrintable(QStringLiteral("cut inside a line%1").arg(on)))
+            << "cut inside a line" << filter
+            << before + QStringList{"[00004] KEY half", cut, "[00001] KEY new 1"};
+    }
+}
+
+// Each event leaves its notice among the rows, in the view's muted style, with no number.
+void TestFollower::notices() {
+    QFETCH(QString, change);
+    QFETCH(bool, filter);
+    QFETCH(QStringList, rows);
+    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    Rewrite(m_path, "KEY old 1\nother\nKEY old 3\n");
+    Open(100);
+    const QString copy = m_store->FilePath("app.log.1");
+    if (change == "cut" || change == "no copy") {
+        Rewrite(m_path, "KEY new 1\n");
+    } else if (change == "copy") {
+        Append(m_path, "KEY old 4\nother\n");
+        QVERIFY(QFile::copy(m_path, copy));
+        Rewrite(m_path, "KEY new 1\n");
+    } else if (change == "rename") {
+        QVERIFY(QFile::rename(m_path, copy));
+        Rewrite(m_path, "KEY new 1\n");
+        Append(copy, "KEY old 4\n");
+        QVERIFY(QFile::remove(copy));
+    } else if (change == "cut inside a line") {
+        Append(m_path, "KEY half");
+        Ticks(1);
+        Rewrite(m_path, "KEY new 1\n");
+    }
+    Ticks(3);
+    QStringList expected;
+    for (const QString& row : rows) {
+        if (!row.startsWith(u'?')) {
+            expected.append(row);
+        } else if (!filter) {
+            expected.append(row.mid(1));
+        }
+    }
+    QCOMPARE(Rows(), expected);
+    // A notice takes no number: the next line is numbered on.
+    Append(m_path, "KEY new 2\n");
+    Ticks(1);
+    QCOMPARE(Rows().last(), QStringLiteral("[00002] KEY new 2"));
+    // Notices are drawn in the muted style of the view, not in any line colour.
+    const LogModel& model = m_dlg->m_pLogView->Model();
+    for (qsizetype line = 0; line < model.LineCount(); ++line) {
+        if (!model.LineText(line).startsWith(QStringLiteral("—— "))) continue;
+        const std::vector<LogRun> runs = model.Runs(line);
+        QCOMPARE(runs.size(), 1u);
+        QCOMPARE(model.Style(runs[0].style), m_dlg->NoticeStyle());
+        QVERIFY(model.Style(runs[0].style).text != ToQColor(kTextColor));
+    }
+}
+
+// After a cut, what the file held beyond what a tick had read yet is told lost.
+void TestFollower::lostBytesAfterACut() {
+    Rewrite(m_path, "");
+    Open(100);
+    // More than a tick reads: 4 MiB of it is read, the rest not yet.
+    Append(m_path, QByteArray(6 << 20, 'x') + "\n");
+    Ticks(1);
+    const qint64 delivered = 457 * 9190;  // the whole pieces of the first 4 MiB
+    Rewrite(m_path, "new 1\n");
+    Ticks(1);
+    QCOMPARE(NoticeRows(DisplayLines(m_dlg->m_pLogView)),
+             (QStringList{QStringLiteral("—— 切り詰め前の未読 %1 バイトは読めませんでした")
+                              .arg((6 << 20) + 1 - delivered),
+                          QStringLiteral("—— ログが切り詰められました。1 行目から表示します")}));
+    QCOMPARE(View().last(), QStringLiteral("[00001] new 1"));
+}
+
+void TestFollower::splitCharactersDecodedWhole_data() {
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("split");  // "writes", "ticks" or "piece" (across byte 9190)
+    QTest::addColumn<int>("at");         // bytes of the character before the split
+    QTest::addColumn<bool>("filter");    // on with the keyword "a", which starts the line
+
+    const QList<QPair<QByteArray, QString>> characters{
+        {"UTF-8", QStringLiteral(u"é")},  {"UTF-8", QStringLiteral(u"テ")},
+        {"UTF-8", QStringLiteral(u"𝄞")},  {"EUC-JP", QStringLiteral(u"テ")},
+        {"EUC-JP", QStringLiteral(u"ｱ")}, {"EUC-JP", QStringLiteral(u"丂")}};
+    for (const auto& [codeset, character] : characters) {
+        const qsizetype length =
+            text::CodePage(codeset.toStdString()).FromUnicode(character).size();
+        for (const char* split : {"writes", "ticks", "piece"}) {
+            for (int at = 1; at < length; ++at) {
+                for (const bool filter : {false, true}) {
+                    QTest::addRow("%s %s, %s after byte %d%s", codeset.constData(),
+                                  qPrintable(character), split, at, filter ? ", filter" : "")
+                        << codeset << character << QString::fromLatin1(split) << at << filter;
+                }
+            }
+        }
+    }
+}
+
+void TestFollower::splitCharactersDecodedWhole() {
+    QFETCH(QByteArray, codeset);
+    QFETCH(QString, character);
+    QFETCH(QString, split);
+    QFETCH(int, at);
+    QFETCH(bool, filter);
+    const text::CodePage codePage(codeset.toStdString());
+    const QByteArray bytes = codePage.FromUnicode(character);
+    SetStyle(m_dlg->m_setting, filter, {"a"});
+    Rewrite(m_path, "");
+    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, 100, codePage);
+    QVERIFY(m_reader);
+    // A line "a<character>b", or with x before it, so that the character straddles byte 9190.
+    const QByteArray before = split == "piece" ? "a" + QByteArray(9190 - 1 - at, 'x') : "a";
+    const QByteArray first = before + bytes.left(at);
+    const QByteArray second = bytes.mid(at) + "b\n";
+    Append(m_path, first);
+    if (split == "ticks") {
+        Ticks(1);
+    }
+    Append(m_path, second);
+    Ticks(1);
+    const QString shown = "[00001] " + QString::fromLatin1(before) + character + "b";
+    QCOMPARE(View(), QStringList{shown});
+    QVERIFY(!m_dlg->m_pLogView->Text().contains(QChar(0xFFFD)));
+}
+
 void TestFollower::notARegularFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing file") << "missing";
@@ -638,7 +810,6 @@ void TestFollower::notARegularFile() {
     }
 
     m_dlg->setWindowTitle(QStringLiteral("before"));
-    m_dlg->m_follower.m_nLineNo = 42;
     m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
     int result = -1;
     BoxCatcher catcher;
@@ -654,9 +825,8 @@ void TestFollower::notARegularFile() {
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
     QVERIFY(m_dlg->m_strLogPath.empty());
-    QVERIFY(!m_dlg->m_follower.m_pLogFile);
+    QVERIFY(!m_dlg->m_follower.IsOpen());
     QCOMPARE(m_dlg->m_nTimerId, 0);
-    QCOMPARE(m_dlg->m_follower.m_nLineNo, 42);
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("before"));
 }
 
@@ -731,7 +901,6 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
     Rewrite(m_path, Lines("line", 1, 100));
     Open(100);
-    Ticks(10);
     QCOMPARE(View().size(), 100);
     LogView* view = m_dlg->m_pLogView;
     view->SetSelection({0, 0}, {0, view->LineText(0).size()});
@@ -757,7 +926,7 @@ void TestFollower::linesWaitForTheTail() {
     m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
     QCOMPARE(m_dlg->OpenLog(), 1);
     QCOMPARE(m_dlg->windowTitle(), m_path);
-    QCOMPARE(m_dlg->m_nTimerId, 0);
+    QVERIFY(!m_dlg->m_follower.Following());
     QVERIFY(View().isEmpty());
     QVERIFY(WaitForTail(m_dlg.get()));
     // Past their numbers, which count the pieces of the long line of zeros.
@@ -799,9 +968,9 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
             QVERIFY(m_dlg->Create());
         }
         QTest::qWait(50);
-        QCOMPARE(m_dlg->m_nTimerId, 0);
+        QVERIFY(!m_dlg->m_follower.Following());
         QVERIFY(View().isEmpty());
-        QVERIFY(!m_dlg->m_follower.m_pLogFile);
+        QVERIFY(!m_dlg->m_follower.IsOpen());
     }
 }
 

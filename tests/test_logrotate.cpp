@@ -97,17 +97,16 @@ void TestLogrotate::copyTruncateLosesNoLine() {
     QVERIFY(keptCount > kLineCount / 2);
     const auto shownText = [&dlg] {
         QString text;
-        for (const QString& line : DisplayLines(dlg.m_pLogView)) {
+        for (const QString& line : LogRows(DisplayLines(dlg.m_pLogView))) {
             text += line.section(QLatin1Char(' '), 1) + '\n';
         }
         return text;
     };
-    // The follower drains the backlog at 110 lines a second.
     QTRY_VERIFY_WITH_TIMEOUT(shownText().size() >= kept.size(), 30000);
     QCOMPARE(shownText(), kept);
 
     // Numbers run on through each copy and start at 1 in each cut log.
-    const QStringList shown = DisplayLines(dlg.m_pLogView);
+    const QStringList shown = LogRows(DisplayLines(dlg.m_pLogView));
     int restarts = 0;
     for (qsizetype i = 1; i < shown.size(); ++i) {
         const int number = shown[i].mid(1, 5).toInt();
@@ -118,6 +117,10 @@ void TestLogrotate::copyTruncateLosesNoLine() {
         }
     }
     QCOMPARE(restarts, kRotations);
+    // Each rotation was said: the copy's lines, then the cut.
+    const QStringList notices = NoticeRows(DisplayLines(dlg.m_pLogView));
+    QCOMPARE(notices.count(QStringLiteral("—— ログが切り詰められました。1 行目から表示します")),
+             kRotations);
 }
 
 QUORVEL_TEST_MAIN(TestLogrotate)

@@ -130,8 +130,7 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QCOMPARE(window->m_pLogView->LineCount(), 1);
     QVERIFY(window->m_pLogView->horizontalScrollBar()->maximum() > 0);
     window->ClearView();
-    QCOMPARE(window->m_follower.m_nLineNo, 0);
-    QVERIFY(!window->m_follower.m_pLogFile);
+    QVERIFY(!window->m_follower.IsOpen());
     QVERIFY(window->m_bInitialized);
 }
 
@@ -343,18 +342,16 @@ void TestMainWindow::clearKeepsNumbering() {
     window->m_strLogPath = log.toStdString();
     QCOMPARE(window->OpenLog(), 1);
     QVERIFY(WaitForTail(window));
-    window->OnTimer();
-    QCOMPARE(window->m_pLogView->Text(),
-             QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
+    QTRY_COMPARE(window->m_pLogView->Text(),
+                 QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
     Command(window, ids::kClear)->trigger();
     QVERIFY(window->m_pLogView->Text().isEmpty());
-    QVERIFY(window->m_follower.m_pLogFile);
+    QVERIFY(window->m_follower.IsOpen());
     QFile file(log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("four\n");
     file.close();
-    window->OnTimer();
-    QCOMPARE(window->m_pLogView->Text(), QStringLiteral("[00004] four\n"));
+    QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00004] four\n"));
 }
 
 // After every dialog and message box the main window is active again with the focus in the

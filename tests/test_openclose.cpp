@@ -141,9 +141,8 @@ void TestOpenClose::dropFollowsOneLogFile() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QVERIFY(Follow(window, current));
-    window->OnTimer();
+    QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] old 1\n[00002] old 2\n"));
     const QString shownBefore = window->m_pLogView->Text();
-    QCOMPARE(shownBefore, QStringLiteral("[00001] old 1\n[00002] old 2\n"));
 
     QList<QUrl> urls;
     for (const QString& item : items) {
@@ -165,29 +164,26 @@ void TestOpenClose::dropFollowsOneLogFile() {
         // The old log was closed without a question and the new one followed from line 1.
         const QString path = fixture.Path(items.first());
         QCOMPARE(QString::fromStdString(window->m_strLogPath), path);
-        QVERIFY(window->m_follower.m_pLogFile);
+        QVERIFY(window->m_follower.IsOpen());
         QCOMPARE(window->windowTitle(), path);
         QVERIFY(WaitForTail(window));
-        QCOMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
+        QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
         // The old log is closed; the new path failed to open: No log.
-        QVERIFY(!window->m_follower.m_pLogFile);
+        QVERIFY(!window->m_follower.IsOpen());
         QVERIFY(window->m_strLogPath.empty());
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-        QCOMPARE(window->m_follower.m_nLineNo, 0);
         QCOMPARE(window->m_nTimerId, 0);
         QVERIFY(window->m_pLogView->Text().isEmpty());
     } else {
         // Refused: the followed log goes on as before.
         QCOMPARE(QString::fromStdString(window->m_strLogPath), current);
-        QVERIFY(window->m_follower.m_pLogFile);
+        QVERIFY(window->m_follower.IsOpen());
         QCOMPARE(window->windowTitle(), current);
-        QCOMPARE(window->m_follower.m_nLineNo, 3);
         QCOMPARE(window->m_pLogView->Text(), shownBefore);
         QVERIFY(
             !fixture.WriteFile(QStringLiteral("current.log"), "old 1\nold 2\nold 3\n").isEmpty());
-        window->OnTimer();
-        QCOMPARE(window->m_pLogView->Text(), shownBefore + QStringLiteral("[00003] old 3\n"));
+        QTRY_COMPARE(window->m_pLogView->Text(), shownBefore + QStringLiteral("[00003] old 3\n"));
     }
 }
 
@@ -269,7 +265,7 @@ void TestOpenClose::openWhileFollowingIsRefused() {
     QCOMPARE(catcher.boxes[0].caption, kCaption);
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
-    QVERIFY(window->m_follower.m_pLogFile);
+    QVERIFY(window->m_follower.IsOpen());
     QCOMPARE(window->windowTitle(), log);
 }
 
@@ -294,7 +290,7 @@ void TestOpenClose::openDialogChoosesLog() {
     QVERIFY(handler.fileName.isEmpty());
     QCOMPARE(catcher.boxes.size(), 0);
     QCOMPARE(QString::fromStdString(window->m_strLogPath), log);
-    QVERIFY(window->m_follower.m_pLogFile);
+    QVERIFY(window->m_follower.IsOpen());
     QCOMPARE(window->windowTitle(), log);
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
 }
@@ -326,7 +322,7 @@ void TestOpenClose::cancelledOpenDialogOpensNothing() {
     window->OnFileOpen();
     QCOMPARE(handler.shown, 1);
     QCOMPARE(catcher.boxes.size(), 0);
-    QVERIFY(!window->m_follower.m_pLogFile);
+    QVERIFY(!window->m_follower.IsOpen());
     QCOMPARE(window->m_nTimerId, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
@@ -349,7 +345,7 @@ void TestOpenClose::startDirectoryThatCannotBeEnteredIsReported() {
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
     // The chosen log is still followed.
-    QVERIFY(window->m_follower.m_pLogFile);
+    QVERIFY(window->m_follower.IsOpen());
     QCOMPARE(window->windowTitle(), log);
 }
 
@@ -367,17 +363,15 @@ void TestOpenClose::closeLogResetsWindow() {
     QVERIFY(window);
     if (following) {
         QVERIFY(Follow(window, log));
-        window->OnTimer();
+        QTRY_VERIFY(!window->m_pLogView->Text().isEmpty());
     } else {
         window->m_pLogView->Append(u"left over", LogRunStyle());
-        window->m_follower.m_nLineNo = 5;
         window->setWindowTitle(QStringLiteral("left over"));
     }
     BoxCatcher catcher;
     Command(window, ids::kFileClose)->trigger();
     QCOMPARE(catcher.boxes.size(), 0);
-    QVERIFY(!window->m_follower.m_pLogFile);
-    QCOMPARE(window->m_follower.m_nLineNo, 0);
+    QVERIFY(!window->m_follower.IsOpen());
     QCOMPARE(window->m_nTimerId, 0);
     QVERIFY(window->m_pLogView->Text().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
@@ -395,7 +389,7 @@ void TestOpenClose::exitClosesLogAndWindow() {
     QTRY_COMPARE(window->m_setting.nLeft, 33);
     QSignalSpy destroyed(window, &QObject::destroyed);
     Command(window, ids::kExit)->trigger();
-    QVERIFY(!window->m_follower.m_pLogFile);
+    QVERIFY(!window->m_follower.IsOpen());
     QCOMPARE(window->m_nTimerId, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QVERIFY(!window->isVisible());

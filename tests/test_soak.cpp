@@ -20,8 +20,15 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
+
+// Whether the view's last row holds text that no line feed has ended yet.
+bool LastRowOpen(const LogView* view) {
+    const LogModel& model = view->Model();
+    return model.LineLength(model.LineCount() - 1) > 0;
+}
 
 constexpr int kShownLineLimit = 64 << 10;
 
@@ -153,12 +160,12 @@ void TestSoak::followsAWriterThroughRotations() {
         // Every line written is complete, so the follower must also have ended its display
         // line (the line feed behind a CR that was the last byte read comes a tick later).
         QDeadlineTimer deadline(30000);
-        QStringList shown = DisplayLines(dlg.m_pLogView);
-        while ((shown != expected || dlg.DisplayLineOpen()) && !deadline.hasExpired()) {
+        QStringList shown = LogRows(DisplayLines(dlg.m_pLogView));
+        while ((shown != expected || LastRowOpen(dlg.m_pLogView)) && !deadline.hasExpired()) {
             QTest::qWait(20);
-            shown = DisplayLines(dlg.m_pLogView);
+            shown = LogRows(DisplayLines(dlg.m_pLogView));
         }
-        if (shown != expected || dlg.DisplayLineOpen()) {
+        if (shown != expected || LastRowOpen(dlg.m_pLogView)) {
             mismatches += Differing(shown, expected);
             if (firstMismatch.isEmpty()) {
                 for (qsizetype i = 0;; ++i) {

@@ -1,10 +1,15 @@
+#include <QFile>
 #include <cstring>
 #include <memory>
 
+#include "logfile/tailscan.h"
+#include "logfile/textstream.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
+#include "tail/BatchBuilder.h"
 #include "tail/LineStyling.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
 #include "ui/widgets/LogView.h"
@@ -24,13 +29,27 @@ void VerifySizeAndBackground(const LogView* view, int pointSize, COLORREF back) 
     }
 }
 
-QByteArrayList Described(const std::vector<LineRun>& runs) {
-    QByteArrayList described;
-    for (const LineRun& run : runs) {
-        described.append(ColorTag(run.style.crTextColor).toLatin1() + ":" +
-                         QByteArray::fromStdString(run.text));
+// Each run of batch as "<colour tag>:<text>"; each run's style is checked to be one of the
+// follower's.
+QStringList Described(const FollowBatch& batch) {
+    QStringList described;
+    qsizetype offset = 0;
+    for (const FollowBatch::Run& run : batch.runs) {
+        const TEXTSTYLE& style = batch.styles[static_cast<std::size_t>(run.style)];
+        described.append(ColorTag(style.crTextColor) + ":" + batch.text.mid(offset, run.length));
+        offset += run.length;
+        if (style.dwMask != 0xC4000000u || style.nPointSize != kFontSize ||
+            style.crBackColor != kBackColor) {
+            described.append(QStringLiteral("wrong style"));
+        }
     }
     return described;
+}
+
+void Write(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
+    QFile file(path);
+    QVERIFY(file.open(mode));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 }  // namespace
@@ -53,6 +72,7 @@ class TestStyling : public QObject {
   private:
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
+    QString m_path;
 };
 
 void TestStyling::initTestCase() {
@@ -64,6 +84,7 @@ void TestStyling::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
+    m_path = m_store->FilePath("app.log");
 }
 
 void TestStyling::cleanup() {
@@ -106,9 +127,6 @@ void TestStyling::shownLines_data() {
     QTest::newRow("only lines with a keyword shown")
         << true << QByteArrayList{"hit"} << 4 << QByteArrayList{"a\n", "a hit\n", "b\n", "hit\n"}
         << QStringList{"L:[00005] |T:a |K:hit", "L:[00007] |K:hit"};
-    QTest::newRow("unfinished line ending in the keyword, then its rest")
-        << true << QByteArrayList{"end"} << 1 << QByteArrayList{"the end", "end too\n"}
-        << QStringList{"L:[00001] |T:the |K:endend|T: too"};
     QTest::newRow("number 7") << false << QByteArrayList{} << 7 << QByteArrayList{"x\n"}
                               << QStringList{"L:[00007] |T:x"};
     QTest::newRow("number 123456") << false << QByteArrayList{} << 123456 << QByteArrayList{"x\n"}
@@ -134,27 +152,26 @@ void TestStyling::shownLines() {
     QFETCH(QStringList, shown);
 
     SetStyle(m_dlg->m_setting, filter, keywords);
-    m_dlg->m_follower.m_nLineNo = firstNumber;
-    for (const QByteArray& line : lines) {
-        m_dlg->m_follower.m_strLine = line.toStdString();
-        m_dlg->AppendLine();
-        QCOMPARE(m_dlg->m_follower.m_strLine, line.toStdString());
-        ++m_dlg->m_follower.m_nLineNo;
-    }
+    Write(m_path, QByteArray("-\n").repeated(firstNumber - 1) + lines.join(), QIODevice::WriteOnly);
+    const std::unique_ptr<LogReader> reader =
+        ReaderAtTail(m_path, m_dlg->m_setting, std::uint32_t(lines.size()));
+    QVERIFY(reader);
+    TickInto(m_dlg.get(), *reader);
     QCOMPARE(Runs(m_dlg->m_pLogView), shown);
     VerifySizeAndBackground(m_dlg->m_pLogView, kFontSize, kBackColor);
 }
 
 void TestStyling::settingsApplyFromNextLine() {
     SetStyle(m_dlg->m_setting, true, {"ERR"});
-    m_dlg->m_follower.m_nLineNo = 1;
-    m_dlg->m_follower.m_strLine = "ERR 1\n";
-    m_dlg->AppendLine();
+    Write(m_path, "ERR 1\n", QIODevice::WriteOnly);
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(m_path, m_dlg->m_setting, 100);
+    QVERIFY(reader);
+    TickInto(m_dlg.get(), *reader);
     m_dlg->m_setting.crKeyword = kOtherColor;
     m_dlg->m_setting.bFilter = 0;
-    m_dlg->m_follower.m_nLineNo = 2;
-    m_dlg->m_follower.m_strLine = "ERR 2\n";
-    m_dlg->AppendLine();
+    reader->SetSettings(m_dlg->m_setting);
+    Write(m_path, "ERR 2\n", QIODevice::WriteOnly | QIODevice::Append);
+    TickInto(m_dlg.get(), *reader);
     QCOMPARE(Runs(m_dlg->m_pLogView), (QStringList{"L:[00001] |K:ERR|T: 1", "L:[00002] |T:ERR 2"}));
 }
 
@@ -168,13 +185,14 @@ void TestStyling::fontSizeBelowOnePoint() {
     QFETCH(int, stored);
     SetStyle(m_dlg->m_setting, false, {});
     // A line in another size first, so that a run merely keeping the size before it shows.
-    m_dlg->m_follower.m_nLineNo = 1;
-    m_dlg->m_follower.m_strLine = "big\n";
-    m_dlg->AppendLine();
+    Write(m_path, "big\n", QIODevice::WriteOnly);
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(m_path, m_dlg->m_setting, 100);
+    QVERIFY(reader);
+    TickInto(m_dlg.get(), *reader);
     m_dlg->m_setting.nFontSize = stored;
-    m_dlg->m_follower.m_nLineNo = 2;
-    m_dlg->m_follower.m_strLine = "small\n";
-    m_dlg->AppendLine();
+    reader->SetSettings(m_dlg->m_setting);
+    Write(m_path, "small\n", QIODevice::WriteOnly | QIODevice::Append);
+    TickInto(m_dlg.get(), *reader);
 
     QCOMPARE(m_dlg->m_setting.nFontSize, stored);
     const LogModel& model = m_dlg->m_pLogView->Model();
@@ -192,23 +210,25 @@ void TestStyling::runsOfALine_data() {
     QTest::addColumn<bool>("filter");
     QTest::addColumn<QByteArrayList>("keywords");
     QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QByteArrayList>("runs");
+    QTest::addColumn<QStringList>("runs");  // without the number run, which is the caller's
 
     QTest::newRow("cp932: backslash inside SO is no match")
-        << QByteArray("CP932") << true << QByteArrayList{"\\"} << kSo + "\n"
-        << QByteArrayList{};
+        << QByteArray("CP932") << true << QByteArrayList{"\\"} << kSo << QStringList{};
     QTest::newRow("single byte: the same bytes match")
-        << QByteArray("ISO-8859-1") << true << QByteArrayList{"\\"} << kSo + "\n"
-        << QByteArrayList{"L:[00042] ", "T:\x83", "K:\\", "T:\n"};
+        << QByteArray("ISO-8859-1") << true << QByteArrayList{"\\"} << kSo
+        << QStringList{QStringLiteral(u"T:\u0083"), "K:\\"};
     QTest::newRow("keyword at the start: empty Before run")
-        << QByteArray("CP932") << true << QByteArrayList{"ERR"} << QByteArray("ERR x\n")
-        << QByteArrayList{"L:[00042] ", "T:", "K:ERR", "T: x\n"};
-    QTest::newRow("keyword at the end of an unfinished line: empty After run")
+        << QByteArray("CP932") << true << QByteArrayList{"ERR"} << QByteArray("ERR x")
+        << QStringList{"K:ERR", "T: x"};
+    QTest::newRow("keyword at the end: empty After run")
         << QByteArray("CP932") << true << QByteArrayList{"ERR"} << QByteArray("x ERR")
-        << QByteArrayList{"L:[00042] ", "T:x ", "K:ERR", "T:"};
+        << QStringList{"T:x ", "K:ERR"};
     QTest::newRow("filter off: the whole line")
-        << QByteArray("CP932") << false << QByteArrayList{"ERR"} << QByteArray("x ERR\n")
-        << QByteArrayList{"L:[00042] ", "T:x ERR\n"};
+        << QByteArray("CP932") << false << QByteArrayList{"ERR"} << QByteArray("x ERR")
+        << QStringList{"T:x ERR"};
+    QTest::newRow("cp932: the line decoded")
+        << QByteArray("CP932") << true << QByteArrayList{kSo} << "[" + kSo + "]"
+        << QStringList{"T:[", QStringLiteral(u"K:ソ"), "T:]"};
 }
 
 void TestStyling::runsOfALine() {
@@ -216,18 +236,17 @@ void TestStyling::runsOfALine() {
     QFETCH(bool, filter);
     QFETCH(QByteArrayList, keywords);
     QFETCH(QByteArray, line);
-    QFETCH(QByteArrayList, runs);
+    QFETCH(QStringList, runs);
 
     SETTINGS_DATA setting{};
     SetStyle(setting, filter, keywords);
     const text::CodePage codePage(codeset.toStdString());
-    const std::vector<LineRun> styled = StyleLine(line.toStdString(), 42, setting, codePage);
-    QCOMPARE(Described(styled), runs);
-    for (const LineRun& run : styled) {
-        QCOMPARE(run.style.dwMask, 0xC4000000u);
-        QCOMPARE(run.style.nPointSize, kFontSize);
-        QCOMPARE(run.style.crBackColor, kBackColor);
-    }
+    BatchBuilder builder;
+    builder.BeginPiece(false);
+    const bool shown = StyleLine(line.toStdString(), setting, codePage, builder);
+    QCOMPARE(shown, !runs.isEmpty());
+    text::LineDecoder decoder(codePage);
+    QCOMPARE(Described(builder.Take(setting, decoder, 100)), runs);
 }
 
 QUORVEL_TEST_MAIN(TestStyling)

@@ -251,9 +251,16 @@ std::size_t CodePage::PrefixLength(std::string_view bytes, std::size_t maxCount)
 }
 
 QString CodePage::ToUnicode(std::string_view bytes) const {
+    QString text;
+    AppendUnicode(bytes, text, true);
+    return text;
+}
+
+std::size_t CodePage::AppendUnicode(std::string_view bytes, QString& out, bool final) const {
     const auto size = static_cast<qsizetype>(bytes.size());
     if (IsAscii(bytes)) {
-        return QString::fromLatin1(bytes.data(), size);
+        out.append(QLatin1StringView(bytes.data(), size));
+        return 0;
     }
     // Bytes shaped like a character that has no code point count as one unreadable character;
     // anything else as one unreadable byte, so that a line feed behind a stray lead byte
@@ -272,17 +279,19 @@ QString CodePage::ToUnicode(std::string_view bytes) const {
     };
     const iconv_t cd = CachedConverter(kUtf16, m_name).Get();
     // None of these code sets gives more UTF-16 units than it has bytes; growing is a safety net.
-    QString text(size + 1, Qt::Uninitialized);
-    const auto grow = [&] { text.resize(2 * text.size()); };
-    std::size_t written = 0;  // UTF-16 units
+    const qsizetype start = out.size();
+    out.resize(start + size + 1);
+    const auto grow = [&] { out.resize(start + 2 * (out.size() - start)); };
+    std::size_t written = static_cast<std::size_t>(start);  // UTF-16 units
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
+    std::size_t leftCount = 0;
     while (inLeft > 0) {
-        char* out = reinterpret_cast<char*>(text.data() + written);
-        std::size_t outLeft = (static_cast<std::size_t>(text.size()) - written) * sizeof(char16_t);
-        const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        char* to = reinterpret_cast<char*>(out.data() + written);
+        std::size_t outLeft = (static_cast<std::size_t>(out.size()) - written) * sizeof(char16_t);
+        const std::size_t result = iconv(cd, &in, &inLeft, &to, &outLeft);
         const int error = errno;
-        written = static_cast<std::size_t>(text.size()) - outLeft / sizeof(char16_t);
+        written = static_cast<std::size_t>(out.size()) - outLeft / sizeof(char16_t);
         if (result != static_cast<std::size_t>(-1)) {
             break;
         }
@@ -290,10 +299,14 @@ QString CodePage::ToUnicode(std::string_view bytes) const {
             grow();
             continue;
         }
-        if (written == static_cast<std::size_t>(text.size())) {
+        if (error != EILSEQ && !final) {
+            leftCount = inLeft;  // the bytes end inside a character: its rest comes later
+            break;
+        }
+        if (written == static_cast<std::size_t>(out.size())) {
             grow();
         }
-        text[static_cast<qsizetype>(written++)] = QChar(kReplacement);
+        out[static_cast<qsizetype>(written++)] = QChar(kReplacement);
         ResetState(cd);
         if (error != EILSEQ) {
             break;  // the bytes end inside a character
@@ -303,8 +316,8 @@ QString CodePage::ToUnicode(std::string_view bytes) const {
         inLeft -= skip;
     }
     ResetState(cd);
-    text.truncate(static_cast<qsizetype>(written));
-    return text;
+    out.truncate(static_cast<qsizetype>(written));
+    return leftCount;
 }
 
 QByteArray CodePage::FromUnicode(const QString& text) const {

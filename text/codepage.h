@@ -28,6 +28,10 @@ class CodePage {
 
     // The bytes as text; a sequence that is invalid or cut off shows as U+FFFD.
     QString ToUnicode(std::string_view bytes) const;
+    // Appends bytes to out as text, as ToUnicode converts them, except that a character cut
+    // off by the end of bytes is left unconverted when final is false. Returns how many bytes
+    // at the end were left so (0 when final).
+    std::size_t AppendUnicode(std::string_view bytes, QString& out, bool final) const;
     // The text as bytes of this code page (characters it cannot hold become '?').
     QByteArray FromUnicode(const QString& text) const;
 

@@ -417,6 +417,7 @@ void CQuorvelDlg::OnSetting() {
     stored.nRight = m_setting.nRight;
     stored.nBottom = m_setting.nBottom;
     m_setting = stored;
+    m_follower.SetSettings(m_setting);
     SetViewBackground(m_setting.crBack);
     m_pReadingMode->End();
 }

@@ -20,6 +20,7 @@
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
+#include "ui/widgets/CornerSign.h"
 #include "ui/widgets/FindBar.h"
 #include "ui/widgets/LogView.h"
 
@@ -61,6 +62,9 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent)
       m_settings(settings) {
     InstallAccessibleRoles();
     setObjectName(ids::ObjectName(ids::kMainDialog));
+    m_showRest.setSingleShot(true);
+    m_showRest.setInterval(0);
+    connect(&m_showRest, &QTimer::timeout, this, &CQuorvelDlg::ShowBatches);
     setAcceptDrops(true);
 }
 
@@ -94,6 +98,8 @@ bool CQuorvelDlg::Create() {
     m_pLogView = view;
     m_pReadingMode = new ReadingMode(*view, this);
     layout->addWidget(m_pReadingMode->Bar());
+    m_pStallSign = new CornerSign(view, Qt::TopRightCorner);
+    m_pStallSign->setObjectName(QStringLiteral("stallSign"));
     m_pScanProgress = new ScanProgress(this);
     layout->addWidget(m_pScanProgress);
 
@@ -126,6 +132,7 @@ void CQuorvelDlg::OnOK() {}
 
 void CQuorvelDlg::OnCancel() {
     CancelTailScan();
+    m_follower.Close();
     StopTimer();
     m_settings.SetData(m_setting);
     hide();

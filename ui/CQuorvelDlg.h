@@ -3,13 +3,14 @@
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "settings/SettingsData.h"
 #include "tail/LogFollower.h"
-#include "tail/RunSink.h"
 #include "tail/TEXTSTYLE.h"
 #include "ui/widgets/LogModel.h"
 
@@ -19,11 +20,12 @@ class QMenuBar;
 class LogView;
 class ReadingMode;
 class ScanProgress;
+class CornerSign;
 
 // The main window: the log view over the whole client area, the menu, and everything that
 // belongs to the followed log. Created modeless by the application; deletes itself after
 // OnCancel has destroyed it.
-class CQuorvelDlg : public QDialog, private RunSink {
+class CQuorvelDlg : public QDialog {
     Q_OBJECT
 
   public:
@@ -37,32 +39,34 @@ class CQuorvelDlg : public QDialog, private RunSink {
 
     // --- Following the log (ui/FollowLog.cpp; the work is done by m_follower) ---
     // Opens m_strLogPath and sets the title, then looks for its last nTailLines lines on a
-    // worker; OnTailFound starts the timer once they are found. 1 on success; 0 after
+    // worker; the follower's thread follows the log from there. 1 on success; 0 after
     // "LogFile Open Error", with m_strLogPath emptied.
     int OpenLog();
-    // The tail is found and the stream placed at it: starts the timer and shows the first lines.
+    // The tail is found and the log followed: starts the timer that watches the follower.
     void OnTailFound();
-    // Stops looking for the tail, if a scan is under way, without waiting for the disk.
-    void CancelTailScan();
+    // Once a second while a log is followed: shows a sign over the view while the follower
+    // has been waiting for the file for more than a second, and takes it away once it answers.
     void StartTimer();
     // Stopping when no timer runs does nothing.
     void StopTimer();
-    // One tick of the follower; its appends make one batch of the view.
     void OnTimer();
-    // Appends m_follower.m_strLine with its number m_follower.m_nLineNo as coloured runs.
-    void AppendLine();
+    // Stops looking for the tail, if a scan is under way, without waiting for the disk.
+    void CancelTailScan();
+    // Takes a batch the follower read: appends it to the view at once as far as the time
+    // allowed for one turn of the event loop goes, the rest at the next turns.
+    void TakeBatch(FollowBatch batch);
+    // Whether batches taken are still waiting to be shown.
+    bool BatchesWaiting() const { return !m_batches.empty(); }
 
     // --- Log view (ui/LogView.cpp) ---
     // Appends text (bytes of the user's code page) at the end of the view in the run's style
     // and shows the end (within an AppendBatch, when the batch ends).
-    void AppendText(std::string text, TEXTSTYLE style) override;
-    // Appends mark, UTF-8 characters rather than log bytes, like AppendText.
-    void AppendMark(std::string_view mark, TEXTSTYLE style) override;
-    // True when the view's last display line holds text and no line feed has ended it yet.
-    bool DisplayLineOpen() const override;
+    void AppendText(std::string text, TEXTSTYLE style);
     // Sets on pRunStyle every attribute whose bit is set in pStyle->dwMask; a size below one
     // point becomes the view's own size.
     static void ApplyTextStyle(LogRunStyle* pRunStyle, const TEXTSTYLE* pStyle);
+    // The look of a notice row: muted, from the view's own colours, not the lines'.
+    LogRunStyle NoticeStyle() const;
     // Colours the view's empty area; text already shown keeps its own background.
     void SetViewBackground(COLORREF color);
     void ClearView();
@@ -109,9 +113,8 @@ class CQuorvelDlg : public QDialog, private RunSink {
     std::string m_strLogPath;
     int m_nTimerId = 0;
     SETTINGS_DATA m_setting{};
-    // The log followed, its stream (m_pLogFile), numbering (m_nLineNo) and current line
-    // (m_strLine); its runs come to this window's view.
-    LogFollower m_follower{*this, m_setting};
+    // The log followed; its batches come to this window's view.
+    LogFollower m_follower{this, [this](FollowBatch batch) { TakeBatch(std::move(batch)); }};
     LogView* m_pLogView = nullptr;
     // Pausing with Scroll Lock and finding with Ctrl+F (ui/ReadingMode.cpp).
     ReadingMode* m_pReadingMode = nullptr;
@@ -147,12 +150,26 @@ class CQuorvelDlg : public QDialog, private RunSink {
     // Gives the view the focus and makes the window active, after a dialog over it closed.
     void ReturnFocus();
 
+    // Appends what fits in one turn of the event loop of the batches waiting.
+    void ShowBatches();
+    // Appends piece of batch, its runs from run on and its text from offset on.
+    void ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece, std::size_t run,
+                   qsizetype offset);
+
     CSettings& m_settings;
+    // Batches taken and not fully shown; of the first, the next piece, run and character.
+    std::deque<FollowBatch> m_batches;
+    std::size_t m_nextPiece = 0;
+    std::size_t m_nextRun = 0;
+    qsizetype m_nextText = 0;
+    QTimer m_showRest;        // shows the rest of the batches at the next turn of the event loop
+    bool m_bRowOpen = false;  // the view's last row was appended without a line feed
     // The style at the view's insertion point: the last run's, the view's own once emptied.
     LogRunStyle m_runStyle;
     QPointer<QMenuBar> m_pMenu;
     QPointer<QAction> m_pTopmost;  // item 140 of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;
+    CornerSign* m_pStallSign = nullptr;  // "応答がありません" while the file does not answer
     QRect m_rcPlaced;
     bool m_bFrameFitted = false;
 };

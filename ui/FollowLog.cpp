@@ -1,19 +1,32 @@
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimerEvent>
 
 #include "desktop/messagebox.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
+#include "ui/widgets/CornerSign.h"
+#include "ui/widgets/LogView.h"
 
 namespace {
 
-constexpr int kTimerPeriodMs = 100;
+// How long one turn of the event loop appends at most before the window answers input and
+// paints again: a frame at 60 Hz, so a backlog scrolls by smoothly and a key waits no longer
+// than a frame. What does not fit is appended at the next turns.
+constexpr qint64 kAppendBudgetMs = 16;
+// The follower is watched once a second; it counts as not answering after a second's wait.
+constexpr int kWatchPeriodMs = 1000;
+constexpr qint64 kStallMs = 1000;
+// Pieces appended between two looks at the clock.
+constexpr std::size_t kPiecesPerLook = 32;
 
 }  // namespace
 
 int CQuorvelDlg::OpenLog() {
-    if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, this, [this] { OnTailFound(); })) {
+    if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, m_setting, LogModel::kMaxLines,
+                         [this] { OnTailFound(); })) {
         desktop::ShowAppMessage(this, QStringLiteral("LogFile Open Error"));
         m_strLogPath.clear();
         return 0;
@@ -26,19 +39,12 @@ int CQuorvelDlg::OpenLog() {
 void CQuorvelDlg::OnTailFound() {
     m_pScanProgress->Stop();
     StartTimer();
-    // The counting took the time of a tick already; the first lines need not wait another.
-    OnTimer();
-}
-
-void CQuorvelDlg::CancelTailScan() {
-    m_pScanProgress->Stop();
-    m_follower.CancelTailScan();
 }
 
 void CQuorvelDlg::StartTimer() {
     // Qt picks the timer's id; a second start replaces the first, as one window timer would.
     StopTimer();
-    m_nTimerId = startTimer(kTimerPeriodMs);
+    m_nTimerId = startTimer(kWatchPeriodMs);
 }
 
 void CQuorvelDlg::StopTimer() {
@@ -46,21 +52,82 @@ void CQuorvelDlg::StopTimer() {
         killTimer(m_nTimerId);
         m_nTimerId = 0;
     }
+    m_pStallSign->hide();
 }
 
 void CQuorvelDlg::OnTimer() {
-    if (!m_follower.m_pLogFile) {
+    if (m_follower.WaitingMs() <= kStallMs) {
+        m_pStallSign->hide();
         return;
     }
-    const AppendBatch batch(*this);
-    m_follower.OnTimer();
+    const QString name = QFileInfo(QFile::decodeName(m_strLogPath.c_str())).fileName();
+    m_pStallSign->ShowText(QStringLiteral("応答がありません (%1)").arg(name));
 }
-
-void CQuorvelDlg::AppendLine() { m_follower.AppendLine(); }
 
 void CQuorvelDlg::timerEvent(QTimerEvent* event) {
     if (m_nTimerId != 0 && event->timerId() == m_nTimerId) {
         OnTimer();
     }
     QDialog::timerEvent(event);
+}
+
+void CQuorvelDlg::CancelTailScan() {
+    m_pScanProgress->Stop();
+    m_follower.CancelTailScan();
+}
+
+void CQuorvelDlg::TakeBatch(FollowBatch batch) {
+    m_batches.push_back(std::move(batch));
+    if (!m_showRest.isActive()) {
+        ShowBatches();
+    }
+}
+
+void CQuorvelDlg::ShowBatches() {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const AppendBatch appendBatch(*this);
+    while (!m_batches.empty()) {
+        const FollowBatch& batch = m_batches.front();
+        for (; m_nextPiece < batch.pieces.size(); ++m_nextPiece) {
+            if (m_nextPiece % kPiecesPerLook == 0 && elapsed.hasExpired(kAppendBudgetMs)) {
+                m_showRest.start();
+                return;
+            }
+            const FollowBatch::Piece& piece = batch.pieces[m_nextPiece];
+            ShowPiece(batch, piece, m_nextRun, m_nextText);
+            for (std::uint32_t i = 0; i < piece.runCount; ++i) {
+                m_nextText += batch.runs[m_nextRun++].length;
+            }
+        }
+        m_batches.pop_front();
+        m_nextPiece = 0;
+        m_nextRun = 0;
+        m_nextText = 0;
+    }
+}
+
+void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece,
+                            std::size_t run, qsizetype offset) {
+    const std::size_t end = run + piece.runCount;
+    if (piece.continues && m_bRowOpen) {
+        // The row is still open: its number is shown already.
+        offset += batch.runs[run++].length;
+    } else if (piece.continues && piece.runCount == 2 &&
+               QStringView(batch.text).mid(offset + batch.runs[run].length, 1) == u"\n") {
+        // Only the line feed of a row emptied away since it was read: nothing to show.
+        return;
+    }
+    for (; run < end; ++run) {
+        const FollowBatch::Run& shown = batch.runs[run];
+        const FollowBatch::RunStyle role = shown.style;
+        if (role == FollowBatch::RunStyle::Notice) {
+            m_runStyle = NoticeStyle();
+        } else {
+            ApplyTextStyle(&m_runStyle, &batch.styles[static_cast<std::size_t>(role)]);
+        }
+        m_pLogView->Append(QStringView(batch.text).mid(offset, shown.length), m_runStyle);
+        offset += shown.length;
+    }
+    m_bRowOpen = offset > 0 && batch.text[offset - 1] != u'\n';
 }

@@ -17,15 +17,15 @@ void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     }
 }
 
-void CQuorvelDlg::AppendMark(std::string_view mark, TEXTSTYLE style) {
-    ApplyTextStyle(&m_runStyle, &style);
-    m_pLogView->Append(QString::fromUtf8(mark.data(), static_cast<qsizetype>(mark.size())),
-                       m_runStyle);
-}
-
-bool CQuorvelDlg::DisplayLineOpen() const {
-    const LogModel& model = m_pLogView->Model();
-    return model.LineLength(model.LineCount() - 1) > 0;
+LogRunStyle CQuorvelDlg::NoticeStyle() const {
+    // Halfway between the view's own text and background colours: set apart from the log's
+    // lines whatever their colours, and readable on the view's background.
+    const QColor text = m_pLogView->palette().color(QPalette::Text);
+    const QColor back = ToQColor(m_setting.crBack);
+    LogRunStyle style;
+    style.text = QColor((text.red() + back.red()) / 2, (text.green() + back.green()) / 2,
+                        (text.blue() + back.blue()) / 2);
+    return style;
 }
 
 void CQuorvelDlg::ApplyTextStyle(LogRunStyle* pRunStyle, const TEXTSTYLE* pStyle) {
@@ -49,4 +49,12 @@ void CQuorvelDlg::ClearView() {
     m_pReadingMode->End();
     m_pLogView->Clear();
     m_runStyle = LogRunStyle();
+    // What was read before is not shown any more, and the next line starts a row.
+    m_batches.clear();
+    m_showRest.stop();
+    m_nextPiece = 0;
+    m_nextRun = 0;
+    m_nextText = 0;
+    m_bRowOpen = false;
+    m_follower.ViewCleared();
 }

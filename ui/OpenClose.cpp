@@ -67,7 +67,7 @@ void CQuorvelDlg::CloseLog() {
 }
 
 void CQuorvelDlg::OnFileOpen() {
-    if (m_follower.m_pLogFile) {
+    if (m_follower.IsOpen()) {
         desktop::ShowAppMessage(this, QStringLiteral("すでにログファイルを開いています"));
         return;
     }
@@ -92,7 +92,6 @@ void CQuorvelDlg::OnFileOpen() {
 
 void CQuorvelDlg::OnExit() {
     CloseLog();
-    StopTimer();
     OnCancel();
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -21,7 +22,7 @@ constexpr std::uint64_t kFileByteCount = std::uint64_t{1} << 20;
 constexpr std::uint32_t kMaxWrite = 64 << 10;
 
 // Nothing is cached: every look at a file's status asks the file system.
-fuse_attr Attributes(std::uint64_t node, int readCount) {
+fuse_attr Attributes(std::uint64_t node, int readCount, std::uint64_t byteCount) {
     fuse_attr attr{};
     attr.ino = node;
     attr.nlink = 1;
@@ -34,8 +35,8 @@ fuse_attr Attributes(std::uint64_t node, int readCount) {
         attr.size = static_cast<std::uint64_t>(readCount);
     } else {
         attr.mode = S_IFREG | 0444;
-        attr.size = kFileByteCount;
-        attr.blocks = kFileByteCount / 512;
+        attr.size = byteCount;
+        attr.blocks = (byteCount + 511) / 512;
     }
     attr.blksize = 4096;
     return attr;
@@ -62,7 +63,8 @@ void Reply(int device, std::uint64_t unique, const Payload& payload) {
 
 }  // namespace
 
-HungFile::HungFile(const std::string& folder) : m_folder(folder) {
+HungFile::HungFile(const std::string& folder, Reads reads)
+    : m_folder(folder), m_reads(reads), m_content(kFileByteCount, '\0') {
     m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (m_device < 0) return;
     const std::string options = "fd=" + std::to_string(m_device) +
@@ -75,6 +77,7 @@ HungFile::HungFile(const std::string& folder) : m_folder(folder) {
         return;
     }
     m_stop = ::eventfd(0, EFD_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_serving = std::thread(&HungFile::Serve, this);
 }
 
@@ -87,17 +90,51 @@ HungFile::~HungFile() {
     ::close(m_device);
     ::umount2(m_folder.c_str(), MNT_DETACH);
     ::close(m_stop);
+    ::close(m_wake);
+}
+
+void HungFile::SetReads(Reads reads) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_reads = reads;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+}
+
+void HungFile::SetContent(const std::string& content) {
+    const std::lock_guard lock(m_mutex);
+    m_content = content;
+}
+
+bool HungFile::Answer(const Read& read) {
+    if (m_reads == Reads::Hang) return false;
+    if (m_reads == Reads::Fail) {
+        Reply(m_device, read.unique, -EIO);
+        return true;
+    }
+    const std::uint64_t begin = std::min<std::uint64_t>(read.offset, m_content.size());
+    const std::uint64_t end = std::min<std::uint64_t>(begin + read.size, m_content.size());
+    Reply(m_device, read.unique, 0, m_content.data() + begin, end - begin);
+    return true;
 }
 
 void HungFile::Serve() {
     std::vector<char> buffer(kMaxWrite + 4096);
     for (;;) {
-        pollfd polled[2] = {{m_device, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        if (::poll(polled, 2, -1) < 0) {
+        pollfd polled[3] = {{m_device, POLLIN, 0}, {m_stop, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        if (::poll(polled, 3, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (polled[1].revents != 0) return;
+        if (polled[2].revents != 0) {
+            std::uint64_t count;
+            [[maybe_unused]] const ssize_t got = ::read(m_wake, &count, sizeof count);
+            const std::lock_guard lock(m_mutex);
+            while (!m_waiting.empty() && Answer(m_waiting.front())) m_waiting.pop_front();
+        }
+        if (polled[0].revents == 0) continue;
         const ssize_t got = ::read(m_device, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR || errno == ENOENT || errno == EAGAIN) continue;
@@ -128,7 +165,8 @@ void HungFile::Serve() {
                 if (node != 0 && in.nodeid == FUSE_ROOT_ID) {
                     fuse_entry_out out{};
                     out.nodeid = node;
-                    out.attr = Attributes(node, m_readCount);
+                    const std::lock_guard lock(m_mutex);
+                    out.attr = Attributes(node, m_readCount, m_content.size());
                     Reply(m_device, in.unique, out);
                 } else {
                     Reply(m_device, in.unique, -ENOENT);
@@ -137,7 +175,8 @@ void HungFile::Serve() {
             }
             case FUSE_GETATTR: {
                 fuse_attr_out out{};
-                out.attr = Attributes(in.nodeid, m_readCount);
+                const std::lock_guard lock(m_mutex);
+                out.attr = Attributes(in.nodeid, m_readCount, m_content.size());
                 Reply(m_device, in.unique, out);
                 break;
             }
@@ -149,9 +188,16 @@ void HungFile::Serve() {
                 Reply(m_device, in.unique, out);
                 break;
             }
-            case FUSE_READ:
-                ++m_readCount;  // never answered
+            case FUSE_READ: {
+                ++m_readCount;
+                fuse_read_in read;
+                std::memcpy(&read, payload, sizeof read);
+                const Read asked{in.unique, read.offset, read.size};
+                const std::lock_guard lock(m_mutex);
+                // Answered in turn: none overtakes a read that waits.
+                if (!m_waiting.empty() || !Answer(asked)) m_waiting.push_back(asked);
                 break;
+            }
             case FUSE_FLUSH:
             case FUSE_RELEASE:
                 Reply(m_device, in.unique, 0);

@@ -1,10 +1,16 @@
 #include "support/tailfixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
+#include "logfile/tailscan.h"
+#include "logfile/textstream.h"
 #include "settings/CSettings.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/widgets/LogModel.h"
 #include "ui/widgets/LogView.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
@@ -32,6 +38,57 @@ QStringList DisplayLines(const LogView* view) {
     return lines;
 }
 
+namespace {
+
+// A notice: "—— HH:MM:SS <text>".
+const QRegularExpression kNotice(QStringLiteral("^—— \\d\\d:\\d\\d:\\d\\d (.*)$"));
+
+}  // namespace
+
+QStringList LogRows(const QStringList& rows) {
+    QStringList log;
+    for (const QString& row : rows) {
+        if (!kNotice.match(row).hasMatch()) log.append(row);
+    }
+    return log;
+}
+
+QStringList NoticeRows(const QStringList& rows) {
+    QStringList notices;
+    for (const QString& row : rows) {
+        const QRegularExpressionMatch match = kNotice.match(row);
+        if (match.hasMatch()) notices.append("—— " + match.captured(1));
+    }
+    return notices;
+}
+
+QStringList UntimedRows(const QStringList& rows) {
+    QStringList untimed;
+    for (const QString& row : rows) {
+        const QRegularExpressionMatch match = kNotice.match(row);
+        untimed.append(match.hasMatch() ? "—— " + match.captured(1) : row);
+    }
+    return untimed;
+}
+
 bool WaitForTail(CQuorvelDlg* window) {
-    return QTest::qWaitFor([window] { return window->m_nTimerId != 0; }, 10000);
+    return QTest::qWaitFor([window] { return window->m_follower.Following(); }, 10000);
+}
+
+std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
+                                        std::uint32_t tailLines, const text::CodePage& codePage) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    std::unique_ptr<logfile::TextStream> stream = logfile::TextStream::Open(name);
+    if (!stream) return nullptr;
+    const logfile::TailScan scan = logfile::ScanTail(
+        stream->Descriptor(), logfile::LineCount{tailLines}, logfile::ByteCount{9190});
+    auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
+                                              std::size_t(LogModel::kMaxLines), codePage);
+    reader->PlaceAtTail(scan);
+    return reader;
+}
+
+void TickInto(CQuorvelDlg* window, LogReader& reader) {
+    window->TakeBatch(reader.Tick());
+    QVERIFY(QTest::qWaitFor([window] { return !window->BatchesWaiting(); }, 10000));
 }

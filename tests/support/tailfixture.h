@@ -3,11 +3,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
+
+#include "settings/SettingsData.h"
+#include "text/codepage.h"
 
 class CQuorvelDlg;
 class CSettings;
 class LogView;
+class LogReader;
 
 // A fresh temporary folder made the current directory, with a settings store created in it,
 // as the application hands it to the windows after start-up. Both are undone on destruction.
@@ -33,6 +38,24 @@ class StoreInTempDir {
 // left out.
 QStringList DisplayLines(const LogView* view);
 
+// Of the rows, those of the log; NoticeRows: the notices, each without its time, as
+// "—— <text>".
+QStringList LogRows(const QStringList& rows);
+QStringList NoticeRows(const QStringList& rows);
+// The rows, notices as "—— <text>" without their time.
+QStringList UntimedRows(const QStringList& rows);
+
 // Lets the event loop run until the window has found the tail of the log it opened and
-// started its timer; false when that takes more than ten seconds.
+// follows it; false when that takes more than ten seconds.
 bool WaitForTail(CQuorvelDlg* window);
+
+// A reader of the log at path with setting, placed at its last tailLines lines as a window's
+// follower places it, for tests that drive its ticks one by one; null when path cannot be
+// opened.
+std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
+                                        std::uint32_t tailLines,
+                                        const text::CodePage& codePage = text::CodePage::User());
+
+// Hands window the batch of one tick of reader, and lets the event loop run until the
+// window has shown all of it.
+void TickInto(CQuorvelDlg* window, LogReader& reader);

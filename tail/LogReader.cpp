@@ -1,0 +1,287 @@
+#include "tail/LogReader.h"
+
+#include <QTime>
+#include <cstring>
+
+#include "logfile/rotatedcopy.h"
+#include "logfile/tailscan.h"
+#include "tail/LineStyling.h"
+#include "text/codepage.h"
+
+namespace {
+
+using Style = FollowBatch::RunStyle;
+
+// What a C text stream read with fgets would give: a 9192-byte buffer and a count of 9191,
+// so at most 9190 bytes a line.
+constexpr std::size_t kReadBufferSize = 9192;
+constexpr int kReadCount = 9191;
+// A tick reads at most this much, so that what it hands on is bounded in memory; a writer
+// that writes more in a tick is caught up over the next ones.
+constexpr std::size_t kTickByteLimit = std::size_t{4} << 20;
+// A writer goes on appending to a log renamed away until it reopens the path; the old file
+// is left once it has been this long without growing.
+constexpr qint64 kRotationQuietMs = 1000;
+
+// Line numbers wrap around like the 32-bit counter they are, never overflowing.
+std::int32_t Shown(logfile::LineNumber lineNumber) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lineNumber.Value()));
+}
+
+std::int32_t AfterLine(std::int32_t lineNumber) {
+    return Shown(logfile::LineNumber{static_cast<std::uint32_t>(lineNumber) + std::uint64_t{1}});
+}
+
+}  // namespace
+
+LogReader::LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
+                     const SETTINGS_DATA& setting, std::size_t keptRowCount,
+                     const text::CodePage& codePage)
+    : m_pLogFile(std::move(stream)),
+      m_strLogPath(std::move(path)),
+      m_setting(setting),
+      m_keptRowCount(keptRowCount),
+      m_codePage(codePage),
+      m_decoder(codePage) {}
+
+LogReader::~LogReader() = default;
+
+void LogReader::PlaceAtTail(const logfile::TailScan& scan) {
+    StartNumbering(m_pLogFile->PlaceAtTail(scan));
+    ReadResult(scan.readError);
+}
+
+void LogReader::StartNumbering(const logfile::TailPosition& tail) {
+    // The first piece shown belongs to the physical line after the line feeds before it; a
+    // piece that continues a line gets the number run like any other first piece.
+    m_nLineNo = Shown(logfile::LineAfter(tail.lineFeedCount));
+    StartLine();
+    m_oldFileQuiet.invalidate();
+}
+
+void LogReader::RestartNumbering() {
+    // The old file's unfinished last line gets no more bytes.
+    SettleHeldLine();
+    m_builder.FinishLine();
+    EndDisplayLine();
+    m_nLineNo = 1;
+    StartLine();
+    m_oldFileQuiet.invalidate();
+}
+
+void LogReader::StartLine() {
+    m_line.Restart();
+    m_strHeld.clear();
+    m_bHeldCut = false;
+    m_bLineShown = false;
+}
+
+FollowBatch LogReader::Tick() {
+    switch (m_pLogFile->Check(m_strLogPath)) {
+        case logfile::FileChange::Unchanged:
+            m_oldFileQuiet.invalidate();
+            break;
+        case logfile::FileChange::Truncated:
+            StartAfterCut();
+            break;
+        case logfile::FileChange::Replaced:
+            // Renamed away and made anew: the old file is read for as long as it grows.
+            if (!m_oldFileQuiet.isValid()) {
+                m_oldFileQuiet.start();
+            }
+            break;
+        case logfile::FileChange::Missing:
+            // Read what the old file still holds; the path is looked at again next tick.
+            break;
+        case logfile::FileChange::Unreadable:
+            // Nothing is read until the file answers again; the place stays.
+            ReadResult(m_pLogFile->ReadError());
+            return m_builder.Take(m_setting, m_decoder, m_keptRowCount);
+    }
+    for (std::size_t readCount = 0; readCount < kTickByteLimit;) {
+        const std::string_view piece = ReadPiece();
+        if (piece.empty()) {
+            if (!FollowReplacement()) {
+                break;
+            }
+            continue;
+        }
+        if (m_oldFileQuiet.isValid()) {
+            m_oldFileQuiet.start();
+        }
+        // Reading works again: said before what it reads.
+        ReadResult(0);
+        readCount += piece.size();
+        ShowPiece(piece);
+    }
+    ReadResult(m_pLogFile->ReadError());
+    SettleHeldLine();
+    return m_builder.Take(m_setting, m_decoder, m_keptRowCount);
+}
+
+void LogReader::StartAfterCut() {
+    // Cut in place (copy-truncate rotation): the writer starts the file afresh. What the old
+    // file held beyond what was shown is read first from the copy, if one can be told apart
+    // beside it, numbered on.
+    m_pRotatedCopy = logfile::OpenRotatedCopy(m_strLogPath, *m_pLogFile, &m_strCopyName);
+    m_nCopyLineCount = 0;
+    const std::uint64_t lostCount = m_pLogFile->UndeliveredByteCount().Value();
+    m_pLogFile->Rewind();
+    if (m_pRotatedCopy) {
+        return;
+    }
+    RestartNumbering();
+    if (lostCount > 0) {
+        Notice("切り詰め前の未読 " + std::to_string(lostCount) + " バイトは読めませんでした");
+    }
+    Notice("ログが切り詰められました。1 行目から表示します");
+}
+
+void LogReader::Notice(const std::string& text) {
+    EndDisplayLine();
+    m_builder.BeginPiece(false, true);
+    const std::string time =
+        QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    m_builder.AddLiteral("—— " + time + " " + text + "\n", Style::Notice);
+    m_builder.EndPiece();
+}
+
+void LogReader::ReadResult(int error) {
+    if (error == m_nReadError) {
+        return;
+    }
+    if (error == 0) {
+        Notice("読み込みを再開しました");
+    } else {
+        // The system's own words for the error, in the language of the user's messages.
+        char buffer[256];
+        const char* reason = ::strerror_r(error, buffer, sizeof buffer);
+        Notice("読み込みエラー: " + QString::fromLocal8Bit(reason).toStdString());
+    }
+    m_nReadError = error;
+}
+
+std::string_view LogReader::ReadPiece() {
+    if (m_pRotatedCopy) {
+        char* buffer = m_builder.Room(kReadBufferSize);
+        if (const std::size_t length = m_pRotatedCopy->ReadLine(buffer, kReadCount)) {
+            return {buffer, length};
+        }
+        // The copy holds no more of the old log: the cut log follows from its start.
+        m_pRotatedCopy.reset();
+        RestartNumbering();
+        Notice("ローテーション: " + m_strCopyName + " から " + std::to_string(m_nCopyLineCount) +
+               " 行を表示しました");
+        Notice("ログが切り詰められました。1 行目から表示します");
+    }
+    char* buffer = m_builder.Room(kReadBufferSize);
+    return {buffer, m_pLogFile->ReadLine(buffer, kReadCount)};
+}
+
+void LogReader::ShowPiece(std::string_view bytes) {
+    const Piece piece = m_line.Take(bytes, m_codePage);
+    if (!piece.bSkipped && m_bLineShown) {
+        // Nothing of the line's rest is shown on a view emptied since its start was.
+        if (m_bDisplayLineOpen || !piece.text.empty()) {
+            OpenRow();
+            m_builder.AddBytes(piece.text, Style::Text);
+        }
+        if (piece.bCut) {
+            AppendCutMark();
+        }
+    } else if (!piece.bSkipped) {
+        // Without the filter a line is shown as it comes, straight from where it was read.
+        if (m_setting.bFilter == 0 && m_strHeld.empty()) {
+            ShowLine(piece.text, piece.bCut);
+        } else {
+            m_strHeld.append(piece.text);
+            m_bHeldCut = piece.bCut;
+            if (m_setting.bFilter == 0) {
+                ShowLine(m_strHeld, m_bHeldCut);
+            }
+        }
+    }
+    // With the filter a line is decided on all that the file holds of it: at its end, or
+    // once the tick has read what there is.
+    if (!m_bLineShown && piece.bEndsLine && !m_strHeld.empty()) {
+        ShowLine(m_strHeld, m_bHeldCut);
+    }
+    if (piece.bEndsLine) {
+        if (m_pRotatedCopy) {
+            ++m_nCopyLineCount;
+        }
+        if (m_bLineShown) {
+            m_builder.FinishLine();
+        }
+        EndDisplayLine();
+        m_nLineNo = AfterLine(m_nLineNo);
+        StartLine();
+    }
+}
+
+bool LogReader::ShowLine(std::string_view line, bool cut) {
+    const bool open = m_builder.PieceOpen();
+    const bool displayLineOpen = m_bDisplayLineOpen;
+    OpenRow();
+    if (!StyleLine(line, m_setting, m_codePage, m_builder)) {
+        // Nothing of the line is shown: the row is as it was.
+        if (!open) {
+            m_builder.DropPiece();
+        }
+        m_bDisplayLineOpen = displayLineOpen;
+        return false;
+    }
+    m_strHeld.clear();
+    m_bLineShown = true;
+    if (cut) {
+        AppendCutMark();
+    }
+    return true;
+}
+
+void LogReader::SettleHeldLine() {
+    // An empty start holds no keyword, and without the filter nothing stays held.
+    if (!m_bLineShown && !m_strHeld.empty()) {
+        ShowLine(m_strHeld, m_bHeldCut);
+    }
+}
+
+void LogReader::OpenRow() {
+    if (!m_builder.PieceOpen()) {
+        m_builder.BeginPiece(m_bDisplayLineOpen);
+        m_builder.AddLiteral(NumberText(m_nLineNo), Style::Number);
+    }
+    m_bDisplayLineOpen = true;
+}
+
+bool LogReader::FollowReplacement() {
+    if (!m_oldFileQuiet.isValid() ||
+        (!m_oldFileQuiet.hasExpired(kRotationQuietMs) && !m_pLogFile->Removed())) {
+        return false;
+    }
+    std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_strLogPath);
+    if (!next) {
+        return false;
+    }
+    m_pLogFile = std::move(next);
+    RestartNumbering();
+    Notice("新しいログファイルに切り替えました");
+    return true;
+}
+
+void LogReader::AppendCutMark() {
+    m_builder.FinishLine();
+    if (m_bDisplayLineOpen) {
+        OpenRow();
+        m_builder.AddLiteral("…", Style::Text);
+    }
+}
+
+void LogReader::EndDisplayLine() {
+    if (m_bDisplayLineOpen) {
+        OpenRow();
+        m_builder.AddLiteral("\n", Style::Text);
+        m_builder.EndPiece();
+        m_bDisplayLineOpen = false;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "logfile/textstream.h"
+#include "settings/SettingsData.h"
+#include "tail/BatchBuilder.h"
+#include "tail/FollowBatch.h"
+#include "tail/PhysicalLine.h"
+#include "text/linedecoder.h"
+
+// Reads one followed log, tick by tick, into batches for the view: numbers each piece the
+// stream delivers by its physical line, styles the lines shown, and with the filter on holds
+// a line until it holds a keyword (then it is shown from its start and the rest follows as
+// it arrives) or ends without one (then it is dropped). Notices a log cut in place or
+// replaced by rotation and starts it afresh; after a cut, what was not read yet is read first
+// from the copy rotation left beside the log, when there is exactly one. A read or look at the
+// file that fails keeps the place, and is tried again at the next tick. Each of these events
+// is told by a notice row of its own. Knows itself whether the last row it handed on is open.
+// Reads files only, never writes or locks them; used by one thread at a time.
+class LogReader {
+  public:
+    // stream: the log opened at path. keptRowCount: how many rows the view keeps; of more in
+    // one tick only the last are made. codePage: how the log's bytes are read as text.
+    LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
+              const SETTINGS_DATA& setting, std::size_t keptRowCount,
+              const text::CodePage& codePage = text::CodePage::User());
+    ~LogReader();
+    LogReader(const LogReader&) = delete;
+    LogReader& operator=(const LogReader&) = delete;
+
+    // The file followed when the reader was made.
+    dev_t Device() const { return m_pLogFile->Device(); }
+    ino_t Inode() const { return m_pLogFile->Inode(); }
+    // Places the stream at the tail the scan found and numbers from there; a read that failed
+    // during the scan is told by a notice in the next tick's batch.
+    void PlaceAtTail(const logfile::TailScan& scan);
+    // One tick: checks the file and reads what it holds now, at most a few MiB (a faster
+    // writer is caught up over the next ticks), into the batch returned (empty when nothing
+    // is to be shown).
+    FollowBatch Tick();
+    // The colours, keywords and filter for the lines read from now on.
+    void SetSettings(const SETTINGS_DATA& setting) { m_setting = setting; }
+    // The view was emptied: the next piece starts a row.
+    void ViewCleared() { m_bDisplayLineOpen = false; }
+
+  private:
+    void StartNumbering(const logfile::TailPosition& tail);
+    // The log starts afresh: shows the held start of the old file's last line if it holds a
+    // keyword, ends an open display line; the next piece is line 1.
+    void RestartNumbering();
+    // The next piece, read into the builder's room: from the copy of a cut log while that
+    // holds more, then from the log.
+    std::string_view ReadPiece();
+    // Shows what may be shown of bytes, the next piece read, or holds it with the start of
+    // its line, and advances the number when it ends its physical line.
+    void ShowPiece(std::string_view bytes);
+    // Shows line, the start of the line being read, if the filter lets it through; true
+    // when it did.
+    bool ShowLine(std::string_view line, bool cut);
+    // What the file holds of the line being read is all there is for now: shows the held
+    // start of it if it holds a keyword.
+    void SettleHeldLine();
+    // A piece of the builder takes runs of the display line being shown; the row starts
+    // with the line's number.
+    void OpenRow();
+    void StartLine();
+    bool FollowReplacement();
+    // After a cut: the log is read again from its start, what it held beyond what was
+    // delivered read first from a copy beside it when there is one, else told as lost.
+    void StartAfterCut();
+    // A notice row of text, time-stamped, under the rows before it.
+    void Notice(const std::string& text);
+    // A read or look that failed with error, or worked (error 0): told when that changes.
+    void ReadResult(int error);
+    void AppendCutMark();
+    void EndDisplayLine();
+
+    std::unique_ptr<logfile::TextStream> m_pLogFile;
+    std::string m_strLogPath;
+    SETTINGS_DATA m_setting;
+    std::size_t m_keptRowCount;
+    std::int32_t m_nLineNo = 0;  // the number of the line being read
+    // While what the log held when it was cut is read from the copy beside it; null otherwise.
+    std::unique_ptr<logfile::TextStream> m_pRotatedCopy;
+    std::string m_strCopyName;  // the copy's file name
+    int m_nCopyLineCount = 0;   // lines read from the copy
+    int m_nReadError = 0;       // the error of the failing reads, told once; 0 while they work
+    PhysicalLine m_line;        // where the next piece stands in its physical line
+    std::string m_strHeld;      // the start of the line being read, not shown yet
+    bool m_bHeldCut = false;    // m_strHeld reaches the limit of what is shown of a line
+    bool m_bLineShown = false;  // the line being read is on display
+    bool m_bDisplayLineOpen = false;  // the last row handed on has no line feed yet
+    QElapsedTimer m_oldFileQuiet;  // since the replaced file last grew; invalid when not replaced
+    const text::CodePage& m_codePage;
+    BatchBuilder m_builder;
+    text::LineDecoder m_decoder;
+};

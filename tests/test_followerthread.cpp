@@ -1,0 +1,326 @@
+// The follower on its thread, as the window drives it: lines from a writer process that is
+// faster than a tick, a large tail, and opening, closing, dropping, clearing and new settings
+// while lines arrive.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "support/hungfile.h"
+#include "support/modal.h"
+#include "support/styledview.h"
+#include "support/tailfixture.h"
+#include "support/testmain.h"
+#include "support/threadcount.h"
+#include "tail/FollowerThread.h"
+#include "ui/CColorDlg.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/widgets/CornerSign.h"
+#include "ui/widgets/LogView.h"
+
+namespace {
+
+// Appends "<prefix> 1" ... "<prefix> count" to path, each line in two writes, as fast as a
+// shell can, in a process of its own; count 0 writes until killed.
+void StartWriter(QProcess& writer, const QString& path, const QString& prefix, int count) {
+    const QString script = QStringLiteral(
+        "i=1; while [ \"$3\" -eq 0 ] || [ $i -le \"$3\" ]; do printf '%s %d' \"$2\" $i;"
+        " printf '\\n'; i=$((i+1)); done >> \"$1\"");
+    writer.start(QStringLiteral("/bin/sh"),
+                 {"-c", script, "sh", path, prefix, QString::number(count)});
+    QVERIFY(writer.waitForStarted());
+}
+
+// Whether every row of the view is "[number] <prefix> number" and the numbers follow one
+// another; the view's row count when so, else -1. The last row may still be being written,
+// and the first be the rest of a line whose start was emptied away.
+qsizetype ConsecutiveRows(const LogView* view, const QString& prefix) {
+    QStringList rows = DisplayLines(view);
+    if (view->LineCount() > 0 && !view->LineText(view->LineCount() - 1).isEmpty()) {
+        rows.removeLast();
+    }
+    qint64 previous = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString& row = rows[i];
+        const qsizetype blank = row.indexOf(u' ');
+        const qint64 number =
+            row.startsWith(u'[') && blank > 2 ? row.mid(1, blank - 2).toLongLong() : -1;
+        const QString text = row.mid(blank + 1);
+        const QString whole = prefix + " " + QString::number(number);
+        const bool shown = text == whole || (i == 0 && !text.isEmpty() && whole.endsWith(text));
+        if (number < 0 || !shown || (previous >= 0 && number != previous + 1)) {
+            return -1;
+        }
+        previous = number;
+    }
+    return rows.size();
+}
+
+int FollowerThreads() { return ThreadCount(FollowerThread::kThreadName); }
+
+}  // namespace
+
+class TestFollowerThread : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void fastWriterIsShownWhole();
+    void largeTailAppearsWhole();
+    void openCloseReopenAndDrop();
+    void clearAndSettingsWhileLinesArrive();
+    void hungReadShowsASignAndGoesOn();
+    void windowAnswersWhileAReadHangs();
+    void failingReadsAreToldAndReadingGoesOn_data();
+    void failingReadsAreToldAndReadingGoesOn();
+    void failureWhileOpeningIsTold();
+
+  private:
+    bool Follow(const QString& path);
+    // A file system of the test's own in the temporary folder, its reads answered; null, the
+    // test skipped, where none can be mounted.
+    std::unique_ptr<HungFile> Mount();
+    // The rows of the view, notices as "—— <text>" without their time.
+    QStringList Rows() const { return UntimedRows(View()); }
+    CornerSign* StallSign() const { return m_dlg->findChild<CornerSign*>("stallSign"); }
+    QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
+
+    std::unique_ptr<StoreInTempDir> m_store;
+    std::unique_ptr<CQuorvelDlg> m_dlg;
+    QString m_path;
+};
+
+void TestFollowerThread::init() {
+    m_store = std::make_unique<StoreInTempDir>();
+    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
+    QVERIFY(m_dlg->Create());
+    m_dlg->m_setting.bFilter = 0;
+    m_path = m_store->FilePath("app.log");
+    QFile(m_path).open(QIODevice::WriteOnly);
+}
+
+void TestFollowerThread::cleanup() {
+    m_dlg.reset();
+    m_store.reset();
+}
+
+bool TestFollowerThread::Follow(const QString& path) {
+    m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
+    return m_dlg->OpenLog() == 1 && WaitForTail(m_dlg.get());
+}
+
+void TestFollowerThread::fastWriterIsShownWhole() {
+    m_dlg->resize(400, 300);
+    m_dlg->show();
+    QVERIFY(Follow(m_path));
+    QProcess writer;
+    StartWriter(writer, m_path, "line", 5000);
+    QVERIFY(writer.waitForFinished(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(View().size(), 5000, 30000);
+    QCOMPARE(ConsecutiveRows(m_dlg->m_pLogView, "line"), 5000);
+    QCOMPARE(View().first(), QStringLiteral("[00001] line 1"));
+    LogView* view = m_dlg->m_pLogView;
+    QCOMPARE(view->CaretPosition(), (TextPosition{view->LineCount() - 1, 0}));
+    QVERIFY(view->viewport()->rect().contains(view->CaretRect()));
+}
+
+void TestFollowerThread::largeTailAppearsWhole() {
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 12000; ++i) {
+        file.write("line " + QByteArray::number(i) + "\n");
+    }
+    file.close();
+    m_dlg->m_setting.nTailLines = 10000;
+    QVERIFY(Follow(m_path));
+    QTRY_COMPARE(View().size(), 10000);
+    QCOMPARE(View().first(), QStringLiteral("[02001] line 2001"));
+    QCOMPARE(ConsecutiveRows(m_dlg->m_pLogView, "line"), 10000);
+}
+
+void TestFollowerThread::openCloseReopenAndDrop() {
+    QProcess writer;
+    StartWriter(writer, m_path, "a", 0);
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(Follow(m_path));
+        QTRY_VERIFY(View().size() >= 21);
+        QVERIFY(ConsecutiveRows(m_dlg->m_pLogView, "a") >= 20);
+        m_dlg->CloseLog();
+        QVERIFY(View().isEmpty());
+        // One thread for the file, however often it is opened again.
+        QVERIFY(FollowerThreads() <= 1);
+    }
+    QTRY_COMPARE(FollowerThreads(), 0);
+    QVERIFY(View().isEmpty());
+
+    QVERIFY(Follow(m_path));
+    QTRY_VERIFY(View().size() >= 20);
+    const QString other = m_store->FilePath("other.log");
+    QFile(other).open(QIODevice::WriteOnly);
+    QProcess otherWriter;
+    StartWriter(otherWriter, other, "b", 0);
+    m_dlg->OnDropFiles({QFile::encodeName(other).toStdString()});
+    QVERIFY(WaitForTail(m_dlg.get()));
+    QTRY_VERIFY(View().size() >= 21);
+    QVERIFY(ConsecutiveRows(m_dlg->m_pLogView, "b") >= 20);
+    QTRY_COMPARE(FollowerThreads(), 1);
+    writer.kill();
+    otherWriter.kill();
+    writer.waitForFinished();
+    otherWriter.waitForFinished();
+}
+
+void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
+    QProcess writer;
+    StartWriter(writer, m_path, "line", 0);
+    QVERIFY(Follow(m_path));
+    QTRY_VERIFY(View().size() >= 20);
+    for (int clear = 0; clear < 5; ++clear) {
+        m_dlg->OnClear();
+        // Rows of a line whose start was cleared away start with its number too.
+        QTRY_VERIFY(View().size() >= 6);
+        QVERIFY2(ConsecutiveRows(m_dlg->m_pLogView, "line") >= 5,
+                 qPrintable(View().join('\n').left(400)));
+    }
+
+    // The filter, with keyword "7", for the lines read from now on.
+    SetStyle(m_dlg->m_setting, true, {"7"});
+    m_dlg->m_follower.SetSettings(m_dlg->m_setting);
+    QTRY_VERIFY(Runs(m_dlg->m_pLogView).join('\n').contains(QStringLiteral("K:7")));
+    m_dlg->OnClear();
+    QTRY_VERIFY(View().size() >= 5);
+    for (const QString& row : Runs(m_dlg->m_pLogView)) {
+        QVERIFY2(row.contains(QStringLiteral("|K:7")), qPrintable(row));
+    }
+    writer.kill();
+    writer.waitForFinished();
+}
+
+std::unique_ptr<HungFile> TestFollowerThread::Mount() {
+    const QString folder = m_store->FilePath("mount");
+    QDir().mkdir(folder);
+    auto hung = std::make_unique<HungFile>(QFile::encodeName(folder).toStdString(),
+                                           HungFile::Reads::Answer);
+    return hung->Mounted() ? std::move(hung) : nullptr;
+}
+
+// A read that does not return shows the sign after a second; once the file answers, the sign
+// goes and following goes on where it was.
+void TestFollowerThread::hungReadShowsASignAndGoesOn() {
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    hung->SetContent("line 1\nline 2\n");
+    QVERIFY(Follow(QString::fromStdString(hung->Path())));
+    QTRY_COMPARE(View(), (QStringList{"[00001] line 1", "[00002] line 2"}));
+    QVERIFY(StallSign()->isHidden());
+
+    hung->SetReads(HungFile::Reads::Hang);
+    hung->SetContent("line 1\nline 2\nline 3\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
+    QCOMPARE(StallSign()->text(), QStringLiteral("応答がありません (hung.log)"));
+
+    hung->SetReads(HungFile::Reads::Answer);
+    QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), 10000);
+    QTRY_COMPARE(View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}));
+    hung->SetContent("line 1\nline 2\nline 3\nline 4\n");
+    QTRY_COMPARE(View().last(), QStringLiteral("[00004] line 4"));
+    QCOMPARE(View().size(), 4);
+}
+
+// While a read hangs the window's dialogs and menu work, and another log is followed; the
+// hung file, opened again, takes no second thread.
+void TestFollowerThread::windowAnswersWhileAReadHangs() {
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    hung->SetContent("line 1\n");
+    const QString hungPath = QString::fromStdString(hung->Path());
+    QVERIFY(Follow(hungPath));
+    QTRY_COMPARE(View().size(), 1);
+    hung->SetReads(HungFile::Reads::Hang);
+    hung->SetContent("line 1\nline 2\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
+
+    bool dialogShown = false;
+    ModalWatcher watcher([&dialogShown](QWidget* widget) {
+        if (auto* dialog = qobject_cast<CColorDlg*>(widget)) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    m_dlg->OnSetting();
+    QVERIFY(dialogShown);
+
+    QFile(m_path).open(QIODevice::WriteOnly);
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("other 1\n");
+    file.close();
+    m_dlg->OnDropFiles({QFile::encodeName(m_path).toStdString()});
+    QVERIFY(WaitForTail(m_dlg.get()));
+    QTRY_COMPARE(View(), QStringList{"[00001] other 1"});
+    QVERIFY(StallSign()->isHidden());
+
+    for (int opening = 0; opening < 2; ++opening) {
+        m_dlg->OnDropFiles({QFile::encodeName(hungPath).toStdString()});
+        QVERIFY(m_dlg->m_follower.IsOpen());
+        QCOMPARE(FollowerThreads(), 1);
+    }
+    m_dlg->CloseLog();
+    hung->SetReads(HungFile::Reads::Answer);
+    QTRY_COMPARE(FollowerThreads(), 0);
+}
+
+void TestFollowerThread::failingReadsAreToldAndReadingGoesOn_data() {
+    QTest::addColumn<bool>("filter");  // on with the keyword "KEY"
+    QTest::newRow("filter off") << false;
+    QTest::newRow("filter on") << true;
+}
+
+// Reads that fail for a while are said once, and again when they work; nothing is lost or
+// shown twice.
+void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
+    QFETCH(bool, filter);
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    hung->SetContent("KEY 1\n");
+    QVERIFY(Follow(QString::fromStdString(hung->Path())));
+    QTRY_COMPARE(View().size(), 1);
+
+    hung->SetReads(HungFile::Reads::Fail);
+    hung->SetContent("KEY 1\nother\nKEY 3\n");
+    const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
+    QTRY_COMPARE(NoticeRows(View()), QStringList{failed});
+    const int readsBefore = hung->ReadCount();
+    // Tried again at every tick, said once.
+    QTRY_VERIFY(hung->ReadCount() >= readsBefore + 3);
+    QCOMPARE(NoticeRows(View()), QStringList{failed});
+
+    hung->SetReads(HungFile::Reads::Answer);
+    QStringList rows{"[00001] KEY 1", failed, QStringLiteral("—— 読み込みを再開しました")};
+    if (!filter) rows.append("[00002] other");
+    rows.append("[00003] KEY 3");
+    QTRY_COMPARE(Rows(), rows);
+}
+
+// A read that fails while the log is counted on opening is told too; the lines come once the
+// file answers.
+void TestFollowerThread::failureWhileOpeningIsTold() {
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    hung->SetContent("line 1\nline 2\n");
+    hung->SetReads(HungFile::Reads::Fail);
+    QVERIFY(Follow(QString::fromStdString(hung->Path())));
+    const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
+    QTRY_COMPARE(Rows(), QStringList{failed});
+    hung->SetReads(HungFile::Reads::Answer);
+    QTRY_COMPARE(Rows(), (QStringList{failed, QStringLiteral("—— 読み込みを再開しました"),
+                                      "[00001] line 1", "[00002] line 2"}));
+}
+
+QUORVEL_TEST_MAIN(TestFollowerThread)
+
+#include "test_followerthread.moc"
