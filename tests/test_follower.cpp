@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "desktop/messagebox.h"
+#include "support/announcements.h"
 #include "support/modal.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
@@ -666,6 +667,9 @@ void TestFollower::notices() {
     SetStyle(m_dlg->m_setting, filter, {"KEY"});
     Rewrite(m_path, "KEY old 1\nother\nKEY old 3\n");
     Open(100);
+    // A hidden window announces nothing: its notification cannot show.
+    m_dlg->show();
+    const Announcements announcements;
     const QString copy = m_store->FilePath("app.log.1");
     if (change == "cut" || change == "no copy") {
         Rewrite(m_path, "KEY new 1\n");
@@ -706,6 +710,12 @@ void TestFollower::notices() {
         QCOMPARE(model.Style(runs[0].style), m_dlg->NoticeStyle());
         QVERIFY(model.Style(runs[0].style).text != ToQColor(kTextColor));
     }
+    // A screen reader is told each notice as the view shows it, time and all.
+    QStringList notices;
+    for (qsizetype line = 0; line < model.LineCount(); ++line) {
+        if (model.LineText(line).startsWith(QStringLiteral("—— "))) notices << model.LineText(line);
+    }
+    QCOMPARE(announcements.said, notices);
 }
 
 // After a cut, what the file held beyond what a tick had read yet is told lost.

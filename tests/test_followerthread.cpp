@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "support/announcements.h"
 #include "support/hungfile.h"
 #include "support/modal.h"
 #include "support/styledview.h"
@@ -213,14 +214,20 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
     hung->SetContent("line 1\nline 2\n");
+    // Shown, so that the sign and its announcement can appear.
+    m_dlg->show();
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     QTRY_COMPARE(View(), (QStringList{"[00001] line 1", "[00002] line 2"}));
     QVERIFY(StallSign()->isHidden());
 
+    const Announcements announcements;
     hung->SetReads(HungFile::Reads::Hang);
     hung->SetContent("line 1\nline 2\nline 3\n");
     QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
     QCOMPARE(StallSign()->text(), QStringLiteral("応答がありません (hung.log)"));
+    // Said once as it appears, however long the read hangs.
+    QTest::qWait(2500);
+    QCOMPARE(announcements.said, QStringList{StallSign()->text()});
 
     hung->SetReads(HungFile::Reads::Answer);
     QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), 10000);

@@ -7,6 +7,7 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/CornerSign.h"
 #include "ui/widgets/LogView.h"
 
@@ -61,7 +62,12 @@ void CQuorvelDlg::OnTimer() {
         return;
     }
     const QString name = QFileInfo(QFile::decodeName(m_strLogPath.c_str())).fileName();
+    const bool shownBefore = m_pStallSign->isVisible();
     m_pStallSign->ShowText(QStringLiteral("応答がありません (%1)").arg(name));
+    // A screen reader hears it once, as it appears, not at every look of the watch.
+    if (!shownBefore) {
+        Announce(m_pLogView, m_pStallSign->text());
+    }
 }
 
 void CQuorvelDlg::timerEvent(QTimerEvent* event) {
@@ -110,6 +116,7 @@ void CQuorvelDlg::ShowBatches() {
 void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece,
                             std::size_t run, qsizetype offset) {
     const std::size_t end = run + piece.runCount;
+    const qsizetype noticeStart = offset;
     if (piece.continues && m_bRowOpen) {
         // The row is still open: its number is shown already.
         offset += batch.runs[run++].length;
@@ -130,4 +137,10 @@ void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& 
         offset += shown.length;
     }
     m_bRowOpen = offset > 0 && batch.text[offset - 1] != u'\n';
+    // What happened to the log is said to a screen reader too, as the view shows it.
+    if (piece.notice) {
+        Announce(
+            m_pLogView,
+            QStringView(batch.text).mid(noticeStart, offset - noticeStart).trimmed().toString());
+    }
 }
