@@ -273,7 +273,9 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
     for (int opening = 0; opening < 2; ++opening) {
         m_dlg->OnDropFiles({QFile::encodeName(hungPath).toStdString()});
         QVERIFY(m_dlg->m_follower.IsOpen());
-        QCOMPARE(FollowerThreads(), 1);
+        // The other log's thread ends once it sees it was closed, at its next tick; the hung
+        // file's stays the only one.
+        QTRY_COMPARE(FollowerThreads(), 1);
     }
     m_dlg->CloseLog();
     hung->SetReads(HungFile::Reads::Answer);
