@@ -15,7 +15,9 @@ void BatchBuilder::Reserve(std::size_t count) {
     }
     const std::size_t capacity = std::max(2 * m_byteCapacity, m_byteCount + count);
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(bytes.get(), m_bytes.get(), m_byteCount);
+    // The first reserve has no store yet: copy_n of nothing reads nothing, where memcpy from a
+    // null source is undefined.
+    std::copy_n(m_bytes.get(), m_byteCount, bytes.get());
     m_bytes = std::move(bytes);
     m_byteCapacity = capacity;
 }
