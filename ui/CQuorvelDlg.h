@@ -109,10 +109,10 @@ class CQuorvelDlg : public QDialog {
     void OnSetting();
     void OnVersion();
 
-    bool m_bInitialized = false;
-    std::string m_strLogPath;
-    int m_nTimerId = 0;
-    SETTINGS_DATA m_setting{};
+    bool m_bInitialized = false;  // OnInitDialog has run
+    std::string m_strLogPath;     // the log followed, or the last one chosen
+    int m_nTimerId = 0;           // the watch timer's id; 0 while it does not run
+    SETTINGS_DATA m_setting{};    // the working copy of the settings, handed back at OnCancel
     // The log followed; its batches come to this window's view.
     LogFollower m_follower{this, [this](FollowBatch batch) { TakeBatch(std::move(batch)); }};
     LogView* m_pLogView = nullptr;
