@@ -10,8 +10,7 @@ inline constexpr int kKeywordSlots = 10;
 // Each slot holds at most kKeywordSize - 1 bytes and its terminating NUL.
 inline constexpr int kKeywordSize = 1024;
 
-// The settings record: every setting of the program. A plain record: it owns nothing and is always
-// copied whole.
+// The settings record: every setting of the program; plain, it owns nothing and is copied whole.
 struct SETTINGS_DATA {
     char szStartDir[PATH_MAX];  // directory current at start-up; never stored in the file
     std::uint32_t nTailLines;   // lines shown from the end of a newly opened log
