@@ -22,7 +22,7 @@ class LogScrollBar;
 struct TextPosition {
     qsizetype line;
     qsizetype column;
-    // Earlier in the text first.
+    // Ordered as in the text: by line, then by column.
     auto operator<=>(const TextPosition&) const = default;
 };
 
