@@ -1,5 +1,5 @@
 // The keyboard on a full log view of 100 000 lines: one PgUp step with its paint, and select
-// all then copy.
+// all then copy; and one paint of the rows in sight, already laid out.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -30,6 +30,17 @@ void BM_PageUp(benchmark::State& state) {
     state.counters["view_lines"] = double(view->LineCount());
 }
 BENCHMARK(BM_PageUp)->Unit(benchmark::kMillisecond);
+
+void BM_Repaint(benchmark::State& state) {
+    const std::unique_ptr<CQuorvelDlg> dlg = FullWindow();
+    LogView* view = dlg->m_pLogView;
+    view->viewport()->repaint();
+    for (auto _ : state) {
+        view->viewport()->repaint();
+    }
+    state.counters["view_lines"] = double(view->LineCount());
+}
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond);
 
 void BM_SelectAllCopy(benchmark::State& state) {
     const std::unique_ptr<CQuorvelDlg> dlg = FullWindow();

@@ -2,9 +2,9 @@
 
 #include "settings/SettingsData.h"
 
-// The one store of the settings record, created at start-up and deleted at shutdown.
-// Construction captures the current directory and loads Quorvel.ini from it (or writes the
-// defaults there); destruction of a ready store writes the record back.
+// The settings store: the one keeper of the settings record, created at start-up and deleted at
+// shutdown. Construction captures the current directory and loads Quorvel.ini from it (or writes
+// the defaults there); destruction of a ready store writes the record back.
 class CSettings {
   public:
     CSettings();
@@ -26,6 +26,6 @@ class CSettings {
     // "設定ファイルが作成できませんでした", when the file cannot be created or written.
     bool SaveFile();
 
-    bool m_bReady;
-    SETTINGS_DATA m_data;
+    bool m_bReady;         // the record was loaded or set to the defaults: destruction saves it
+    SETTINGS_DATA m_data;  // the record
 };

@@ -10,7 +10,7 @@ inline constexpr int kKeywordSlots = 10;
 // Each slot holds at most kKeywordSize - 1 bytes and its terminating NUL.
 inline constexpr int kKeywordSize = 1024;
 
-// Every setting of the program. A plain record: it owns nothing and is always copied whole.
+// The settings record: every setting of the program; plain, it owns nothing and is copied whole.
 struct SETTINGS_DATA {
     char szStartDir[PATH_MAX];  // directory current at start-up; never stored in the file
     std::uint32_t nTailLines;   // lines shown from the end of a newly opened log
@@ -18,11 +18,11 @@ struct SETTINGS_DATA {
     std::int32_t nTop;
     std::int32_t nRight;
     std::int32_t nBottom;
-    COLORREF crBack;
-    COLORREF crText;
-    COLORREF crLineNo;
-    COLORREF crKeyword;
+    COLORREF crBack;       // the view's background
+    COLORREF crText;       // the text of a line
+    COLORREF crLineNo;     // a line's number
+    COLORREF crKeyword;    // the keyword found in a line
     std::int32_t bFilter;  // 1: show only lines holding a keyword; 0: show every line
-    char szKeyword[kKeywordSlots][kKeywordSize];
-    std::int32_t nFontSize;  // points
+    char szKeyword[kKeywordSlots][kKeywordSize];  // the keywords, each ended by NUL; "" for none
+    std::int32_t nFontSize;                       // points
 };

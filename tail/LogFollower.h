@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/SettingsData.h"
-#include "tail/BackgroundScan.h"
+#include "tail/BackgroundTailScan.h"
 #include "tail/FollowerThread.h"
 
 class QObject;

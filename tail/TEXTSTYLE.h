@@ -13,8 +13,8 @@ inline constexpr std::uint32_t CFM_BACKCOLOR = 0x04000000;
 // view has them at the insertion point: as the run before it, or the view's own after it
 // was emptied.
 struct TEXTSTYLE {
-    std::int32_t nPointSize;
-    std::uint32_t dwMask;
+    std::int32_t nPointSize;  // font size in points
+    std::uint32_t dwMask;     // which of the other fields apply: CFM_ bits
     COLORREF crTextColor;
     COLORREF crBackColor;
 };

@@ -11,7 +11,7 @@
 #include "support/hungfile.h"
 #include "support/selfrun.h"
 #include "support/threadcount.h"
-#include "tail/BackgroundScan.h"
+#include "tail/BackgroundTailScan.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "support/scannedtail.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
-#include "tail/BackgroundScan.h"
+#include "tail/BackgroundTailScan.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
 

@@ -15,9 +15,7 @@
 #include "desktop/messagebox.h"
 #include "settings/CSettings.h"
 #include "text/codepage.h"
-#include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/widgets/DialogCheckBox.h"
 #include "ui/widgets/SingleLineValidator.h"
@@ -403,21 +401,4 @@ void CColorDlg::OnSelChange() {
     if (!selected.isEmpty()) {
         m_pEntry->setText(selected.front()->text());
     }
-}
-
-void CQuorvelDlg::OnSetting() {
-    CColorDlg dialog(m_settings, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    // The window stays where it is now, not where it stood when the store last heard of it.
-    SETTINGS_DATA stored = m_settings.GetData();
-    stored.nLeft = m_setting.nLeft;
-    stored.nTop = m_setting.nTop;
-    stored.nRight = m_setting.nRight;
-    stored.nBottom = m_setting.nBottom;
-    m_setting = stored;
-    m_follower.SetSettings(m_setting);
-    SetViewBackground(m_setting.crBack);
-    m_pReadingMode->End();
 }

@@ -9,12 +9,11 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class CSettings;
 
 // The settings dialog: the four colours, the keywords with the filter switch, the number of
 // lines shown when a log is opened and the font size. It edits its own copy of the store's
 // record; only an accepted OK writes that copy back to the store.
-class CSettings;
-
 class CColorDlg : public QDialog {
     Q_OBJECT
 

@@ -16,6 +16,8 @@
 #include "settings/CSettings.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
+#include "ui/CColorDlg.h"
+#include "ui/CVersionDlg.h"
 #include "ui/MainMenu.h"
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
@@ -149,6 +151,29 @@ void CQuorvelDlg::OnTopmost() {
     const bool topmost = !m_pTopmost->isChecked();
     m_pTopmost->setChecked(topmost);
     desktop::SetTopmost(this, topmost);
+}
+
+void CQuorvelDlg::OnSetting() {
+    CColorDlg dialog(m_settings, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The window stays where it is now, not where it stood when the store last heard of it.
+    SETTINGS_DATA stored = m_settings.GetData();
+    stored.nLeft = m_setting.nLeft;
+    stored.nTop = m_setting.nTop;
+    stored.nRight = m_setting.nRight;
+    stored.nBottom = m_setting.nBottom;
+    m_setting = stored;
+    m_follower.SetSettings(m_setting);
+    SetViewBackground(m_setting.crBack);
+    m_pReadingMode->End();
+}
+
+void CQuorvelDlg::OnVersion() {
+    // The main window owns the dialog, as it would for any dialog opened without a parent.
+    CVersionDlg dialog(this);
+    dialog.exec();
 }
 
 void CQuorvelDlg::PlaceWindow() {

@@ -37,7 +37,7 @@ class CQuorvelDlg : public QDialog {
     // Builds the window and runs OnInitDialog. False when the window cannot be made.
     bool Create();
 
-    // --- Following the log (ui/FollowLog.cpp; the work is done by m_follower) ---
+    // --- Following the log (ui/CQuorvelDlg_follow.cpp; the work is done by m_follower) ---
     // Opens m_strLogPath and sets the title, then looks for its last nTailLines lines on a
     // worker; the follower's thread follows the log from there. 1 on success; 0 after
     // "LogFile Open Error", with m_strLogPath emptied.
@@ -58,7 +58,7 @@ class CQuorvelDlg : public QDialog {
     // Whether batches taken are still waiting to be shown.
     bool BatchesWaiting() const { return !m_batches.empty(); }
 
-    // --- Log view (ui/LogView.cpp) ---
+    // --- Log view (ui/CQuorvelDlg_view.cpp) ---
     // Appends text (bytes of the user's code page) at the end of the view in the run's style
     // and shows the end (within an AppendBatch, when the batch ends).
     void AppendText(std::string text, TEXTSTYLE style);
@@ -89,7 +89,7 @@ class CQuorvelDlg : public QDialog {
     // The menu bar of menu 129, or null when the window has none.
     QMenuBar* GetMenu() const;
 
-    // --- Opening and closing logs (ui/OpenClose.cpp) ---
+    // --- Opening and closing logs (ui/CQuorvelDlg_open.cpp) ---
     // Closes the stream, resets the numbering, the view and the title and stops the timer;
     // m_strLogPath keeps the path.
     void CloseLog();
@@ -105,14 +105,14 @@ class CQuorvelDlg : public QDialog {
     // in the open dialog; several are refused as a drop of several is, and none opens nothing.
     void OnCommandLine(const std::vector<std::string>& paths);
 
-    // --- Dialogs (ui/CColorDlg.cpp, ui/CVersionDlg.cpp) ---
+    // --- Dialogs (ui/CQuorvelDlg.cpp) ---
     void OnSetting();
     void OnVersion();
 
-    bool m_bInitialized = false;
-    std::string m_strLogPath;
-    int m_nTimerId = 0;
-    SETTINGS_DATA m_setting{};
+    bool m_bInitialized = false;  // OnInitDialog has run
+    std::string m_strLogPath;     // the log followed, or the last one chosen
+    int m_nTimerId = 0;           // the watch timer's id; 0 while it does not run
+    SETTINGS_DATA m_setting{};    // the working copy of the settings, handed back at OnCancel
     // The log followed; its batches come to this window's view.
     LogFollower m_follower{this, [this](FollowBatch batch) { TakeBatch(std::move(batch)); }};
     LogView* m_pLogView = nullptr;

@@ -5,7 +5,6 @@
 
 #include "desktop/dialogunits.h"
 #include "ui/AppIcon.h"
-#include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
 
@@ -51,10 +50,4 @@ void CVersionDlg::resizeEvent(QResizeEvent* event) {
     if (m_bInitialized) {
         m_edit->setGeometry(rect());
     }
-}
-
-void CQuorvelDlg::OnVersion() {
-    // The main window owns the dialog, as it would for any dialog opened without a parent.
-    CVersionDlg dialog(this);
-    dialog.exec();
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <utility>
 
 #include "ui/widgets/Announcer.h"
 #include "ui/widgets/FindBar.h"
@@ -18,16 +17,6 @@ constexpr int kFirstSliceMs = 30;
 constexpr int kSliceMs = 20;
 
 TextMatcher::Position ToMatcher(TextPosition position) { return {position.line, position.column}; }
-
-// The selection's first and last place, whichever end the caret is at.
-std::pair<TextPosition, TextPosition> SelectionSpan(const LogView& view) {
-    const TextPosition anchor = view.AnchorPosition();
-    const TextPosition caret = view.CaretPosition();
-    if (std::pair(anchor.line, anchor.column) <= std::pair(caret.line, caret.column)) {
-        return {anchor, caret};
-    }
-    return {caret, anchor};
-}
 
 }  // namespace
 
@@ -143,7 +132,7 @@ void ReadingMode::Find(TextMatcher::Direction direction) {
         }
         return;
     }
-    const auto [from, to] = SelectionSpan(m_view);
+    const auto [from, to] = m_view.SelectionRange();
     m_searchBase = m_view.Model().DroppedCount();
     m_search.emplace(m_matcher, m_view.LineCount(), ToMatcher(from), ToMatcher(to), direction);
     GoOnSearching();
@@ -257,7 +246,7 @@ void ReadingMode::ShowCount() {
 }
 
 qsizetype ReadingMode::SelectedMatchLine() const {
-    const auto [from, to] = SelectionSpan(m_view);
+    const auto [from, to] = m_view.SelectionRange();
     if (from.line != to.line || to.column - from.column != m_matcher.Text().size()) {
         return -1;
     }

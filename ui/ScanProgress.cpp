@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tail/BackgroundScan.h"
+#include "tail/BackgroundTailScan.h"
 
 namespace {
 

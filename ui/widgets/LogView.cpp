@@ -87,19 +87,32 @@ void LogView::EndBatch() {
 
 void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
                        qint64 charactersBefore) {
-    const qint64 dropped = m_model.DroppedCount() - droppedBefore;
     const qint64 topBefore = droppedBefore + m_top;
     const int leftBefore = horizontalScrollBar()->value();
-    bool selectionDropped = false;
-    // Rows of lines that went are dropped; the line appended to keeps what it had laid out.
+    ForgetChangedRows(firstChangedNumber);
+    NotifyAppendedText(charactersBefore);
+    const qint64 started = m_model.LineNumber(m_model.LineCount()) - lineNumbersBefore;
+    const bool selectionDropped = PlaceAfterAppend(m_model.DroppedCount() - droppedBefore);
+    // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.
+    DropRowsOutOfSight();
+    if (selectionDropped || horizontalScrollBar()->value() != leftBefore) {
+        viewport()->update();
+    } else {
+        RepaintAppended(topBefore, firstChangedNumber);
+    }
+    emit linesArrived(started);
+}
+
+void LogView::ForgetChangedRows(qint64 firstChangedNumber) {
+    const qint64 dropped = m_model.DroppedCount();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const qint64 number = it->first;
-        if (number > firstChangedNumber || number < m_model.DroppedCount()) {
+        if (number > firstChangedNumber || number < dropped) {
             it = m_rows.erase(it);
             continue;
         }
         if (number == firstChangedNumber) {
-            const qsizetype line = static_cast<qsizetype>(number - m_model.DroppedCount());
+            const qsizetype line = static_cast<qsizetype>(number - dropped);
             const std::vector<LogRun> runs = m_model.Runs(line);
             if (it->second->Font() != RowFont(runs)) {
                 it = m_rows.erase(it);
@@ -109,19 +122,30 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         }
         ++it;
     }
-    if (QAccessible::isActive()) {
-        const QString removed = m_model.TakeDroppedText();
-        if (!removed.isEmpty()) {
-            QAccessibleTextRemoveEvent event(this, 0, removed);
-            QAccessible::updateAccessibility(&event);
-        }
-        const qint64 position = charactersBefore - 1 - removed.size();
-        const qint64 end = m_model.CharacterCount() - 1;
-        QAccessibleTextInsertEvent event(this, static_cast<int>(position),
-                                         TextBetween(PositionOf(position), PositionOf(end)));
+    // The line appended to may have taken runs of other sizes.
+    std::erase_if(m_metrics, [firstChangedNumber, dropped](const auto& entry) {
+        return entry.first >= firstChangedNumber || entry.first < dropped;
+    });
+}
+
+void LogView::NotifyAppendedText(qint64 charactersBefore) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const QString removed = m_model.TakeDroppedText();
+    if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, 0, removed);
         QAccessible::updateAccessibility(&event);
     }
-    const qint64 started = m_model.LineNumber(m_model.LineCount()) - lineNumbersBefore;
+    const qint64 position = charactersBefore - 1 - removed.size();
+    const qint64 end = m_model.CharacterCount() - 1;
+    QAccessibleTextInsertEvent event(this, static_cast<int>(position),
+                                     TextBetween(PositionOf(position), PositionOf(end)));
+    QAccessible::updateAccessibility(&event);
+}
+
+bool LogView::PlaceAfterAppend(qint64 dropped) {
+    bool selectionDropped = false;
     // The scrolling below repaints only what RepaintAppended asks for.
     m_bScrollingForAppend = true;
     // The caret and the selection move with the text without a word to a screen reader: it
@@ -134,7 +158,7 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         UpdateScrollBars(true);
         EnsureCaretVisible();
     } else {
-        const auto moved = [this, dropped](TextPosition position) {
+        const auto moved = [dropped](TextPosition position) {
             position.line -= dropped;
             return position.line < 0 ? TextPosition{0, 0} : position;
         };
@@ -145,14 +169,7 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         ScrollTo(std::max<qint64>(0, top - dropped));
     }
     m_bScrollingForAppend = false;
-    // Also when nothing is painted (a hidden view), the cache keeps to the rows in sight.
-    DropRowsOutOfSight();
-    if (selectionDropped || horizontalScrollBar()->value() != leftBefore) {
-        viewport()->update();
-    } else {
-        RepaintAppended(topBefore, firstChangedNumber);
-    }
-    emit linesArrived(started);
+    return selectionDropped;
 }
 
 void LogView::RepaintAppended(qint64 topBefore, qint64 firstChangedNumber) {
@@ -349,10 +366,16 @@ const LogRow& LogView::ShownRow(qsizetype line) const {
     return row;
 }
 
-int LogView::RowHeight(qsizetype line) const {
+const LogView::RowMetrics& LogView::Metrics(qsizetype line) const {
+    const auto [it, added] = m_metrics.try_emplace(m_model.LineNumber(line));
+    if (!added) {
+        return it->second;
+    }
     const std::vector<LogRun> runs = m_model.Runs(line);
     if (runs.empty()) {
-        return m_pStyleFonts->Of(-1).lineSpacing;
+        const StyleFonts::StyleFont& viewFont = m_pStyleFonts->Of(-1);
+        it->second = {viewFont.lineSpacing, viewFont.ascent};
+        return it->second;
     }
     // Runs of several sizes share the baseline: the highest ascent above it, the deepest rest
     // below it.
@@ -363,16 +386,8 @@ int LogView::RowHeight(qsizetype line) const {
         ascent = std::max(ascent, styleFont.ascent);
         below = std::max(below, styleFont.lineSpacing - styleFont.ascent);
     }
-    return ascent + below;
-}
-
-int LogView::RowAscent(qsizetype line) const {
-    const std::vector<LogRun> runs = m_model.Runs(line);
-    int ascent = runs.empty() ? m_pStyleFonts->Of(-1).ascent : 0;
-    for (const LogRun& run : runs) {
-        ascent = std::max(ascent, m_pStyleFonts->Of(run.style).ascent);
-    }
-    return ascent;
+    it->second = {ascent + below, ascent};
+    return it->second;
 }
 
 int LogView::RowsFittingAtEnd() const {
@@ -520,9 +535,7 @@ TextPosition LogView::EndPosition() const {
 }
 
 std::pair<TextPosition, TextPosition> LogView::SelectionRange() const {
-    const bool anchorFirst = m_anchor.line < m_caret.line ||
-                             (m_anchor.line == m_caret.line && m_anchor.column <= m_caret.column);
-    return anchorFirst ? std::pair{m_anchor, m_caret} : std::pair{m_caret, m_anchor};
+    return m_anchor <= m_caret ? std::pair{m_anchor, m_caret} : std::pair{m_caret, m_anchor};
 }
 
 void LogView::NotifyCaret(bool selectionChanged) {
@@ -548,6 +561,7 @@ void LogView::NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore) {
 
 void LogView::ResetLayout() {
     m_rows.clear();
+    m_metrics.clear();
     m_pStyleFonts = std::make_unique<StyleFonts>(m_model, font(), viewport());
     m_widest = 0;
     UpdateScrollBars();
@@ -558,13 +572,17 @@ void LogView::DropRowsOutOfSight() const {
     const qint64 first = m_model.LineNumber(m_top) - kRowsKeptAround;
     const qint64 last = first + 2 * kRowsKeptAround + RowsFittingFrom(m_top);
     const qint64 caret = m_model.LineNumber(m_caret.line);
+    const auto kept = [first, last, caret](qint64 number) {
+        return (number >= first && number <= last) || number == caret;
+    };
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        const bool kept = (it->first >= first && it->first <= last) || it->first == caret;
-        if (!kept) {
+        const bool keep = kept(it->first);
+        if (!keep) {
             m_widest = std::max(m_widest, it->second->Width());
         }
-        it = kept ? std::next(it) : m_rows.erase(it);
+        it = keep ? std::next(it) : m_rows.erase(it);
     }
+    std::erase_if(m_metrics, [&kept](const auto& entry) { return !kept(entry.first); });
 }
 
 void LogView::paintEvent(QPaintEvent* event) {

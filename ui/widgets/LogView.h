@@ -5,9 +5,11 @@
 #include <QList>
 #include <QPair>
 #include <QStringView>
+#include <compare>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "ui/widgets/LogModel.h"
 
@@ -20,7 +22,8 @@ class LogScrollBar;
 struct TextPosition {
     qsizetype line;
     qsizetype column;
-    bool operator==(const TextPosition&) const = default;
+    // Ordered as in the text: by line, then by column.
+    auto operator<=>(const TextPosition&) const = default;
 };
 
 // The read-only log view: the text of a LogModel, only the rows in sight laid out and painted,
@@ -66,8 +69,13 @@ class LogView : public QAbstractScrollArea {
     // not empty becomes X11's primary selection, as the user's own do.
     void SetSelection(TextPosition anchor, TextPosition caret);
     bool HasSelection() const { return !(m_anchor == m_caret); }
+    // The selection, from its first place to its last (the anchor first when they are one).
+    std::pair<TextPosition, TextPosition> SelectionRange() const;
     // The selected text, display lines joined by line feeds.
     QString SelectedText() const;
+    // The text from one place to a later one (both within the text), display lines joined by
+    // line feeds; each line is copied once, so the whole text of a full view comes at once.
+    QString TextBetween(TextPosition from, TextPosition to) const;
     void SelectAll();
     // Puts the selection on the clipboard as plain text; no selection, nothing.
     void Copy() const;
@@ -108,7 +116,11 @@ class LogView : public QAbstractScrollArea {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    friend class LogViewAccessible;
+    // A row's height and the ascent of its baseline, from the metrics of its runs' fonts.
+    struct RowMetrics {
+        int height;
+        int ascent;
+    };
 
     // The laid-out row of line, made when missing.
     const LogRow& Row(qsizetype line) const;
@@ -119,9 +131,10 @@ class LogView : public QAbstractScrollArea {
     // the places asked for are where the row is drawn.
     const LogRow& ShownRow(qsizetype line) const;
     // Height and ascent of line from the metrics of its runs' fonts, without laying it out: a
-    // row of one font is as tall as the font's line spacing.
-    int RowHeight(qsizetype line) const;
-    int RowAscent(qsizetype line) const;
+    // row of one font is as tall as the font's line spacing. Kept by line number with the rows.
+    const RowMetrics& Metrics(qsizetype line) const;
+    int RowHeight(qsizetype line) const { return Metrics(line).height; }
+    int RowAscent(qsizetype line) const { return Metrics(line).ascent; }
     // How many rows from the end fit in the viewport.
     int RowsFittingAtEnd() const;
     // How many rows from first down fit in the viewport.
@@ -140,17 +153,23 @@ class LogView : public QAbstractScrollArea {
     // off the top.
     void Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
                   qint64 charactersBefore);
+    // Forgets the rows and metrics of the lines that went and of those from firstChangedNumber
+    // on; the line appended to keeps what it had laid out, unless its font changed.
+    void ForgetChangedRows(qint64 firstChangedNumber);
+    // Tells the accessibility clients of the text that went off the top and of the text
+    // appended after the charactersBefore the view held.
+    void NotifyAppendedText(qint64 charactersBefore);
+    // Following, moves the caret to the end and shows it; true when a selection was dropped.
+    // Otherwise the caret, the selection and the first line shown stay on their text, which
+    // moved up by dropped lines.
+    bool PlaceAfterAppend(qint64 dropped);
     // Repaints what an append changed: the rows from firstChangedNumber on, and those that came
     // into sight when the view scrolled from the line numbered topBefore.
     void RepaintAppended(qint64 topBefore, qint64 firstChangedNumber);
     TextPosition Clamped(TextPosition position) const;
-    // The text from one place to a later one, display lines joined by line feeds.
-    QString TextBetween(TextPosition from, TextPosition to) const;
     TextPosition EndPosition() const;
     // Moves the caret (with keep, the anchor stays) and shows it.
     void MoveCaret(TextPosition caret, bool keepAnchor);
-    // The selection, from its first place to its last.
-    std::pair<TextPosition, TextPosition> SelectionRange() const;
     // Offers the selection as X11's primary selection.
     void OfferPrimarySelection() const;
     // Tells the accessibility clients of a caret move and of a change of selection.
@@ -183,6 +202,8 @@ class LogView : public QAbstractScrollArea {
     std::unique_ptr<StyleFonts> m_pStyleFonts;
     // Rows laid out, by line number, kept while they are in sight.
     mutable std::unordered_map<qint64, std::unique_ptr<LogRow>> m_rows;
+    // The metrics of lines measured, by line number, kept for the lines whose rows are kept.
+    mutable std::unordered_map<qint64, RowMetrics> m_metrics;
     // The widest row laid out since the view was last emptied.
     mutable qreal m_widest = 0;
 

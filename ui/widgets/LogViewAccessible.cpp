@@ -75,10 +75,9 @@ void LogViewAccessible::selection(int selectionIndex, int* startOffset, int* end
     if (selectionIndex != 0 || !View()->HasSelection()) {
         return;
     }
-    const qint64 anchor = View()->OffsetOf(View()->AnchorPosition());
-    const qint64 caret = View()->OffsetOf(View()->CaretPosition());
-    *startOffset = static_cast<int>(std::min(anchor, caret));
-    *endOffset = static_cast<int>(std::max(anchor, caret));
+    const auto [from, to] = View()->SelectionRange();
+    *startOffset = static_cast<int>(View()->OffsetOf(from));
+    *endOffset = static_cast<int>(View()->OffsetOf(to));
 }
 
 int LogViewAccessible::selectionCount() const { return View()->HasSelection() ? 1 : 0; }

@@ -1,4 +1,4 @@
-#include "tail/BackgroundScan.h"
+#include "tail/BackgroundTailScan.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,14 +1,8 @@
-#include "ui/widgets/LogView.h"
-
 #include "text/codepage.h"
-#include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
 #include "ui/ReadingMode.h"
-
-AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg) { m_dlg.m_pLogView->BeginBatch(); }
-
-AppendBatch::~AppendBatch() { m_dlg.m_pLogView->EndBatch(); }
+#include "ui/widgets/LogView.h"
 
 void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     if (!text.empty()) {
