@@ -16,6 +16,7 @@
 #include "settings/CSettings.h"
 #include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/HelpKey.h"
 #include "ui/ColorRef.h"
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
@@ -176,6 +177,7 @@ CColorDlg::CColorDlg(CSettings& settings, QWidget* pParent)
     setObjectName(ids::ObjectName(ids::kSettingsDialog));
     setWindowTitle(QStringLiteral("設定"));
     CreateControls();
+    AddHelpKey(this);
 }
 
 void CColorDlg::CreateControls() {

@@ -14,7 +14,7 @@ class PauseSign;
 class QKeyEvent;
 class QWidget;
 
-// Reading the log while it grows. Scroll Lock pauses following: lines go on arriving at the
+// Reading the log while it grows, and the window's keys for it. Scroll Lock pauses following: lines go on arriving at the
 // end, but the view keeps its caret, selection and scroll position, and a sign counts the
 // lines that arrived; Scroll Lock again, or Ctrl+End in the view, goes back to following.
 // Ctrl+F opens the find bar, which reads until it closes (unless Scroll Lock's reading was
@@ -32,8 +32,8 @@ class ReadingMode : public QObject {
     FindBar* Bar() const { return m_pBar; }
     bool IsReading() const;
 
-    // Scroll Lock, Ctrl+F, F3 and Shift+F3 as they reach the window from the view or the
-    // find field, and Esc while the bar is open. True when the key has been handled.
+    // Scroll Lock as it reaches the window from the view or the find field: Qt takes it for a
+    // lock key and lets no shortcut have it. True when the key has been handled.
     bool KeyPressed(const QKeyEvent& event);
     // Closes the bar and goes back to following: the view was emptied or starts anew.
     void End();
@@ -45,6 +45,8 @@ class ReadingMode : public QObject {
     // reader hears how many lines arrived meanwhile.
     void Follow();
     void OpenBar();
+    // Esc: closes the bar, or stops the search going on with the bar closed.
+    void Cancel();
     // Starts the search for the next match of the bar's text from the selection towards
     // direction; while one goes on, starts it once that one has ended.
     void Find(TextMatcher::Direction direction);
