@@ -14,7 +14,7 @@ class PauseSign;
 class QKeyEvent;
 class QWidget;
 
-// Reading the log while it grows, and the window's keys for it. Scroll Lock pauses following: lines go on arriving at the
+// Reading the log while it grows. Scroll Lock pauses following: lines go on arriving at the
 // end, but the view keeps its caret, selection and scroll position, and a sign counts the
 // lines that arrived; Scroll Lock again, or Ctrl+End in the view, goes back to following.
 // Ctrl+F opens the find bar, which reads until it closes (unless Scroll Lock's reading was
@@ -22,6 +22,8 @@ class QWidget;
 // long goes on in slices between which the window answers; Esc, closing the bar or a new text
 // stops it. While the bar is open it counts the lines that hold its text, in slices as well,
 // keeps the count as lines arrive and drop, and marks them beside the scroll bar.
+// It owns the window's keys for all this: Ctrl+F, F3, Shift+F3 and Esc as shortcuts of the
+// window, Scroll Lock through KeyPressed.
 class ReadingMode : public QObject {
     Q_OBJECT
 
