@@ -1,6 +1,5 @@
 // The README's keyboard table, row by row: each key pressed on the control that has the focus
 // in the real main window and its dialogs, and what it does there.
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 
 #include "settings/CSettings.h"
+#include "support/announcements.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -31,21 +31,6 @@ const char kLog[] =
     "last\n";
 
 const QString kHelpText = QStringLiteral("ヘルプはインストールされていません。");
-
-// The texts said to a screen reader, as the window's notification shows them.
-class Announcements : public QObject {
-  public:
-    Announcements() { qApp->installEventFilter(this); }
-    QStringList said;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("announcer")) {
-            said << QAccessible::queryAccessibleInterface(watched)->text(QAccessible::Name);
-        }
-        return false;
-    }
-};
 
 // Presses keys, separated by blanks, in the portable text of QKeySequence ("Ctrl+F",
 // "Shift+F3", "ScrollLock"), on the open menu or else the focused control; "type:TEXT" types
@@ -98,10 +83,8 @@ class TestKeyboard : public QObject {
 
 void TestKeyboard::init() {
     m_fixture = std::make_unique<WindowFixture>();
-    m_window = m_fixture->Open();
+    m_window = m_fixture->OpenActive();
     QVERIFY(m_window);
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_view = m_window->m_pLogView;
     m_bar = m_window->findChild<FindBar*>();
     QVERIFY(m_bar);

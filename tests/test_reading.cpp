@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include "support/announcements.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -65,24 +66,6 @@ void Type(const QString& text) {
     commit.setCommitString(text);
     QApplication::sendEvent(focused, &commit);
 }
-
-// The texts announced to a screen reader, in order: each time the window's notification shows.
-class Announcements : public QObject {
-  public:
-    Announcements() { qApp->installEventFilter(this); }
-    QStringList said;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("announcer")) {
-            QAccessibleInterface* sign = QAccessible::queryAccessibleInterface(watched);
-            if (sign->role() == QAccessible::Notification) {
-                said << sign->text(QAccessible::Name);
-            }
-        }
-        return false;
-    }
-};
 
 // Where the caret or anchor stands, as "line:column".
 QString Written(TextPosition position) {
@@ -140,10 +123,8 @@ class TestReading : public QObject {
 
 void TestReading::init() {
     m_fixture = std::make_unique<WindowFixture>();
-    m_window = m_fixture->Open();
+    m_window = m_fixture->OpenActive();
     QVERIFY(m_window);
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_view = m_window->m_pLogView;
     m_sign = m_view->findChild<PauseSign*>();
     m_bar = m_window->findChild<FindBar*>();
