@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
-// While alive, records the texts announced to a screen reader, in order: each time the
-// window's notification shows.
+// The texts the program announces to a screen reader, in order: each time a window's
+// notification shows, its name. Listens from its making to its end.
 class Announcements : public QObject {
   public:
     Announcements();
