@@ -1,7 +1,6 @@
 #include "app/CQuorvelApp.h"
 
 #include <QFont>
-#include <QKeyEvent>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -11,28 +10,7 @@
 #include "settings/CSettings.h"
 #include "ui/AppIcon.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
-
-namespace {
-
-// The windows in which F1 asks for help: the main window and the two dialogs of its menu.
-bool IsHelpWindow(QObject* watched) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget) {
-        return false;
-    }
-    const QString name = widget->window()->objectName();
-    return name == ids::ObjectName(ids::kMainDialog) ||
-           name == ids::ObjectName(ids::kSettingsDialog) ||
-           name == ids::ObjectName(ids::kVersionDialog);
-}
-
-bool IsHelpKey(const QKeyEvent* key) {
-    return key->key() == Qt::Key_F1 &&
-           !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
-}  // namespace
+#include "ui/HelpKey.h"
 
 CQuorvelApp::CQuorvelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The resources live in a static library: nothing would pull them in otherwise.
@@ -46,7 +24,6 @@ CQuorvelApp::CQuorvelApp(int& argc, char** argv) : QApplication(argc, argv) {
     setFont(face);
     // The program ends when its main window is destroyed, not when the last window hides.
     setQuitOnLastWindowClosed(false);
-    installEventFilter(this);
 }
 
 CQuorvelApp::~CQuorvelApp() = default;
@@ -165,14 +142,9 @@ bool CQuorvelApp::event(QEvent* event) {
         exit(0);
         return true;
     }
-    return QApplication::event(event);
-}
-
-bool CQuorvelApp::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && IsHelpKey(static_cast<QKeyEvent*>(event)) &&
-        IsHelpWindow(watched)) {
+    if (event->type() == HelpRequestType()) {
         OnHelp();
         return true;
     }
-    return QApplication::eventFilter(watched, event);
+    return QApplication::event(event);
 }

@@ -41,7 +41,8 @@ class CQuorvelApp : public QApplication {
     // on to the end of the process). The process's exit code.
     int ExitInstance();
 
-    // The help command, raised by F1 without Shift, Ctrl or Alt in any of our windows.
+    // The help command, raised by F1 without Shift, Ctrl or Alt in the main window and its
+    // settings and version dialogs (AddHelpKey).
     void OnHelp();
 
     // The settings store, from InitInstance until ExitInstance deletes it (which writes the file).
@@ -51,7 +52,6 @@ class CQuorvelApp : public QApplication {
 
   protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The steps of InitInstance after the termination signals are caught; false when the

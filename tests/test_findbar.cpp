@@ -24,7 +24,6 @@ class TestFindBar : public QObject {
     void opensWithTheFocusInItsField();
     void keysAskForTheNextMatch_data();
     void keysAskForTheNextMatch();
-    void escClosesTheBarNotTheWindow();
     void notFoundTintsTheFieldUntilTyping();
     void saysFromWhichEndItWentOn_data();
     void saysFromWhichEndItWentOn();
@@ -72,11 +71,8 @@ void TestFindBar::keysAskForTheNextMatch_data() {
     QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << Direction::Older;
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
                                   << Direction::Older;
-    QTest::newRow("F3") << int(Qt::Key_F3) << Qt::KeyboardModifiers() << Direction::Older;
     QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
                                  << Direction::Newer;
-    QTest::newRow("Shift+F3") << int(Qt::Key_F3) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                              << Direction::Newer;
 }
 
 void TestFindBar::keysAskForTheNextMatch() {
@@ -89,14 +85,6 @@ void TestFindBar::keysAskForTheNextMatch() {
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.at(0).at(0).value<Direction>(), direction);
     QVERIFY(m_pBar->isVisible());
-}
-
-void TestFindBar::escClosesTheBarNotTheWindow() {
-    QSignalSpy closed(m_pBar, &FindBar::closed);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QCOMPARE(closed.count(), 1);
-    QVERIFY(!m_pBar->isVisible());
-    QVERIFY(m_pWindow->isVisible());
 }
 
 void TestFindBar::notFoundTintsTheFieldUntilTyping() {

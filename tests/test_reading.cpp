@@ -123,10 +123,8 @@ class TestReading : public QObject {
 
 void TestReading::init() {
     m_fixture = std::make_unique<WindowFixture>();
-    m_window = m_fixture->Open();
+    m_window = m_fixture->OpenActive();
     QVERIFY(m_window);
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_view = m_window->m_pLogView;
     m_sign = m_view->findChild<PauseSign*>();
     m_bar = m_window->findChild<FindBar*>();

@@ -16,6 +16,7 @@
 #include "settings/CSettings.h"
 #include "text/codepage.h"
 #include "ui/ColorRef.h"
+#include "ui/HelpKey.h"
 #include "ui/ResourceIds.h"
 #include "ui/widgets/DialogCheckBox.h"
 #include "ui/widgets/SingleLineValidator.h"
@@ -174,6 +175,7 @@ CColorDlg::CColorDlg(CSettings& settings, QWidget* pParent)
     setObjectName(ids::ObjectName(ids::kSettingsDialog));
     setWindowTitle(QStringLiteral("設定"));
     CreateControls();
+    AddHelpKey(this);
 }
 
 void CColorDlg::CreateControls() {

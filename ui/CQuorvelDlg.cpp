@@ -18,6 +18,7 @@
 #include "ui/AppIcon.h"
 #include "ui/CColorDlg.h"
 #include "ui/CVersionDlg.h"
+#include "ui/HelpKey.h"
 #include "ui/MainMenu.h"
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
@@ -99,6 +100,7 @@ bool CQuorvelDlg::Create() {
     layout->addWidget(view);
     m_pLogView = view;
     m_pReadingMode = new ReadingMode(*view, this);
+    AddHelpKey(this);
     layout->addWidget(m_pReadingMode->Bar());
     m_pStallSign = new CornerSign(view, Qt::TopRightCorner);
     m_pStallSign->setObjectName(QStringLiteral("stallSign"));
@@ -282,5 +284,5 @@ void CQuorvelDlg::keyPressEvent(QKeyEvent* event) {
 
 void CQuorvelDlg::accept() { OnOK(); }
 
-// Esc ends here: the window never closes through it.
+// The window never closes as a dialog's Cancel would (Esc is the find bar's, see ReadingMode).
 void CQuorvelDlg::reject() {}

@@ -5,6 +5,7 @@
 
 #include "desktop/dialogunits.h"
 #include "ui/AppIcon.h"
+#include "ui/HelpKey.h"
 #include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
 
@@ -24,6 +25,7 @@ CVersionDlg::CVersionDlg(QWidget* pParent)
     // Read-only, yet the caret moves and text is selected with the keyboard as well.
     m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    AddHelpKey(this);
 }
 
 void CVersionDlg::setVisible(bool visible) {

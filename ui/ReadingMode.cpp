@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 
 #include "ui/widgets/Announcer.h"
 #include "ui/widgets/FindBar.h"
@@ -46,44 +47,30 @@ ReadingMode::ReadingMode(LogView& view, QWidget* window)
     });
     connect(m_pBar, &FindBar::findRequested, this, &ReadingMode::Find);
     connect(m_pBar, &FindBar::closed, this, &ReadingMode::BarClosed);
+    // Keys of the whole window, the find field's too; the view's keys and Enter in the field
+    // are theirs. The field keeps the keys it edits its text with (Qt's shortcut override).
+    const auto key = [this, window](QKeySequence::StandardKey standard, auto handler) {
+        connect(new QShortcut(standard, window), &QShortcut::activated, this, handler);
+    };
+    key(QKeySequence::Find, &ReadingMode::OpenBar);
+    key(QKeySequence::FindNext, [this] { Find(TextMatcher::Direction::Older); });
+    key(QKeySequence::FindPrevious, [this] { Find(TextMatcher::Direction::Newer); });
+    key(QKeySequence::Cancel, &ReadingMode::Cancel);
 }
 
 bool ReadingMode::IsReading() const { return !m_view.IsFollowing(); }
 
 bool ReadingMode::KeyPressed(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    switch (event.key()) {
-        case Qt::Key_ScrollLock:
-            if (IsReading()) {
-                Follow();
-            } else {
-                Read(false);
-                Announce(&m_view, m_pSign->text());
-            }
-            return true;
-        case Qt::Key_F:
-            if (modifiers != Qt::ControlModifier) {
-                return false;
-            }
-            OpenBar();
-            return true;
-        case Qt::Key_F3:
-            Find(modifiers & Qt::ShiftModifier ? TextMatcher::Direction::Newer
-                                               : TextMatcher::Direction::Older);
-            return true;
-        case Qt::Key_Escape:
-            if (m_pBar->isVisible()) {
-                m_pBar->Close();
-                return true;
-            }
-            if (m_search) {
-                StopSearching();
-                return true;
-            }
-            return false;
-        default:
-            return false;
+    if (event.key() != Qt::Key_ScrollLock) {
+        return false;
     }
+    if (IsReading()) {
+        Follow();
+    } else {
+        Read(false);
+        Announce(&m_view, m_pSign->text());
+    }
+    return true;
 }
 
 void ReadingMode::End() {
@@ -119,6 +106,14 @@ void ReadingMode::OpenBar() {
     m_pBar->Open();
     MarkMatches();
     StartCounting();
+}
+
+void ReadingMode::Cancel() {
+    if (m_pBar->isVisible()) {
+        m_pBar->Close();
+    } else {
+        StopSearching();
+    }
 }
 
 void ReadingMode::Find(TextMatcher::Direction direction) {

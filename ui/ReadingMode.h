@@ -22,6 +22,8 @@ class QWidget;
 // long goes on in slices between which the window answers; Esc, closing the bar or a new text
 // stops it. While the bar is open it counts the lines that hold its text, in slices as well,
 // keeps the count as lines arrive and drop, and marks them beside the scroll bar.
+// It owns the window's keys for all this: Ctrl+F, F3, Shift+F3 and Esc as shortcuts of the
+// window, Scroll Lock through KeyPressed.
 class ReadingMode : public QObject {
     Q_OBJECT
 
@@ -32,8 +34,8 @@ class ReadingMode : public QObject {
     FindBar* Bar() const { return m_pBar; }
     bool IsReading() const;
 
-    // Scroll Lock, Ctrl+F, F3 and Shift+F3 as they reach the window from the view or the
-    // find field, and Esc while the bar is open. True when the key has been handled.
+    // Scroll Lock as it reaches the window from the view or the find field: Qt takes it for a
+    // lock key and lets no shortcut have it. True when the key has been handled.
     bool KeyPressed(const QKeyEvent& event);
     // Closes the bar and goes back to following: the view was emptied or starts anew.
     void End();
@@ -45,6 +47,8 @@ class ReadingMode : public QObject {
     // reader hears how many lines arrived meanwhile.
     void Follow();
     void OpenBar();
+    // Esc: closes the bar, or stops the search going on with the bar closed.
+    void Cancel();
     // Starts the search for the next match of the bar's text from the selection towards
     // direction; while one goes on, starts it once that one has ended.
     void Find(TextMatcher::Direction direction);

@@ -40,6 +40,14 @@ CQuorvelDlg* WindowFixture::Open() {
     return window;
 }
 
+CQuorvelDlg* WindowFixture::OpenActive() {
+    if (!Open()) {
+        return nullptr;
+    }
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) ? window.data() : nullptr;
+}
+
 QString WindowFixture::Path(const QString& name) const { return m_store.FilePath(name); }
 
 QString WindowFixture::WriteFile(const QString& name, const QByteArray& bytes) const {

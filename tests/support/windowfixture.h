@@ -25,6 +25,8 @@ class WindowFixture {
     void SetRecord(const SETTINGS_DATA& record);
     // Makes the main window on the store's record and shows it.
     CQuorvelDlg* Open();
+    // Open, and waits until the window is the active one, so that its keys reach it.
+    CQuorvelDlg* OpenActive();
     // A path inside the temporary folder.
     QString Path(const QString& name) const;
     // Writes bytes to a file inside the temporary folder (folders on the way included) and

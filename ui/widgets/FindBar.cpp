@@ -124,18 +124,10 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    const auto direction = key->modifiers() & Qt::ShiftModifier ? TextMatcher::Direction::Newer
-                                                                : TextMatcher::Direction::Older;
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_F3:
-            emit findRequested(direction);
-            return true;
-        case Qt::Key_Escape:
-            Close();
-            return true;
-        default:
-            return QWidget::eventFilter(watched, event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+        return QWidget::eventFilter(watched, event);
     }
+    emit findRequested(key->modifiers() & Qt::ShiftModifier ? TextMatcher::Direction::Newer
+                                                            : TextMatcher::Direction::Older);
+    return true;
 }

@@ -8,9 +8,9 @@
 class QLabel;
 class QLineEdit;
 
-// The one-line bar under the log view that takes the text to find. Enter or F3 asks for the
-// next match towards older lines, Shift+Enter or Shift+F3 towards newer ones, Esc closes the
-// bar; none of these keys reaches the window. The bar says how the last search ended.
+// The one-line bar under the log view that takes the text to find. Enter in its field asks for
+// the next match towards older lines, Shift+Enter towards newer ones; the key reaches no
+// other control. The bar says how the last search ended.
 class FindBar : public QWidget {
     Q_OBJECT
 

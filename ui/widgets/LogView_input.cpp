@@ -13,18 +13,6 @@
 #include "ui/widgets/LogView.h"
 #include "ui/widgets/WordBoundary.h"
 
-namespace {
-
-// Keys the view leaves to its window: pausing, finding, and Esc.
-bool LeftToWindow(const QKeyEvent* event) {
-    const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    return key == Qt::Key_ScrollLock || key == Qt::Key_Escape || key == Qt::Key_F3 ||
-           (key == Qt::Key_F && modifiers == Qt::ControlModifier);
-}
-
-}  // namespace
-
 void LogView::MoveCaret(TextPosition caret, bool keepAnchor) {
     const TextPosition caretBefore = m_caret;
     const TextPosition anchorBefore = m_anchor;
@@ -40,11 +28,9 @@ void LogView::MoveCaret(TextPosition caret, bool keepAnchor) {
     viewport()->update();
 }
 
+// The view's own keys. Any other goes on to the window, whose shortcuts and handler take
+// the keys of reading and finding.
 void LogView::keyPressEvent(QKeyEvent* event) {
-    if (LeftToWindow(event)) {
-        event->ignore();
-        return;
-    }
     if (event->matches(QKeySequence::Copy) ||
         (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
         Copy();
