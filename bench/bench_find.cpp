@@ -15,9 +15,9 @@
 
 #include "support/benchsession.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogView.h"
-#include "ui/widgets/MatchIndex.h"
-#include "ui/widgets/TextMatcher.h"
+#include "logview/LogView.h"
+#include "logview/MatchIndex.h"
+#include "logview/TextMatcher.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/tailfixture.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

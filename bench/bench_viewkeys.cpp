@@ -10,7 +10,7 @@
 #include "support/benchsession.h"
 #include "support/fullwindow.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

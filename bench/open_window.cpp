@@ -18,7 +18,7 @@
 #include "app/CQuorvelApp.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

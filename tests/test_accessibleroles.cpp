@@ -9,8 +9,8 @@
 #include "ui/CVersionDlg.h"
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
-#include "ui/widgets/FindBar.h"
-#include "ui/widgets/LogView.h"
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "ui/CVersionDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

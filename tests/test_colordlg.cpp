@@ -31,7 +31,7 @@
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

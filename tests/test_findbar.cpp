@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "support/testmain.h"
-#include "ui/widgets/FindBar.h"
+#include "logview/FindBar.h"
 
 namespace {
 

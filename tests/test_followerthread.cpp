@@ -18,8 +18,8 @@
 #include "tail/FollowerThread.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/CornerSign.h"
-#include "ui/widgets/LogView.h"
+#include "logview/CornerSign.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
 #include "ui/ResourceIds.h"
-#include "ui/widgets/FindBar.h"
-#include "ui/widgets/LogView.h"
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 
 namespace {
 

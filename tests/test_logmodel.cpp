@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "ui/widgets/LogModel.h"
+#include "logview/LogModel.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "ui/widgets/LogRow.h"
-#include "ui/widgets/LogView.h"
-#include "ui/widgets/StyleFonts.h"
+#include "logview/LogRow.h"
+#include "logview/LogView.h"
+#include "logview/StyleFonts.h"
 
 namespace {
 

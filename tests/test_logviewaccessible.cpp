@@ -15,8 +15,8 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/FindBar.h"
-#include "ui/widgets/LogView.h"
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "support/testmain.h"
-#include "ui/widgets/LogScrollBar.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogScrollBar.h"
+#include "logview/LogView.h"
 
 namespace {
 

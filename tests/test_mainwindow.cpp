@@ -16,7 +16,7 @@
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QScrollBar>
 
 #include "support/testmain.h"
-#include "ui/widgets/PauseSign.h"
+#include "logview/PauseSign.h"
 
 class TestPauseSign : public QObject {
     Q_OBJECT

@@ -16,10 +16,10 @@
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "ui/widgets/FindBar.h"
-#include "ui/widgets/LogScrollBar.h"
-#include "ui/widgets/LogView.h"
-#include "ui/widgets/PauseSign.h"
+#include "logview/FindBar.h"
+#include "logview/LogScrollBar.h"
+#include "logview/LogView.h"
+#include "logview/PauseSign.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

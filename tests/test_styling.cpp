@@ -12,7 +12,7 @@
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QStringList>
 
 #include "support/testmain.h"
-#include "ui/widgets/TextMatcher.h"
+#include "logview/TextMatcher.h"
 
 namespace {
 

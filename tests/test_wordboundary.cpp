@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "ui/widgets/WordBoundary.h"
+#include "logview/WordBoundary.h"
 
 namespace {
 

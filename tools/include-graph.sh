@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Prints which product folder includes which (with the number of #include lines), and fails
 # when an include runs against the one-way order of the libraries:
-#   app -> ui -> tail -> {logfile, text, settings, desktop}; settings -> {logfile, desktop}
+#   app -> ui -> {logview, tail}; tail -> {logfile, text, settings, desktop};
+#   settings -> {logfile, desktop}; logview -> none of ours
 # (each folder may include what the folders below it include).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A below=(
-    [app]="ui tail settings desktop logfile text"
-    [ui]="tail settings desktop logfile text"
+    [app]="ui logview tail settings desktop logfile text"
+    [ui]="logview tail settings desktop logfile text"
+    [logview]=""
     [tail]="settings desktop logfile text"
     [settings]="desktop logfile"
     [desktop]=""

@@ -1,7 +1,7 @@
 #include "ui/AppendBatch.h"
 
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg) { m_dlg.m_pLogView->BeginBatch(); }
 

@@ -18,9 +18,9 @@
 #include "ui/ColorRef.h"
 #include "ui/HelpKey.h"
 #include "ui/ResourceIds.h"
-#include "ui/widgets/DialogCheckBox.h"
-#include "ui/widgets/SingleLineValidator.h"
-#include "ui/widgets/TextFit.h"
+#include "ui/DialogCheckBox.h"
+#include "ui/SingleLineValidator.h"
+#include "ui/TextFit.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
-#include "ui/widgets/CornerSign.h"
-#include "ui/widgets/FindBar.h"
-#include "ui/widgets/LogView.h"
+#include "logview/CornerSign.h"
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "settings/SettingsData.h"
 #include "tail/LogFollower.h"
 #include "tail/TEXTSTYLE.h"
-#include "ui/widgets/LogModel.h"
+#include "logview/LogModel.h"
 
 class CSettings;
 class QAction;

@@ -7,9 +7,9 @@
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
-#include "ui/widgets/Announcer.h"
-#include "ui/widgets/CornerSign.h"
-#include "ui/widgets/LogView.h"
+#include "logview/Announcer.h"
+#include "logview/CornerSign.h"
+#include "logview/LogView.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
 #include "ui/ReadingMode.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     if (!text.empty()) {

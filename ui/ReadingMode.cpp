@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
-#include "ui/widgets/Announcer.h"
-#include "ui/widgets/FindBar.h"
-#include "ui/widgets/LogScrollBar.h"
-#include "ui/widgets/LogView.h"
-#include "ui/widgets/PauseSign.h"
+#include "logview/Announcer.h"
+#include "logview/FindBar.h"
+#include "logview/LogScrollBar.h"
+#include "logview/LogView.h"
+#include "logview/PauseSign.h"
 
 namespace {
 

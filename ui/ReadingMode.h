@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <optional>
 
-#include "ui/widgets/MatchIndex.h"
-#include "ui/widgets/TextMatcher.h"
+#include "logview/MatchIndex.h"
+#include "logview/TextMatcher.h"
 
 class FindBar;
 class LogScrollBar;

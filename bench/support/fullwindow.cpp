@@ -7,7 +7,7 @@
 #include "support/benchsession.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 std::unique_ptr<CQuorvelDlg> FullWindow() {
     auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());

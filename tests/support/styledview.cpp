@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "ui/ColorRef.h"
-#include "ui/widgets/LogModel.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogModel.h"
+#include "logview/LogView.h"
 
 void SetKeywords(SETTINGS_DATA& setting, const QByteArrayList& keywords) {
     std::memset(setting.szKeyword, 0, sizeof setting.szKeyword);

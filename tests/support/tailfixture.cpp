@@ -10,8 +10,8 @@
 #include "settings/CSettings.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/widgets/LogModel.h"
-#include "ui/widgets/LogView.h"
+#include "logview/LogModel.h"
+#include "logview/LogView.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());

@@ -1,4 +1,4 @@
-#include "ui/widgets/TextMatcher.h"
+#include "logview/TextMatcher.h"
 
 #include <QChar>
 #include <algorithm>

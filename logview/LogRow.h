@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/widgets/LogModel.h"
-#include "ui/widgets/StyleFonts.h"
+#include "logview/LogModel.h"
+#include "logview/StyleFonts.h"
 
 class QPainter;
 class QPaintDevice;

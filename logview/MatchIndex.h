@@ -4,8 +4,8 @@
 #include <deque>
 #include <vector>
 
-#include "ui/widgets/LogModel.h"
-#include "ui/widgets/TextMatcher.h"
+#include "logview/LogModel.h"
+#include "logview/TextMatcher.h"
 
 // The lines of a model that hold a text, counted in slices of time and kept as the model
 // changes: new lines are searched as they arrive, dropped lines leave the count, and only the

@@ -1,4 +1,4 @@
-#include "ui/widgets/LogView.h"
+#include "logview/LogView.h"
 
 #include <QAccessible>
 #include <QPaintEvent>
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/widgets/LogRow.h"
-#include "ui/widgets/LogScrollBar.h"
-#include "ui/widgets/LogViewAccessible.h"
-#include "ui/widgets/StyleFonts.h"
+#include "logview/LogRow.h"
+#include "logview/LogScrollBar.h"
+#include "logview/LogViewAccessible.h"
+#include "logview/StyleFonts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/SingleLineValidator.h"
+#include "ui/SingleLineValidator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/WordBoundary.h"
+#include "logview/WordBoundary.h"
 
 #include <QChar>
 

@@ -1,3 +1,3 @@
-#include "ui/widgets/DialogCheckBox.h"
+#include "ui/DialogCheckBox.h"
 
 bool DialogCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }

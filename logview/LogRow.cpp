@@ -1,4 +1,4 @@
-#include "ui/widgets/LogRow.h"
+#include "logview/LogRow.h"
 
 #include <QPainter>
 #include <QTextCharFormat>

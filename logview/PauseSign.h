@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/CornerSign.h"
+#include "logview/CornerSign.h"
 
 // A sign over the bottom right corner of a scroll area's viewport that says following is
 // paused, how many lines have arrived since and how to go on:

@@ -1,4 +1,4 @@
-#include "ui/widgets/PauseSign.h"
+#include "logview/PauseSign.h"
 
 PauseSign::PauseSign(QAbstractScrollArea* area) : CornerSign(area, Qt::BottomRightCorner) {
     setObjectName(QStringLiteral("pauseSign"));

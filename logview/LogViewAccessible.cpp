@@ -1,9 +1,9 @@
-#include "ui/widgets/LogViewAccessible.h"
+#include "logview/LogViewAccessible.h"
 
 #include <QTextBoundaryFinder>
 
-#include "ui/widgets/LogView.h"
-#include "ui/widgets/WordBoundary.h"
+#include "logview/LogView.h"
+#include "logview/WordBoundary.h"
 
 namespace {
 

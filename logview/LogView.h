@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "ui/widgets/LogModel.h"
+#include "logview/LogModel.h"
 
 class StyleFonts;
 class LogRow;

@@ -4,7 +4,7 @@
 #include <QStringView>
 #include <deque>
 
-#include "ui/widgets/LogModel.h"
+#include "logview/LogModel.h"
 
 class QPaintDevice;
 

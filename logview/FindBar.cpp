@@ -1,11 +1,11 @@
-#include "ui/widgets/FindBar.h"
+#include "logview/FindBar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ui/widgets/Announcer.h"
+#include "logview/Announcer.h"
 
 namespace {
 

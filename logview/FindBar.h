@@ -3,7 +3,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "ui/widgets/TextMatcher.h"
+#include "logview/TextMatcher.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "ui/widgets/CornerSign.h"
+#include "logview/CornerSign.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/widgets/MatchIndex.h"
+#include "logview/MatchIndex.h"
 
 #include <algorithm>
 

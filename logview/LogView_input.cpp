@@ -8,10 +8,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "ui/widgets/Announcer.h"
-#include "ui/widgets/LogRow.h"
-#include "ui/widgets/LogView.h"
-#include "ui/widgets/WordBoundary.h"
+#include "logview/Announcer.h"
+#include "logview/LogRow.h"
+#include "logview/LogView.h"
+#include "logview/WordBoundary.h"
 
 void LogView::MoveCaret(TextPosition caret, bool keepAnchor) {
     const TextPosition caretBefore = m_caret;

@@ -1,4 +1,4 @@
-#include "ui/widgets/TextFit.h"
+#include "ui/TextFit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

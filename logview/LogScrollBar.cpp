@@ -1,4 +1,4 @@
-#include "ui/widgets/LogScrollBar.h"
+#include "logview/LogScrollBar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

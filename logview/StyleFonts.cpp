@@ -1,4 +1,4 @@
-#include "ui/widgets/StyleFonts.h"
+#include "logview/StyleFonts.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "ui/widgets/Announcer.h"
+#include "logview/Announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

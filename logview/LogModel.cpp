@@ -1,4 +1,4 @@
-#include "ui/widgets/LogModel.h"
+#include "logview/LogModel.h"
 
 #include <algorithm>
 #include <cstring>
