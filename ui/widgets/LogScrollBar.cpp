@@ -13,6 +13,9 @@ constexpr int kMarkReach = 2;
 // The marks' height and their room from the bar's sides.
 constexpr int kMarkHeight = 2;
 constexpr int kMarkInset = 2;
+// Qt's raster engine splits a fill over its thread pool once it spans some 96 device pixel rows
+// or more; strips of this many rows stay on the window's thread.
+constexpr int kStripDeviceRows = 64;
 
 }  // namespace
 
@@ -49,6 +52,35 @@ void LogScrollBar::sliderChange(SliderChange change) {
 }
 
 void LogScrollBar::paintEvent(QPaintEvent* event) {
+    if (m_paintingStrip) {
+        PaintBar(event);
+        return;
+    }
+    // The style fills the groove and the slider with gradients. Painted whole, such a fill is
+    // split over Qt's thread pool, which wakes a dozen threads at each repaint while the slider
+    // shrinks under a growing log; painted in strips into a canvas, which is then copied as it
+    // is, the bar looks the same and no other thread runs.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_canvas.size() != pixels) {
+        m_canvas = QPixmap(pixels);
+        m_canvas.setDevicePixelRatio(ratio);
+    }
+    const int stripRows = std::max(1, static_cast<int>(kStripDeviceRows / ratio));
+    const QRect area = event->rect();
+    m_paintingStrip = true;
+    for (int top = area.top(); top <= area.bottom(); top += stripRows) {
+        const QRect strip(area.left(), top, area.width(),
+                          std::min(stripRows, area.bottom() + 1 - top));
+        render(&m_canvas, strip.topLeft(), QRegion(strip), DrawWindowBackground);
+    }
+    m_paintingStrip = false;
+    QPainter painter(this);
+    painter.drawPixmap(area.topLeft(), m_canvas,
+                       QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+}
+
+void LogScrollBar::PaintBar(QPaintEvent* event) {
     QStyleOptionSlider now;
     initStyleOption(&now);
     m_painted = LookOf(now);

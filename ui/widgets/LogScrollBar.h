@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QRect>
 #include <QScrollBar>
 #include <optional>
@@ -49,12 +50,16 @@ class LogScrollBar : public QScrollBar {
         bool operator==(const Look&) const = default;
     };
     Look LookOf(const QStyleOptionSlider& option) const;
+    // Paints the bar as the style draws it, and the marks over it.
+    void PaintBar(QPaintEvent* event);
 
     // Places the marks of m_lines along the groove as it is now.
     void PlaceMarks();
     QRect Groove() const;
 
     std::optional<Look> m_painted;  // the look of the last paint
+    QPixmap m_canvas;               // the bar as painted, strip by strip
+    bool m_paintingStrip = false;
     std::vector<qsizetype> m_lines;
     qsizetype m_lineCount = 0;
     qsizetype m_selected = -1;
