@@ -103,6 +103,7 @@ bench)
     if [ -w /proc/sys/vm/drop_caches ]; then bash bench/open_vs_wc.sh build 1 7 cold; fi
     if command -v xvfb-run >/dev/null; then bash bench/open_vs_wc.sh build 1 7 window; fi
     bash bench/follow_cpu.sh build
+    bash bench/follow_lag.sh build
     bash bench/orca_speech.sh build
     ;;
 package)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QRect>
 #include <QScrollBar>
+#include <QStyle>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,7 @@ class LogScrollBar : public QScrollBar {
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -50,16 +52,15 @@ class LogScrollBar : public QScrollBar {
         bool operator==(const Look&) const = default;
     };
     Look LookOf(const QStyleOptionSlider& option) const;
-    // Paints the bar as the style draws it, and the marks over it.
-    void PaintBar(QPaintEvent* event);
 
     // Places the marks of m_lines along the groove as it is now.
     void PlaceMarks();
     QRect Groove() const;
 
     std::optional<Look> m_painted;  // the look of the last paint
-    QPixmap m_canvas;               // the bar as painted, strip by strip
-    bool m_paintingStrip = false;
+    // The part of the bar a button holds down, drawn pressed.
+    QStyle::SubControl m_pressed = QStyle::SC_None;
+    QImage m_strip;  // a strip of the bar as the style draws it
     std::vector<qsizetype> m_lines;
     qsizetype m_lineCount = 0;
     qsizetype m_selected = -1;
