@@ -80,10 +80,7 @@ measure() {  # program
         sleep 0.3
         xdotool type --delay 5 "$find_text"
     fi
-    "$writer" "$log" "$rate" $((settle_s + measure_s + 5)) &
-    local writer_pid=$!
-    pids+=("$writer_pid")
-    sleep "$settle_s"
+    start_writer "$log" "$rate" $((settle_s + measure_s + 5)) "$settle_s"
     local before after start end
     start=$(date +%s%N)
     before=$(sample "$pid")

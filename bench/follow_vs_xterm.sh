@@ -54,10 +54,7 @@ measure() {  # quorvel | xterm
         wait_for 10 pgrep -P "$pid" -x tail
         measured=("$pid" "$(pgrep -P "$pid" -x tail)")
     fi
-    "$writer" "$log" "$rate" $((settle_s + measure_s + 5)) &
-    local writer_pid=$!
-    pids+=("$writer_pid")
-    sleep "$settle_s"
+    start_writer "$log" "$rate" $((settle_s + measure_s + 5)) "$settle_s"
     local before after start end
     start=$(date +%s%N)
     before=$(ticks "${measured[@]}" "$server")

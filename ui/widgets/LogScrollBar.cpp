@@ -60,7 +60,7 @@ void LogScrollBar::paintEvent(QPaintEvent* event) {
     // over Qt's thread pool, which wakes a dozen threads at each repaint while the slider
     // shrinks under a growing log; drawn strip by strip, the bar looks the same and no other
     // thread runs. The states are those QScrollBar paints: the control under the pointer, and
-    // the one pressed, sunken while the pointer is on it (the slider while it is dragged).
+    // the one pressed, sunken while the pointer is on it (the slider all the while).
     now.subControls = QStyle::SC_All;
     const QStyle::SubControl under =
         underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &now,
@@ -68,7 +68,7 @@ void LogScrollBar::paintEvent(QPaintEvent* event) {
                      : QStyle::SC_None;
     if (m_pressed != QStyle::SC_None) {
         now.activeSubControls = m_pressed;
-        if (m_pressed == QStyle::SC_ScrollBarSlider || under == m_pressed) {
+        if (!m_pointerOutside) {
             now.state |= QStyle::State_Sunken;
         }
     } else {
@@ -168,6 +168,25 @@ void LogScrollBar::mousePressEvent(QMouseEvent* event) {
         initStyleOption(&option);
         m_pressed = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option,
                                                    event->position().toPoint(), this);
+        m_pointerOutside = false;
+        update();
+    }
+}
+
+void LogScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    QScrollBar::mouseMoveEvent(event);
+    // A pressed arrow or page area is drawn raised while the pointer is off it; the slider
+    // follows the pointer.
+    if (m_pressed == QStyle::SC_None || m_pressed == QStyle::SC_ScrollBarSlider) {
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const bool outside =
+        style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, event->position().toPoint(),
+                                       this) != m_pressed;
+    if (outside != m_pointerOutside) {
+        m_pointerOutside = outside;
         update();
     }
 }

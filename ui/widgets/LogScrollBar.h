@@ -41,6 +41,7 @@ class LogScrollBar : public QScrollBar {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -60,7 +61,8 @@ class LogScrollBar : public QScrollBar {
     std::optional<Look> m_painted;  // the look of the last paint
     // The part of the bar a button holds down, drawn pressed.
     QStyle::SubControl m_pressed = QStyle::SC_None;
-    QImage m_strip;  // a strip of the bar as the style draws it
+    bool m_pointerOutside = false;  // the pointer has left the pressed part
+    QImage m_strip;                 // a strip of the bar as the style draws it
     std::vector<qsizetype> m_lines;
     qsizetype m_lineCount = 0;
     qsizetype m_selected = -1;
