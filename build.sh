@@ -96,13 +96,16 @@ fuzz)
 bench)
     install_missing "${build_packages[@]}" "${run_packages[@]}" libbenchmark-dev \
         xvfb xauth openbox xdotool wmctrl python3-pyatspi dbus at-spi2-core orca \
-        speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+        speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xterm
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
     bash bench/open_vs_wc.sh build 4 7 warm
     if [ -w /proc/sys/vm/drop_caches ]; then bash bench/open_vs_wc.sh build 1 7 cold; fi
     if command -v xvfb-run >/dev/null; then bash bench/open_vs_wc.sh build 1 7 window; fi
     bash bench/follow_cpu.sh build
+    bash bench/follow_lag.sh build
+    SIZE=640x480 bash bench/follow_vs_xterm.sh build
+    SIZE=1280x1000 bash bench/follow_vs_xterm.sh build
     bash bench/orca_speech.sh build
     ;;
 package)

@@ -9,8 +9,10 @@
 # [TAIL] line), and waits until they are all shown (11 a tick) before measuring. RATE=N writes
 # N lines a second instead; FIND=TEXT opens the find bar by keys (Ctrl+F) once the log is open
 # and types TEXT, so that the bar counts and marks the lines as they arrive ("7 " is in a tenth
-# of the writer's lines).
-#   [SHOWN=N] [RATE=N] [FIND=TEXT] bash bench/follow_cpu.sh [BUILD_DIR [ROUNDS [OTHER_QUORVEL]]]
+# of the writer's lines). SIZE=WxH opens the window W by H pixels (the setting [SCREEN]);
+# THREADS=1 also prints each round's wakeups a second by thread name (/proc/PID/task/*/comm).
+#   [SHOWN=N] [RATE=N] [FIND=TEXT] [SIZE=WxH] [THREADS=1]
+#   bash bench/follow_cpu.sh [BUILD_DIR [ROUNDS [OTHER_QUORVEL]]]
 #   (defaults: build, 5)
 set -euo pipefail
 
@@ -19,6 +21,8 @@ rounds=${2:-5}
 rate=${RATE:-110}
 find_text=${FIND:-}
 shown=${SHOWN:-}
+size=${SIZE:-}
+threads_by_name=${THREADS:-}
 settle_s=$((3 + ${shown:-0} / 110))
 measure_s=10
 
@@ -38,6 +42,24 @@ sample() {  # pid
     echo "$ticks $switches"
 }
 
+# The context switches of each thread, as "name switches" lines (a name for each thread id).
+sample_threads() {  # pid
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v id="${task##*/}" -v name="$(cat "$task/comm" 2>/dev/null)" \
+            '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 }
+             END { gsub(/ /, "_", name); print id, name, s }' "$task/status" 2>/dev/null
+    done
+}
+
+# Wakeups a second by thread name between two sample_threads, over NS nanoseconds.
+thread_rates() {  # before after ns
+    awk -v ns="$3" 'FNR == NR { before[$1] = $3; next }
+        { by[$2] += $3 - before[$1]; count[$2]++ }
+        END { for (n in by) printf "  %s (%d): %.1f/s\n", n, count[n], by[n] / (ns / 1e9) }' \
+        <(echo "$1") <(echo "$2") | sort -t: -k2 -gr
+}
+
 # One run of a program: prints "cpu_percent wakeups_per_second threads".
 measure() {  # program
     local run=$work/run
@@ -46,7 +68,11 @@ measure() {  # program
     local log=$run/follow.log
     # Some 200 lines to start with, or as many more as are to be shown.
     "$writer" "$log" 100000 "$(awk -v n="${shown:-0}" 'BEGIN { print 0.002 + n / 100000 }')" >/dev/null
-    if [ -n "$shown" ]; then printf '[TAIL]\r\nline = %d\r\n' "$shown" >"$run/Quorvel.ini"; fi
+    if [ -n "$shown" ]; then printf '[TAIL]\r\nline = %d\r\n' "$shown" >>"$run/Quorvel.ini"; fi
+    if [ -n "$size" ]; then
+        printf '[SCREEN]\r\nleft = 0\r\ntop = 0\r\nright = %d\r\nbottom = %d\r\n' \
+            "${size%x*}" "${size#*x}" >>"$run/Quorvel.ini"
+    fi
     local pid
     open_log_in "$1" "$run" "$log"
     if [ -n "$find_text" ]; then
@@ -54,16 +80,19 @@ measure() {  # program
         sleep 0.3
         xdotool type --delay 5 "$find_text"
     fi
-    "$writer" "$log" "$rate" $((settle_s + measure_s + 5)) &
-    local writer_pid=$!
-    pids+=("$writer_pid")
-    sleep "$settle_s"
+    start_writer "$log" "$rate" $((settle_s + measure_s + 5)) "$settle_s"
     local before after start end
     start=$(date +%s%N)
     before=$(sample "$pid")
+    local threads_before threads_after
+    threads_before=$(sample_threads "$pid")
     sleep "$measure_s"
     after=$(sample "$pid")
+    threads_after=$(sample_threads "$pid")
     end=$(date +%s%N)
+    if [ -n "$threads_by_name" ]; then
+        thread_rates "$threads_before" "$threads_after" $((end - start)) >&2
+    fi
     local threads
     threads=$(ls /proc/"$pid"/task | wc -l)
     kill "$writer_pid"

@@ -1,5 +1,6 @@
 #include "logview/LogScrollBar.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -13,6 +14,9 @@ constexpr int kMarkReach = 2;
 // The marks' height and their room from the bar's sides.
 constexpr int kMarkHeight = 2;
 constexpr int kMarkInset = 2;
+// Qt's raster engine splits a fill over its thread pool once it spans some 96 device pixel rows
+// or more; the bar is drawn in strips this many rows high, which it fills on the calling thread.
+constexpr int kStripDeviceRows = 32;
 
 }  // namespace
 
@@ -52,11 +56,46 @@ void LogScrollBar::paintEvent(QPaintEvent* event) {
     QStyleOptionSlider now;
     initStyleOption(&now);
     m_painted = LookOf(now);
-    QScrollBar::paintEvent(event);
+    // The style fills the groove and the slider with gradients. Drawn whole, such a fill is split
+    // over Qt's thread pool, which wakes a dozen threads at each repaint while the slider
+    // shrinks under a growing log; drawn strip by strip, the bar looks the same and no other
+    // thread runs. The states are those QScrollBar paints: the control under the pointer, and
+    // the one pressed, sunken while the pointer is on it (the slider all the while).
+    now.subControls = QStyle::SC_All;
+    const QStyle::SubControl under =
+        underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &now,
+                                                      mapFromGlobal(QCursor::pos()), this)
+                     : QStyle::SC_None;
+    if (m_pressed != QStyle::SC_None) {
+        now.activeSubControls = m_pressed;
+        if (!m_pointerOutside) {
+            now.state |= QStyle::State_Sunken;
+        }
+    } else {
+        now.activeSubControls = under;
+    }
+    QPainter painter(this);
+    const QRect area = event->rect();
+    const qreal ratio = devicePixelRatioF();
+    const int stripRows = std::max(1, static_cast<int>(kStripDeviceRows / ratio));
+    // Each strip is drawn into an image of its own height, which bounds every fill the style
+    // makes (it may set clips of its own), and is then copied as it is.
+    const QSize stripPixels = (QSizeF(area.width(), stripRows) * ratio).toSize();
+    if (m_strip.size() != stripPixels) {
+        m_strip = QImage(stripPixels, QImage::Format_ARGB32_Premultiplied);
+        m_strip.setDevicePixelRatio(ratio);
+    }
+    for (int top = area.top(); top <= area.bottom(); top += stripRows) {
+        m_strip.fill(palette().color(QPalette::Window));
+        QPainter strip(&m_strip);
+        strip.translate(-area.left(), -top);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &now, &strip, this);
+        strip.end();
+        painter.drawImage(QPoint(area.left(), top), m_strip);
+    }
     if (m_markRows.empty()) {
         return;
     }
-    QPainter painter(this);
     const int width = this->width() - 2 * kMarkInset;
     // Over the groove and the slider alike: the highlight colour stands out from both, the
     // stronger mark in full, the others in part.
@@ -124,4 +163,38 @@ void LogScrollBar::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QScrollBar::mousePressEvent(event);
+    if (event->isAccepted() && m_pressed == QStyle::SC_None) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        m_pressed = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option,
+                                                   event->position().toPoint(), this);
+        m_pointerOutside = false;
+        update();
+    }
+}
+
+void LogScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    QScrollBar::mouseMoveEvent(event);
+    // A pressed arrow or page area is drawn raised while the pointer is off it; the slider
+    // follows the pointer.
+    if (m_pressed == QStyle::SC_None || m_pressed == QStyle::SC_ScrollBarSlider) {
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const bool outside =
+        style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, event->position().toPoint(),
+                                       this) != m_pressed;
+    if (outside != m_pointerOutside) {
+        m_pointerOutside = outside;
+        update();
+    }
+}
+
+void LogScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    QScrollBar::mouseReleaseEvent(event);
+    if (event->buttons() == Qt::NoButton && m_pressed != QStyle::SC_None) {
+        m_pressed = QStyle::SC_None;
+        update();
+    }
 }

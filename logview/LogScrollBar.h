@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QScrollBar>
+#include <QStyle>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,8 @@ class LogScrollBar : public QScrollBar {
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -55,6 +59,10 @@ class LogScrollBar : public QScrollBar {
     QRect Groove() const;
 
     std::optional<Look> m_painted;  // the look of the last paint
+    // The part of the bar a button holds down, drawn pressed.
+    QStyle::SubControl m_pressed = QStyle::SC_None;
+    bool m_pointerOutside = false;  // the pointer has left the pressed part
+    QImage m_strip;                 // a strip of the bar as the style draws it
     std::vector<qsizetype> m_lines;
     qsizetype m_lineCount = 0;
     qsizetype m_selected = -1;

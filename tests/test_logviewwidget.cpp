@@ -92,6 +92,8 @@ class TestLogViewWidget : public QObject {
     void wheelScrolls();
     void barWhileFollowing();
     void barRepaintsOnlyWhenItsLookChanges();
+    void barHeldDownLooksAsQtDrawsIt_data();
+    void barHeldDownLooksAsQtDrawsIt();
     void marksRepaintTheBarOnlyWhenTheyMove();
     void appendPaintsOnlyTheNewRows();
     void userScrollsFromTheEnd_data();
@@ -840,6 +842,47 @@ void TestLogViewWidget::barWhileFollowing() {
     exact.setValue(exact.maximum());
     QCOMPARE(vertical->grab().toImage(), exact.grab().toImage());
     QCOMPARE(m_view->PositionAt(QPoint(5, 5)).line, exact.maximum());
+}
+
+// The bar draws itself: a part held down by the mouse looks as in Qt's own bar, and as at rest
+// once it is let go.
+void TestLogViewWidget::barHeldDownLooksAsQtDrawsIt_data() {
+    QTest::addColumn<int>("part");
+    QTest::newRow("slider") << static_cast<int>(QStyle::SC_ScrollBarSlider);
+    QTest::newRow("arrow up") << static_cast<int>(QStyle::SC_ScrollBarSubLine);
+}
+
+void TestLogViewWidget::barHeldDownLooksAsQtDrawsIt() {
+    QFETCH(int, part);
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    m_view->Append(Lines(1, 2000), kPlain);
+    QCoreApplication::processEvents();
+    QScrollBar exact(Qt::Vertical, m_window.get());
+    exact.setGeometry(vertical->geometry().translated(vertical->width(), 0));
+    exact.setPageStep(vertical->pageStep());
+    exact.setRange(0, vertical->maximum());
+    exact.setValue(vertical->value());
+    exact.show();
+    QStyleOptionSlider option;
+    option.initFrom(&exact);
+    option.orientation = Qt::Vertical;
+    option.minimum = exact.minimum();
+    option.maximum = exact.maximum();
+    option.sliderPosition = option.sliderValue = exact.value();
+    option.pageStep = exact.pageStep();
+    const QPoint at = exact.style()
+                          ->subControlRect(QStyle::CC_ScrollBar, &option,
+                                           static_cast<QStyle::SubControl>(part), &exact)
+                          .center();
+    for (QScrollBar* bar : {vertical, &exact}) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(vertical->value(), exact.value());
+    QCOMPARE(vertical->grab().toImage(), exact.grab().toImage());
+    for (QScrollBar* bar : {vertical, &exact}) {
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(vertical->grab().toImage(), exact.grab().toImage());
 }
 
 // Paging through a long log moves the slider by less than a pixel at most steps: the bar is

@@ -2,6 +2,7 @@
 # empty): sets programs (this build's quorvel, then the other one if given) and writer (the
 # build's log_writer), checks that they and the tools are there, and starts an X server with
 # openbox (scratch.sh's start_desktop) for the programs to open a log in (openlog.sh).
+# start_writer starts the writer for a run.
 programs=("$1/app/quorvel")
 [ -n "$2" ] && programs+=("$(realpath "$2")")
 writer=$1/bench/log_writer
@@ -15,3 +16,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tests/scripts/scratch.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/openlog.sh"
 export QT_QPA_PLATFORM=xcb
 start_desktop
+
+# Starts the writer appending RATE lines a second to LOG for SECONDS, as writer_pid, and waits
+# SETTLE seconds for the follower to take its pace.
+start_writer() {  # log rate seconds settle
+    "$writer" "$1" "$2" "$3" &
+    writer_pid=$!
+    pids+=("$writer_pid")
+    sleep "$4"
+}
