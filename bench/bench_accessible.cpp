@@ -6,10 +6,10 @@
 #include <QAccessible>
 #include <memory>
 
+#include "logview/LogView.h"
 #include "support/benchsession.h"
 #include "support/fullwindow.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include <memory>
 
-#include "support/benchsession.h"
-#include "ui/CQuorvelDlg.h"
 #include "logview/LogView.h"
 #include "logview/MatchIndex.h"
 #include "logview/TextMatcher.h"
+#include "support/benchsession.h"
+#include "ui/CQuorvelDlg.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <chrono>
 #include <memory>
 
+#include "logview/LogView.h"
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "logview/LogView.h"
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QTest>
 #include <memory>
 
+#include "logview/LogView.h"
 #include "support/benchsession.h"
 #include "support/fullwindow.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/LogView.h"
 
 namespace {
 

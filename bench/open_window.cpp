@@ -16,9 +16,9 @@
 #include <cstdio>
 
 #include "app/CQuorvelApp.h"
+#include "logview/LogView.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <QPlainTextEdit>
 #include <memory>
 
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
-#include "logview/FindBar.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 #include "app/CQuorvelApp.h"
 #include "desktop/messagebox.h"
+#include "logview/LogView.h"
 #include "settings/CSettings.h"
 #include "support/filesizelimit.h"
 #include "support/hungfile.h"
@@ -34,7 +35,6 @@
 #include "ui/CVersionDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
-#include "logview/LogView.h"
 
 namespace {
 

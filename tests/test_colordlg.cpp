@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "logview/LogView.h"
 #include "settings/CSettings.h"
 #include "support/filebytes.h"
 #include "support/modal.h"
@@ -31,7 +32,6 @@
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "logview/LogView.h"
 
 namespace {
 

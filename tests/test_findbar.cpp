@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
-#include "support/testmain.h"
 #include "logview/FindBar.h"
+#include "support/testmain.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "desktop/messagebox.h"
+#include "logview/LogView.h"
 #include "support/announcements.h"
 #include "support/modal.h"
 #include "support/styledview.h"
@@ -23,7 +24,6 @@
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "logview/LogView.h"
 
 namespace {
 

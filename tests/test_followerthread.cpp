@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "logview/CornerSign.h"
+#include "logview/LogView.h"
 #include "support/announcements.h"
 #include "support/hungfile.h"
 #include "support/modal.h"
@@ -18,8 +20,6 @@
 #include "tail/FollowerThread.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/CornerSign.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 #include "settings/CSettings.h"
 #include "support/announcements.h"
 #include "support/modal.h"
@@ -16,8 +18,6 @@
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
 #include "ui/ResourceIds.h"
-#include "logview/FindBar.h"
-#include "logview/LogView.h"
 
 namespace {
 

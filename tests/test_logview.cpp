@@ -5,14 +5,14 @@
 #include <cmath>
 #include <memory>
 
+#include "logview/LogRow.h"
+#include "logview/LogView.h"
+#include "logview/StyleFonts.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "logview/LogRow.h"
-#include "logview/LogView.h"
-#include "logview/StyleFonts.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <mutex>
 #include <thread>
 
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/FindBar.h"
-#include "logview/LogView.h"
 
 namespace {
 

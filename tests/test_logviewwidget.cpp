@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "support/testmain.h"
 #include "logview/LogScrollBar.h"
 #include "logview/LogView.h"
+#include "support/testmain.h"
 
 namespace {
 

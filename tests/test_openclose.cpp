@@ -11,13 +11,13 @@
 #include <QUrl>
 #include <cstring>
 
+#include "logview/LogView.h"
 #include "settings/CSettings.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "support/testmain.h"
 #include "logview/PauseSign.h"
+#include "support/testmain.h"
 
 class TestPauseSign : public QObject {
     Q_OBJECT

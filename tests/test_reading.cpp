@@ -10,16 +10,16 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include "logview/FindBar.h"
+#include "logview/LogScrollBar.h"
+#include "logview/LogView.h"
+#include "logview/PauseSign.h"
 #include "support/announcements.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
-#include "logview/FindBar.h"
-#include "logview/LogScrollBar.h"
-#include "logview/LogView.h"
-#include "logview/PauseSign.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
+#include "logview/LogView.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
+#include "logview/LogView.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
@@ -12,7 +13,6 @@
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QStringList>
 
-#include "support/testmain.h"
 #include "logview/TextMatcher.h"
+#include "support/testmain.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/AppendBatch.h"
 
-#include "ui/CQuorvelDlg.h"
 #include "logview/LogView.h"
+#include "ui/CQuorvelDlg.h"
 
 AppendBatch::AppendBatch(CQuorvelDlg& dlg) : m_dlg(dlg) { m_dlg.m_pLogView->BeginBatch(); }
 

@@ -16,9 +16,9 @@
 #include "settings/CSettings.h"
 #include "text/codepage.h"
 #include "ui/ColorRef.h"
+#include "ui/DialogCheckBox.h"
 #include "ui/HelpKey.h"
 #include "ui/ResourceIds.h"
-#include "ui/DialogCheckBox.h"
 #include "ui/SingleLineValidator.h"
 #include "ui/TextFit.h"
 

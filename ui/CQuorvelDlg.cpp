@@ -13,6 +13,9 @@
 #include "desktop/messagebox.h"
 #include "desktop/screenarea.h"
 #include "desktop/topmost.h"
+#include "logview/CornerSign.h"
+#include "logview/FindBar.h"
+#include "logview/LogView.h"
 #include "settings/CSettings.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
@@ -23,9 +26,6 @@
 #include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
-#include "logview/CornerSign.h"
-#include "logview/FindBar.h"
-#include "logview/LogView.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "logview/LogModel.h"
 #include "settings/SettingsData.h"
 #include "tail/LogFollower.h"
 #include "tail/TEXTSTYLE.h"
-#include "logview/LogModel.h"
 
 class CSettings;
 class QAction;

@@ -4,12 +4,12 @@
 #include <QTimerEvent>
 
 #include "desktop/messagebox.h"
-#include "ui/AppendBatch.h"
-#include "ui/CQuorvelDlg.h"
-#include "ui/ScanProgress.h"
 #include "logview/Announcer.h"
 #include "logview/CornerSign.h"
 #include "logview/LogView.h"
+#include "ui/AppendBatch.h"
+#include "ui/CQuorvelDlg.h"
+#include "ui/ScanProgress.h"
 
 namespace {
 

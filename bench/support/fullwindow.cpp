@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "logview/LogView.h"
 #include "support/benchsession.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/LogView.h"
 
 std::unique_ptr<CQuorvelDlg> FullWindow() {
     auto dlg = std::make_unique<CQuorvelDlg>(BenchStore());

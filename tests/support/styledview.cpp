@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "ui/ColorRef.h"
 #include "logview/LogModel.h"
 #include "logview/LogView.h"
+#include "ui/ColorRef.h"
 
 void SetKeywords(SETTINGS_DATA& setting, const QByteArrayList& keywords) {
     std::memset(setting.szKeyword, 0, sizeof setting.szKeyword);

@@ -7,11 +7,11 @@
 
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
+#include "logview/LogModel.h"
+#include "logview/LogView.h"
 #include "settings/CSettings.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
-#include "logview/LogModel.h"
-#include "logview/LogView.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
