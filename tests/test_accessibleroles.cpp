@@ -79,8 +79,7 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("a line\n");
     file.close();
-    m_dlg->m_strLogPath = log.toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    QVERIFY(m_dlg->OpenLogAt(log.toStdString()));
     QCOMPARE(accessible->text(QAccessible::Name), log);
 }
 

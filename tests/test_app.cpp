@@ -134,7 +134,7 @@ class ShowWatcher : public QObject {
 void MoveMainWindow() {
     CQuorvelDlg* window = CQuorvelApp::Instance()->m_pMainWnd;
     window->move(111, 99);
-    QTRY_COMPARE(window->m_setting.nLeft, 111);
+    QTRY_COMPARE(window->Setting().nLeft, 111);
 }
 
 bool SavedMovedWindow(const QString& settings) {
@@ -349,8 +349,7 @@ void TestApp::terminationWhileAReadHangs() {
     QVERIFY(app->InitInstance());
     MoveMainWindow();
     CQuorvelDlg* window = app->m_pMainWnd;
-    window->m_strLogPath = hung.Path();
-    QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(window->OpenLogAt(hung.Path()));
     QTRY_COMPARE(window->m_pLogView->LineText(0), QStringLiteral("[00001] line 1"));
     hung.SetReads(HungFile::Reads::Hang);
     hung.SetContent("line 1\nline 2\n");

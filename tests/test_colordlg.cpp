@@ -1061,7 +1061,7 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     stored.nRight = 3;
     stored.nBottom = 4;
     fixture.SetRecord(stored);
-    const SETTINGS_DATA before = window->m_setting;
+    const SETTINGS_DATA before = window->Setting();
 
     WhileModal([](CColorDlg* dialog) {
         Control<QLineEdit>(dialog, ids::kFontSizeEdit)->setText("17");
@@ -1076,7 +1076,7 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     expected.nTop = before.nTop;
     expected.nRight = before.nRight;
     expected.nBottom = before.nBottom;
-    QVERIFY(SameRecord(window->m_setting, expected));
+    QVERIFY(SameRecord(window->Setting(), expected));
 
     const QImage view = window->m_pLogView->viewport()->grab().toImage();
     QCOMPARE(view.pixelColor(view.width() - 2, view.height() - 2), Rgb(kYellow));
@@ -1088,7 +1088,7 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     const SETTINGS_DATA storedBefore = fixture.Store()->GetData();
-    const SETTINGS_DATA windowBefore = window->m_setting;
+    const SETTINGS_DATA windowBefore = window->Setting();
     BoxCatcher catcher;
     ColorPicker picker(kMagenta);
     WhileModal([](CColorDlg* dialog) {
@@ -1102,7 +1102,7 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, kLineMessage);
     QVERIFY(SameRecord(fixture.Store()->GetData(), storedBefore));
-    QVERIFY(SameRecord(window->m_setting, windowBefore));
+    QVERIFY(SameRecord(window->Setting(), windowBefore));
 }
 
 void TestColorDlg::textsFitOnOneLine() {

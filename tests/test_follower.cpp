@@ -145,6 +145,8 @@ class TestFollower : public QObject {
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
     std::unique_ptr<LogReader> m_reader;
+    // The settings the reader reads with; the window's own where it opens the log itself.
+    SETTINGS_DATA m_readerSetting{};
     QString m_path;
 };
 
@@ -152,7 +154,9 @@ void TestFollower::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
-    m_dlg->m_setting.bFilter = 0;
+    m_readerSetting = m_dlg->Setting();
+    m_readerSetting.bFilter = 0;
+    m_dlg->TakeSettings(m_readerSetting);
     m_path = m_store->FilePath("app.log");
 }
 
@@ -163,15 +167,15 @@ void TestFollower::cleanup() {
 }
 
 void TestFollower::Open(std::uint32_t tailLines) {
-    m_dlg->m_setting.nTailLines = tailLines;
-    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, tailLines);
+    m_readerSetting.nTailLines = tailLines;
+    m_reader = ReaderAtTail(m_path, m_readerSetting, tailLines);
     QVERIFY(m_reader);
     Ticks(1);
 }
 
 void TestFollower::Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-        m_reader->SetSettings(m_dlg->m_setting);
+        m_reader->SetSettings(m_readerSetting);
         TickInto(m_dlg.get(), *m_reader);
     }
 }
@@ -237,8 +241,8 @@ void TestFollower::moreRowsInATickThanTheViewKeeps() {
 void TestFollower::filteredLinesTakeNumbers() {
     Rewrite(m_path, "");
     Open(100);
-    m_dlg->m_setting.bFilter = 1;
-    std::strcpy(m_dlg->m_setting.szKeyword[0], "hit");
+    m_readerSetting.bFilter = 1;
+    std::strcpy(m_readerSetting.szKeyword[0], "hit");
     QByteArray bytes;
     for (int i = 1; i <= 30; ++i) {
         bytes += (i % 3 == 0 ? "hit " : "miss ") + QByteArray::number(i) + "\n";
@@ -311,8 +315,8 @@ void TestFollower::lineShapes() {
     QFETCH(QStringList, shown);
     Rewrite(m_path, "");
     Open(100);
-    m_dlg->m_setting.bFilter = keyword.isEmpty() ? 0 : 1;
-    std::strcpy(m_dlg->m_setting.szKeyword[0], keyword.constData());
+    m_readerSetting.bFilter = keyword.isEmpty() ? 0 : 1;
+    std::strcpy(m_readerSetting.szKeyword[0], keyword.constData());
     for (const QByteArray& bytes : writes) {
         Append(m_path, bytes);
         Ticks(2);
@@ -374,7 +378,7 @@ void TestFollower::filterDecidesPerLine() {
     QFETCH(QList<QStringList>, runs);
     Rewrite(m_path, "");
     Open(100);
-    SetStyle(m_dlg->m_setting, !keywords.isEmpty(), keywords);
+    SetStyle(m_readerSetting, !keywords.isEmpty(), keywords);
     const QString folder = m_store->FilePath("writer");
     QVERIFY(QDir().mkdir(folder));
     for (qsizetype i = 0; i < writes.size(); ++i) {
@@ -402,7 +406,7 @@ void TestFollower::longHeldLinesInOneTick() {
     // Lines of three pieces each, held until their keyword shows: all in one tick.
     Rewrite(m_path, "");
     Open(100);
-    SetStyle(m_dlg->m_setting, true, {"ERROR"});
+    SetStyle(m_readerSetting, true, {"ERROR"});
     QByteArray bytes;
     for (int i = 1; i <= 15; ++i) {
         bytes += QByteArray(20000, 'x') + " ERROR " + QByteArray::number(i) + "\n";
@@ -663,7 +667,7 @@ void TestFollower::notices() {
     QFETCH(QString, change);
     QFETCH(bool, filter);
     QFETCH(QStringList, rows);
-    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    SetStyle(m_readerSetting, filter, {"KEY"});
     Rewrite(m_path, "KEY old 1\nother\nKEY old 3\n");
     Open(100);
     const QString copy = m_store->FilePath("app.log.1");
@@ -759,9 +763,9 @@ void TestFollower::splitCharactersDecodedWhole() {
     QFETCH(bool, filter);
     const text::CodePage codePage(codeset.toStdString());
     const QByteArray bytes = codePage.FromUnicode(character);
-    SetStyle(m_dlg->m_setting, filter, {"a"});
+    SetStyle(m_readerSetting, filter, {"a"});
     Rewrite(m_path, "");
-    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, 100, codePage);
+    m_reader = ReaderAtTail(m_path, m_readerSetting, 100, codePage);
     QVERIFY(m_reader);
     // A line "a<character>b", or with x before it, so that the character straddles byte 9190.
     const QByteArray before = split == "piece" ? "a" + QByteArray(9190 - 1 - at, 'x') : "a";
@@ -810,31 +814,30 @@ void TestFollower::notARegularFile() {
     }
 
     m_dlg->setWindowTitle(QStringLiteral("before"));
-    m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
-    int result = -1;
+    bool result = true;
     BoxCatcher catcher;
-    result = m_dlg->OpenLog();
+    result = m_dlg->OpenLogAt(QFile::encodeName(path).toStdString());
     if (socketDescriptor >= 0) {
         ::close(socketDescriptor);
     }
 
-    QCOMPARE(result, 0);
+    QVERIFY(!result);
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("LogFile Open Error"));
     QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
-    QVERIFY(m_dlg->m_strLogPath.empty());
-    QVERIFY(!m_dlg->m_follower.IsOpen());
-    QCOMPARE(m_dlg->m_nTimerId, 0);
+    QVERIFY(m_dlg->LogPath().empty());
+    QVERIFY(!m_dlg->LogOpen());
+    QVERIFY(!m_dlg->Following());
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("before"));
 }
 
 void TestFollower::writerProcess() {
     Rewrite(m_path, "");
-    m_dlg->m_setting.nTailLines = 100;
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    m_readerSetting.nTailLines = 100;
+    m_dlg->TakeSettings(m_readerSetting);
+    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
 
     // A separate writer: lines one write at a time, a pause, then half a line that it
     // finishes only once the test has seen the first half, so that a tick falls between.
@@ -873,8 +876,7 @@ void TestFollower::ticksWhileModalDialogOpen() {
     Rewrite(m_path, "");
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
 
     // Lines written while a modal dialog of the window runs its own loop still appear.
     QDialog modal(m_dlg.get());
@@ -922,11 +924,11 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
 // The title shows the path at once; the timer and the lines wait until the tail is found.
 void TestFollower::linesWaitForTheTail() {
     WriteSparseLog(m_path, qint64{256} << 20, "\n" + Lines("line", 1, 5));
-    m_dlg->m_setting.nTailLines = 3;
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    m_readerSetting.nTailLines = 3;
+    m_dlg->TakeSettings(m_readerSetting);
+    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
     QCOMPARE(m_dlg->windowTitle(), m_path);
-    QVERIFY(!m_dlg->m_follower.Following());
+    QVERIFY(!m_dlg->Following());
     QVERIFY(View().isEmpty());
     QVERIFY(WaitForTail(m_dlg.get()));
     // Past their numbers, which count the pieces of the long line of zeros.
@@ -950,10 +952,10 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
     WriteSparseLog(m_path, qint64{256} << 20, Lines("old", 1, 500));
     const QString other = m_store->FilePath("other.log");
     Write(other, Lines("new", 1, 2), QIODevice::WriteOnly);
-    m_dlg->m_setting.nTailLines = 100;
+    m_readerSetting.nTailLines = 100;
+    m_dlg->TakeSettings(m_readerSetting);
     for (const int wait : {0, 1, 2, 5, 20}) {
-        m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-        QCOMPARE(m_dlg->OpenLog(), 1);
+        QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
         QTest::qWait(wait);
         if (how == "closed") {
             m_dlg->CloseLog();
@@ -968,9 +970,9 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
             QVERIFY(m_dlg->Create());
         }
         QTest::qWait(50);
-        QVERIFY(!m_dlg->m_follower.Following());
+        QVERIFY(!m_dlg->Following());
         QVERIFY(View().isEmpty());
-        QVERIFY(!m_dlg->m_follower.IsOpen());
+        QVERIFY(!m_dlg->LogOpen());
     }
 }
 

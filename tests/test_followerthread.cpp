@@ -97,7 +97,9 @@ void TestFollowerThread::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
-    m_dlg->m_setting.bFilter = 0;
+    SETTINGS_DATA setting = m_dlg->Setting();
+    setting.bFilter = 0;
+    m_dlg->TakeSettings(setting);
     m_path = m_store->FilePath("app.log");
     QFile(m_path).open(QIODevice::WriteOnly);
 }
@@ -108,8 +110,7 @@ void TestFollowerThread::cleanup() {
 }
 
 bool TestFollowerThread::Follow(const QString& path) {
-    m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
-    return m_dlg->OpenLog() == 1 && WaitForTail(m_dlg.get());
+    return m_dlg->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(m_dlg.get());
 }
 
 void TestFollowerThread::fastWriterIsShownWhole() {
@@ -134,7 +135,9 @@ void TestFollowerThread::largeTailAppearsWhole() {
         file.write("line " + QByteArray::number(i) + "\n");
     }
     file.close();
-    m_dlg->m_setting.nTailLines = 10000;
+    SETTINGS_DATA setting = m_dlg->Setting();
+    setting.nTailLines = 10000;
+    m_dlg->TakeSettings(setting);
     QVERIFY(Follow(m_path));
     QTRY_COMPARE(View().size(), 10000);
     QCOMPARE(View().first(), QStringLiteral("[02001] line 2001"));
@@ -187,8 +190,9 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
     }
 
     // The filter, with keyword "7", for the lines read from now on.
-    SetStyle(m_dlg->m_setting, true, {"7"});
-    m_dlg->m_follower.SetSettings(m_dlg->m_setting);
+    SETTINGS_DATA setting = m_dlg->Setting();
+    SetStyle(setting, true, {"7"});
+    m_dlg->TakeSettings(setting);
     QTRY_VERIFY(Runs(m_dlg->m_pLogView).join('\n').contains(QStringLiteral("K:7")));
     m_dlg->OnClear();
     QTRY_VERIFY(View().size() >= 5);
@@ -265,7 +269,7 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
 
     for (int opening = 0; opening < 2; ++opening) {
         m_dlg->OnDropFiles({QFile::encodeName(hungPath).toStdString()});
-        QVERIFY(m_dlg->m_follower.IsOpen());
+        QVERIFY(m_dlg->LogOpen());
         QCOMPARE(FollowerThreads(), 1);
     }
     m_dlg->CloseLog();
@@ -285,7 +289,9 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     QFETCH(bool, filter);
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
-    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    SETTINGS_DATA setting = m_dlg->Setting();
+    SetStyle(setting, filter, {"KEY"});
+    m_dlg->TakeSettings(setting);
     hung->SetContent("KEY 1\n");
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     QTRY_COMPARE(View().size(), 1);

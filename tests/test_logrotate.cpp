@@ -58,10 +58,11 @@ void TestLogrotate::copyTruncateLosesNoLine() {
 
     CQuorvelDlg dlg(store.Store());
     QVERIFY(dlg.Create());
-    dlg.m_setting.bFilter = 0;
-    dlg.m_setting.nTailLines = 100;
-    dlg.m_strLogPath = QFile::encodeName(log).toStdString();
-    QCOMPARE(dlg.OpenLog(), 1);
+    SETTINGS_DATA setting = dlg.Setting();
+    setting.bFilter = 0;
+    setting.nTailLines = 100;
+    dlg.TakeSettings(setting);
+    QVERIFY(dlg.OpenLogAt(QFile::encodeName(log).toStdString()));
     QVERIFY(WaitForTail(&dlg));
 
     QProcess writer;

@@ -130,7 +130,7 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QCOMPARE(window->m_pLogView->LineCount(), 1);
     QVERIFY(window->m_pLogView->horizontalScrollBar()->maximum() > 0);
     window->ClearView();
-    QVERIFY(!window->m_follower.IsOpen());
+    QVERIFY(!window->LogOpen());
     QVERIFY(window->m_bInitialized);
 }
 
@@ -184,7 +184,7 @@ void TestMainWindow::opensOnStoredRectangle() {
     QVERIFY(window);
     QVERIFY2(window->frameGeometry() != window->geometry(), "the platform gives a frame");
     QTRY_COMPARE(window->frameGeometry(), opened);
-    QCOMPARE(StoredRect(window->m_setting), opened);
+    QCOMPARE(StoredRect(window->Setting()), opened);
 }
 
 void TestMainWindow::moveAndResizeRecordOuterFrame() {
@@ -193,10 +193,10 @@ void TestMainWindow::moveAndResizeRecordOuterFrame() {
     QVERIFY(window);
     QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
     window->move(200, 150);
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(200, 150, 640, 480));
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(200, 150, 640, 480));
     QCOMPARE(window->frameGeometry(), QRect(200, 150, 640, 480));
     window->resize(window->size() + QSize(100, 50));
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(200, 150, 740, 530));
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(200, 150, 740, 530));
     QCOMPARE(window->frameGeometry(), QRect(200, 150, 740, 530));
     // The store learns the rectangle only when the window closes.
     QCOMPARE(StoredRect(fixture.Store()->GetData()), QRect(0, 0, 640, 480));
@@ -209,19 +209,19 @@ void TestMainWindow::cannotShrinkBelowMinimum() {
     QTRY_COMPARE(window->frameGeometry().size(), QSize(640, 480));
     window->resize(100, 100);
     QTRY_COMPARE(window->frameGeometry().size(), QSize(360, 270));
-    QCOMPARE(StoredRect(window->m_setting).size(), QSize(360, 270));
+    QCOMPARE(StoredRect(window->Setting()).size(), QSize(360, 270));
 }
 
 void TestMainWindow::minimisedWindowRecordsNothing() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(0, 0, 640, 480));
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(0, 0, 640, 480));
     window->showMinimized();
     QTRY_VERIFY(window->isMinimized());
     window->move(-32000, -32000);
     window->resize(160, 28);
-    QCOMPARE(StoredRect(window->m_setting), QRect(0, 0, 640, 480));
+    QCOMPARE(StoredRect(window->Setting()), QRect(0, 0, 640, 480));
 }
 
 void TestMainWindow::topmostTogglesAboveStateInPlace() {
@@ -314,16 +314,17 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    window->m_strLogPath = log.toStdString();
-    QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(window->OpenLogAt(log.toStdString()));
     QVERIFY(WaitForTail(window));
     window->move(70, 80);
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(70, 80, 640, 480));
-    window->m_setting.nTailLines = 77;
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(70, 80, 640, 480));
+    SETTINGS_DATA setting = window->Setting();
+    setting.nTailLines = 77;
+    window->TakeSettings(setting);
     QSignalSpy destroyed(window, &QObject::destroyed);
     window->close();
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->m_nTimerId, 0);
+    QVERIFY(!window->Following());
     // The store has the whole working copy at once; the object goes with the event loop.
     const SETTINGS_DATA stored = fixture.Store()->GetData();
     QCOMPARE(StoredRect(stored), QRect(70, 80, 640, 480));
@@ -339,14 +340,13 @@ void TestMainWindow::clearKeepsNumbering() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\nthree\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    window->m_strLogPath = log.toStdString();
-    QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(window->OpenLogAt(log.toStdString()));
     QVERIFY(WaitForTail(window));
     QTRY_COMPARE(window->m_pLogView->Text(),
                  QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
     Command(window, ids::kClear)->trigger();
     QVERIFY(window->m_pLogView->Text().isEmpty());
-    QVERIFY(window->m_follower.IsOpen());
+    QVERIFY(window->LogOpen());
     QFile file(log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("four\n");

@@ -71,8 +71,7 @@ void TestScanProgress::quickOpenShowsNoBar() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write("a\nb\n") > 0);
     file.close();
-    window.m_strLogPath = QFile::encodeName(path).toStdString();
-    QCOMPARE(window.OpenLog(), 1);
+    QVERIFY(window.OpenLogAt(QFile::encodeName(path).toStdString()));
     QVERIFY(WaitForTail(&window));
     auto* bar = window.findChild<ScanProgress*>(QStringLiteral("scanProgress"));
     QVERIFY(bar);

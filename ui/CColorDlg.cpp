@@ -410,14 +410,5 @@ void CQuorvelDlg::OnSetting() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    // The window stays where it is now, not where it stood when the store last heard of it.
-    SETTINGS_DATA stored = m_settings.GetData();
-    stored.nLeft = m_setting.nLeft;
-    stored.nTop = m_setting.nTop;
-    stored.nRight = m_setting.nRight;
-    stored.nBottom = m_setting.nBottom;
-    m_setting = stored;
-    m_follower.SetSettings(m_setting);
-    SetViewBackground(m_setting.crBack);
-    m_pReadingMode->End();
+    TakeSettings(m_settings.GetData());
 }

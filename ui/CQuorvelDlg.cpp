@@ -141,6 +141,18 @@ void CQuorvelDlg::OnCancel() {
 
 void CQuorvelDlg::OnClear() { ClearView(); }
 
+void CQuorvelDlg::TakeSettings(SETTINGS_DATA setting) {
+    // The window stays where it is now, not where it stood when the store last heard of it.
+    setting.nLeft = m_setting.nLeft;
+    setting.nTop = m_setting.nTop;
+    setting.nRight = m_setting.nRight;
+    setting.nBottom = m_setting.nBottom;
+    m_setting = setting;
+    m_follower.SetSettings(m_setting);
+    SetViewBackground(m_setting.crBack);
+    m_pReadingMode->End();
+}
+
 void CQuorvelDlg::OnTopmost() {
     if (!GetMenu()) {
         desktop::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
