@@ -16,6 +16,7 @@
 
 #include "desktop/messagebox.h"
 #include "support/modal.h"
+#include "support/steppedclock.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
@@ -137,13 +138,15 @@ class TestFollower : public QObject {
     // Reads the log at path from the given tail with a reader whose ticks are driven by hand,
     // into the window's view; the first tick comes with the tail, as with a follower's thread.
     void Open(std::uint32_t tailLines);
-    // Ticks of the reader, each under the window's settings as they are then.
+    // Ticks of the reader, each under m_readerSetting as it is then.
     void Ticks(int count);
     // The log's rows of the view, without notices.
     QStringList View() const { return LogRows(DisplayLines(m_dlg->m_pLogView)); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
+    // What the reader's waits are measured on; it moves only when the test steps it.
+    SteppedClock m_clock;
     std::unique_ptr<LogReader> m_reader;
     // The settings the reader reads with; the window's own where it opens the log itself.
     SETTINGS_DATA m_readerSetting{};
@@ -168,7 +171,7 @@ void TestFollower::cleanup() {
 
 void TestFollower::Open(std::uint32_t tailLines) {
     m_readerSetting.nTailLines = tailLines;
-    m_reader = ReaderAtTail(m_path, m_readerSetting, tailLines);
+    m_reader = ReaderAtTail(m_path, m_readerSetting, tailLines, text::CodePage::User(), m_clock);
     QVERIFY(m_reader);
     Ticks(1);
 }
@@ -601,7 +604,7 @@ void TestFollower::replaced() {
         Ticks(2);
         ++oldLinesLeft;
         QCOMPARE(View(), Shown("old", 1, 2 + oldLinesLeft, 1));
-        QTest::qWait(1100);
+        m_clock.Step(1100);
     }
     Ticks(3);
     QCOMPARE(View(), Shown("old", 1, 2 + oldLinesLeft, 1) + Shown("new", 1, 2, 1));
@@ -628,7 +631,7 @@ void TestFollower::missingPathTriedAgain() {
     Rewrite(m_path, Lines("b", 1, 1));
     Ticks(1);
     QCOMPARE(View(), Shown("a", 1, 2, 1));
-    QTest::qWait(1100);
+    m_clock.Step(1100);
     Ticks(1);
     QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
 }
@@ -765,7 +768,7 @@ void TestFollower::splitCharactersDecodedWhole() {
     const QByteArray bytes = codePage.FromUnicode(character);
     SetStyle(m_readerSetting, filter, {"a"});
     Rewrite(m_path, "");
-    m_reader = ReaderAtTail(m_path, m_readerSetting, 100, codePage);
+    m_reader = ReaderAtTail(m_path, m_readerSetting, 100, codePage, m_clock);
     QVERIFY(m_reader);
     // A line "a<character>b", or with x before it, so that the character straddles byte 9190.
     const QByteArray before = split == "piece" ? "a" + QByteArray(9190 - 1 - at, 'x') : "a";

@@ -76,14 +76,15 @@ bool WaitForTail(CQuorvelDlg* window) {
 }
 
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
-                                        std::uint32_t tailLines, const text::CodePage& codePage) {
+                                        std::uint32_t tailLines, const text::CodePage& codePage,
+                                        const Clock& clock) {
     const std::string name = QFile::encodeName(path).toStdString();
     std::unique_ptr<logfile::TextStream> stream = logfile::TextStream::Open(name);
     if (!stream) return nullptr;
     const logfile::TailScan scan = logfile::ScanTail(
         stream->Descriptor(), logfile::LineCount{tailLines}, logfile::ByteCount{9190});
     auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
-                                              std::size_t(LogModel::kMaxLines), codePage);
+                                              std::size_t(LogModel::kMaxLines), codePage, clock);
     reader->PlaceAtTail(scan);
     return reader;
 }
