@@ -197,7 +197,7 @@ void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
     QVERIFY(watcher.fileWasThere);
     QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-    QVERIFY(!window->GetMenu()->findChild<QAction*>(QStringLiteral("140"))->isChecked());
+    QVERIFY(!window->GetMenu()->findChild<QAction*>(QStringLiteral("topmostCommand"))->isChecked());
     window->close();
     QVERIFY(RunUntilEnd());
     QCOMPARE(app->ExitInstance(), 0);
@@ -434,7 +434,7 @@ void TestApp::terminationSignalWhileModalIsOpen() {
     });
     QTimer::singleShot(0, [app, ownDialog] {
         if (ownDialog) {
-            app->m_pMainWnd->findChild<QAction*>(QStringLiteral("130"))->trigger();
+            app->m_pMainWnd->findChild<QAction*>(QStringLiteral("openLogCommand"))->trigger();
         } else {
             desktop::ShowPlainMessage(QStringLiteral("open"), QStringLiteral("caption"));
         }

@@ -187,7 +187,7 @@ class PaintCounter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            const int id = watched->objectName().toInt();
+            const int id = watched->property(ids::kIdProperty).toInt();
             if (!painted.contains(id)) {
                 painted << id;
             }
@@ -334,7 +334,8 @@ class TestColorDlg : public QObject {
 void TestColorDlg::frame() {
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    QCOMPARE(dialog->objectName(), QStringLiteral("136"));
+    QCOMPARE(dialog->objectName(), QStringLiteral("settingsDialog"));
+    QCOMPARE(dialog->property(ids::kIdProperty).toInt(), ids::kSettingsDialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
     const QFontMetrics metrics(dialog->font());
     QVERIFY(CharWidth(dialog.get()) >= LetterWidth(metrics));
@@ -352,7 +353,7 @@ void TestColorDlg::frame() {
     // OK is the default button while no other button has the focus.
     FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kTailLinesEdit));
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        QCOMPARE(button->isDefault(), button->objectName() == QStringLiteral("1"));
+        QCOMPARE(button->isDefault(), button->objectName() == QStringLiteral("okButton"));
     }
 }
 
@@ -399,9 +400,9 @@ void TestColorDlg::controls() {
     auto dialog = OpenDialog(fixture, Record(fixture));
     QWidget* control = nullptr;
     for (QWidget* candidate :
-         dialog->findChildren<QWidget*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly)) {
+         dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const auto* group = qobject_cast<QGroupBox*>(candidate);
-        if (!group || group->title() == text) {
+        if (candidate->property(ids::kIdProperty) == id && (!group || group->title() == text)) {
             control = candidate;
         }
     }
@@ -477,7 +478,7 @@ void TestColorDlg::tabOrderAndFocus() {
     QWidget* widget = first;
     do {
         if (widget->parentWidget() == dialog.get() && (widget->focusPolicy() & Qt::TabFocus)) {
-            order << widget->objectName().toInt();
+            order << widget->property(ids::kIdProperty).toInt();
         }
         widget = widget->nextInFocusChain();
     } while (widget != first);

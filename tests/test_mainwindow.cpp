@@ -64,7 +64,8 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
     QVERIFY(window);
     QMenuBar* bar = window->GetMenu();
     QVERIFY(bar);
-    QCOMPARE(bar->objectName(), QStringLiteral("129"));
+    QCOMPARE(bar->objectName(), QStringLiteral("mainMenu"));
+    QCOMPARE(bar->property(ids::kIdProperty).toInt(), ids::kMenu);
     // Every pop-up and item in order: "id text [grayed|check]", "-" for a separator.
     QStringList seen;
     for (QAction* popup : bar->actions()) {
@@ -74,7 +75,8 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
                 seen << QStringLiteral("-");
                 continue;
             }
-            QString row = item->objectName() + QLatin1Char(' ') + item->text();
+            QString row =
+                item->property(ids::kIdProperty).toString() + QLatin1Char(' ') + item->text();
             if (!item->isEnabled()) {
                 row += QStringLiteral(" [grayed]");
             }
@@ -107,7 +109,8 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QCOMPARE(window->objectName(), QStringLiteral("102"));
+    QCOMPARE(window->objectName(), QStringLiteral("mainWindow"));
+    QCOMPARE(window->property(ids::kIdProperty).toInt(), ids::kMainDialog);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QAccessible::queryAccessibleInterface(window->m_pLogView)->text(QAccessible::Name),
              QStringLiteral("ログ"));
@@ -120,7 +123,8 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     const QList<QSize> sizes = window->windowIcon().availableSizes();
     QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)),
              "the icon has its small and its large image");
-    QCOMPARE(window->m_pLogView->objectName(), QStringLiteral("1002"));
+    QCOMPARE(window->m_pLogView->objectName(), QStringLiteral("logView"));
+    QCOMPARE(window->m_pLogView->property(ids::kIdProperty).toInt(), ids::kLogView);
     // Read-only: typing changes nothing.
     QTest::keyClicks(window->m_pLogView, QStringLiteral("typed"));
     QTest::keyClick(window->m_pLogView, Qt::Key_Return);

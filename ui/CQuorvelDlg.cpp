@@ -61,7 +61,7 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent)
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_settings(settings) {
     InstallAccessibleRoles();
-    setObjectName(ids::ObjectName(ids::kMainDialog));
+    ids::Name(this, ids::kMainDialog);
     m_showRest.setSingleShot(true);
     m_showRest.setInterval(0);
     connect(&m_showRest, &QTimer::timeout, this, &CQuorvelDlg::ShowBatches);
@@ -90,7 +90,7 @@ bool CQuorvelDlg::Create() {
     });
 
     auto* view = new LogView(this);
-    view->setObjectName(ids::ObjectName(ids::kLogView));
+    ids::Name(view, ids::kLogView);
     view->setAccessibleName(QStringLiteral("ログ"));
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
