@@ -25,6 +25,7 @@
 #include "support/filesizelimit.h"
 #include "support/hungfile.h"
 #include "support/modal.h"
+#include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
 #include "tail/FollowerThread.h"
@@ -285,7 +286,7 @@ void TestApp::helpKey() {
     } else if (window == ids::kVersionDialog) {
         dialog = std::make_unique<CVersionDlg>(main);
     }
-    QWidget* target = main->m_pLogView;
+    QWidget* target = ViewOf(main);
     if (dialog) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -350,7 +351,7 @@ void TestApp::terminationWhileAReadHangs() {
     MoveMainWindow();
     CQuorvelDlg* window = app->m_pMainWnd;
     QVERIFY(window->OpenLogAt(hung.Path()));
-    QTRY_COMPARE(window->m_pLogView->LineText(0), QStringLiteral("[00001] line 1"));
+    QTRY_COMPARE(ViewOf(window)->LineText(0), QStringLiteral("[00001] line 1"));
     hung.SetReads(HungFile::Reads::Hang);
     hung.SetContent("line 1\nline 2\n");
     const int readsBefore = hung.ReadCount();

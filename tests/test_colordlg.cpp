@@ -1051,7 +1051,7 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     window->AppendText("shown before\n", TEXTSTYLE{10, 0, 0, 0});
-    const LogModel& shown = window->m_pLogView->Model();
+    const LogModel& shown = ViewOf(window)->Model();
     const LogRunStyle shownStyle = shown.Style(shown.Runs(0).front().style);
 
     // The store still holds the rectangle of the start; the window has moved since.
@@ -1079,7 +1079,7 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     expected.nBottom = before.nBottom;
     QVERIFY(SameRecord(window->Setting(), expected));
 
-    const QImage view = window->m_pLogView->viewport()->grab().toImage();
+    const QImage view = ViewOf(window)->viewport()->grab().toImage();
     QCOMPARE(view.pixelColor(view.width() - 2, view.height() - 2), Rgb(kYellow));
     QCOMPARE(shown.Style(shown.Runs(0).front().style), shownStyle);
 }

@@ -134,14 +134,14 @@ class TestFollower : public QObject {
 
   private:
     // The rows of the view, notices as "—— <text>" without their time.
-    QStringList Rows() const { return UntimedRows(DisplayLines(m_dlg->m_pLogView)); }
+    QStringList Rows() const { return UntimedRows(DisplayLines(ViewOf(m_dlg.get()))); }
     // Reads the log at path from the given tail with a reader whose ticks are driven by hand,
     // into the window's view; the first tick comes with the tail, as with a follower's thread.
     void Open(std::uint32_t tailLines);
     // Ticks of the reader, each under m_readerSetting as it is then.
     void Ticks(int count);
     // The log's rows of the view, without notices.
-    QStringList View() const { return LogRows(DisplayLines(m_dlg->m_pLogView)); }
+    QStringList View() const { return LogRows(DisplayLines(ViewOf(m_dlg.get()))); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
@@ -398,7 +398,7 @@ void TestFollower::filterDecidesPerLine() {
         const QString step = QString::number(i + 1);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/wrote-" + step), 60000);
         Ticks(2);
-        QCOMPARE(Runs(m_dlg->m_pLogView), runs[i]);
+        QCOMPARE(Runs(ViewOf(m_dlg.get())), runs[i]);
         Write(folder + "/go-" + step, "", QIODevice::WriteOnly);
     }
     QVERIFY(writer.waitForFinished(60000));
@@ -705,7 +705,7 @@ void TestFollower::notices() {
     Ticks(1);
     QCOMPARE(Rows().last(), QStringLiteral("[00002] KEY new 2"));
     // Notices are drawn in the muted style of the view, not in any line colour.
-    const LogModel& model = m_dlg->m_pLogView->Model();
+    const LogModel& model = ViewOf(m_dlg.get())->Model();
     for (qsizetype line = 0; line < model.LineCount(); ++line) {
         if (!model.LineText(line).startsWith(QStringLiteral("—— "))) continue;
         const std::vector<LogRun> runs = model.Runs(line);
@@ -725,7 +725,7 @@ void TestFollower::lostBytesAfterACut() {
     const qint64 delivered = 457 * 9190;  // the whole pieces of the first 4 MiB
     Rewrite(m_path, "new 1\n");
     Ticks(1);
-    QCOMPARE(NoticeRows(DisplayLines(m_dlg->m_pLogView)),
+    QCOMPARE(NoticeRows(DisplayLines(ViewOf(m_dlg.get()))),
              (QStringList{QStringLiteral("—— 切り詰め前の未読 %1 バイトは読めませんでした")
                               .arg((6 << 20) + 1 - delivered),
                           QStringLiteral("—— ログが切り詰められました。1 行目から表示します")}));
@@ -782,7 +782,7 @@ void TestFollower::splitCharactersDecodedWhole() {
     Ticks(1);
     const QString shown = "[00001] " + QString::fromLatin1(before) + character + "b";
     QCOMPARE(View(), QStringList{shown});
-    QVERIFY(!m_dlg->m_pLogView->Text().contains(QChar(0xFFFD)));
+    QVERIFY(!ViewOf(m_dlg.get())->Text().contains(QChar(0xFFFD)));
 }
 
 void TestFollower::notARegularFile_data() {
@@ -907,7 +907,7 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
     Rewrite(m_path, Lines("line", 1, 100));
     Open(100);
     QCOMPARE(View().size(), 100);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->SetSelection({0, 0}, {0, view->LineText(0).size()});
     view->verticalScrollBar()->setValue(0);
 

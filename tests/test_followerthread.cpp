@@ -86,7 +86,7 @@ class TestFollowerThread : public QObject {
     // The rows of the view, notices as "—— <text>" without their time.
     QStringList Rows() const { return UntimedRows(View()); }
     CornerSign* StallSign() const { return m_dlg->findChild<CornerSign*>("stallSign"); }
-    QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
+    QStringList View() const { return DisplayLines(ViewOf(m_dlg.get())); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
@@ -121,9 +121,9 @@ void TestFollowerThread::fastWriterIsShownWhole() {
     StartWriter(writer, m_path, "line", 5000);
     QVERIFY(writer.waitForFinished(60000));
     QTRY_COMPARE_WITH_TIMEOUT(View().size(), 5000, 30000);
-    QCOMPARE(ConsecutiveRows(m_dlg->m_pLogView, "line"), 5000);
+    QCOMPARE(ConsecutiveRows(ViewOf(m_dlg.get()), "line"), 5000);
     QCOMPARE(View().first(), QStringLiteral("[00001] line 1"));
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     QCOMPARE(view->CaretPosition(), (TextPosition{view->LineCount() - 1, 0}));
     QVERIFY(view->viewport()->rect().contains(view->CaretRect()));
 }
@@ -141,7 +141,7 @@ void TestFollowerThread::largeTailAppearsWhole() {
     QVERIFY(Follow(m_path));
     QTRY_COMPARE(View().size(), 10000);
     QCOMPARE(View().first(), QStringLiteral("[02001] line 2001"));
-    QCOMPARE(ConsecutiveRows(m_dlg->m_pLogView, "line"), 10000);
+    QCOMPARE(ConsecutiveRows(ViewOf(m_dlg.get()), "line"), 10000);
 }
 
 void TestFollowerThread::openCloseReopenAndDrop() {
@@ -150,7 +150,7 @@ void TestFollowerThread::openCloseReopenAndDrop() {
     for (int round = 0; round < 3; ++round) {
         QVERIFY(Follow(m_path));
         QTRY_VERIFY(View().size() >= 21);
-        QVERIFY(ConsecutiveRows(m_dlg->m_pLogView, "a") >= 20);
+        QVERIFY(ConsecutiveRows(ViewOf(m_dlg.get()), "a") >= 20);
         m_dlg->CloseLog();
         QVERIFY(View().isEmpty());
         // One thread for the file, however often it is opened again.
@@ -168,7 +168,7 @@ void TestFollowerThread::openCloseReopenAndDrop() {
     m_dlg->OnDropFiles({QFile::encodeName(other).toStdString()});
     QVERIFY(WaitForTail(m_dlg.get()));
     QTRY_VERIFY(View().size() >= 21);
-    QVERIFY(ConsecutiveRows(m_dlg->m_pLogView, "b") >= 20);
+    QVERIFY(ConsecutiveRows(ViewOf(m_dlg.get()), "b") >= 20);
     QTRY_COMPARE(FollowerThreads(), 1);
     writer.kill();
     otherWriter.kill();
@@ -185,7 +185,7 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
         m_dlg->OnClear();
         // Rows of a line whose start was cleared away start with its number too.
         QTRY_VERIFY(View().size() >= 6);
-        QVERIFY2(ConsecutiveRows(m_dlg->m_pLogView, "line") >= 5,
+        QVERIFY2(ConsecutiveRows(ViewOf(m_dlg.get()), "line") >= 5,
                  qPrintable(View().join('\n').left(400)));
     }
 
@@ -193,10 +193,10 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
     SETTINGS_DATA setting = m_dlg->Setting();
     SetStyle(setting, true, {"7"});
     m_dlg->TakeSettings(setting);
-    QTRY_VERIFY(Runs(m_dlg->m_pLogView).join('\n').contains(QStringLiteral("K:7")));
+    QTRY_VERIFY(Runs(ViewOf(m_dlg.get())).join('\n').contains(QStringLiteral("K:7")));
     m_dlg->OnClear();
     QTRY_VERIFY(View().size() >= 5);
-    for (const QString& row : Runs(m_dlg->m_pLogView)) {
+    for (const QString& row : Runs(ViewOf(m_dlg.get()))) {
         QVERIFY2(row.contains(QStringLiteral("|K:7")), qPrintable(row));
     }
     writer.kill();

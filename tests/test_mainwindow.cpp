@@ -112,7 +112,7 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QCOMPARE(window->objectName(), QStringLiteral("mainWindow"));
     QCOMPARE(window->property(ids::kIdProperty).toInt(), ids::kMainDialog);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(window->m_pLogView)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(ViewOf(window))->text(QAccessible::Name),
              QStringLiteral("ログ"));
     QCOMPARE(window->windowType(), Qt::Window);
     QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -123,16 +123,18 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     const QList<QSize> sizes = window->windowIcon().availableSizes();
     QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)),
              "the icon has its small and its large image");
-    QCOMPARE(window->m_pLogView->objectName(), QStringLiteral("logView"));
-    QCOMPARE(window->m_pLogView->property(ids::kIdProperty).toInt(), ids::kLogView);
+    const QList<LogView*> views = window->findChildren<LogView*>();
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(views[0]->objectName(), QStringLiteral("logView"));
+    QCOMPARE(views[0]->property(ids::kIdProperty).toInt(), ids::kLogView);
     // Read-only: typing changes nothing.
-    QTest::keyClicks(window->m_pLogView, QStringLiteral("typed"));
-    QTest::keyClick(window->m_pLogView, Qt::Key_Return);
-    QVERIFY(window->m_pLogView->Text().isEmpty());
+    QTest::keyClicks(ViewOf(window), QStringLiteral("typed"));
+    QTest::keyClick(ViewOf(window), Qt::Key_Return);
+    QVERIFY(ViewOf(window)->Text().isEmpty());
     // No wrapping: a line wider than the view stays one line and scrolls sideways.
-    window->m_pLogView->Append(QString(500, QLatin1Char('w')), LogRunStyle());
-    QCOMPARE(window->m_pLogView->LineCount(), 1);
-    QVERIFY(window->m_pLogView->horizontalScrollBar()->maximum() > 0);
+    ViewOf(window)->Append(QString(500, QLatin1Char('w')), LogRunStyle());
+    QCOMPARE(ViewOf(window)->LineCount(), 1);
+    QVERIFY(ViewOf(window)->horizontalScrollBar()->maximum() > 0);
     window->ClearView();
     QVERIFY(!window->LogOpen());
     QVERIFY(window->m_bInitialized);
@@ -146,7 +148,7 @@ void TestMainWindow::viewFillsClientAreaBelowMenu() {
         window->resize(size);
         const int menuBottom = window->GetMenu()->geometry().bottom() + 1;
         QCOMPARE(window->GetMenu()->geometry().top(), 0);
-        QCOMPARE(window->m_pLogView->geometry(),
+        QCOMPARE(ViewOf(window)->geometry(),
                  QRect(0, menuBottom, window->width(), window->height() - menuBottom));
     }
 }
@@ -303,7 +305,7 @@ void TestMainWindow::okEnterAndEscapeNeverClose() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     const SETTINGS_DATA before = fixture.Store()->GetData();
-    QTest::keyClick(onView ? static_cast<QWidget*>(window->m_pLogView) : window,
+    QTest::keyClick(onView ? static_cast<QWidget*>(ViewOf(window)) : window,
                     static_cast<Qt::Key>(key));
     window->OnOK();
     RunDeferredDeletes();
@@ -346,16 +348,16 @@ void TestMainWindow::clearKeepsNumbering() {
     QVERIFY(window);
     QVERIFY(window->OpenLogAt(log.toStdString()));
     QVERIFY(WaitForTail(window));
-    QTRY_COMPARE(window->m_pLogView->Text(),
+    QTRY_COMPARE(ViewOf(window)->Text(),
                  QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
     Command(window, ids::kClear)->trigger();
-    QVERIFY(window->m_pLogView->Text().isEmpty());
+    QVERIFY(ViewOf(window)->Text().isEmpty());
     QVERIFY(window->LogOpen());
     QFile file(log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("four\n");
     file.close();
-    QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00004] four\n"));
+    QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00004] four\n"));
 }
 
 // After every dialog and message box the main window is active again with the focus in the
@@ -393,7 +395,7 @@ void TestMainWindow::focusBackInTheViewAfterEveryDialog() {
     }
     QVERIFY(closed);
     QTRY_VERIFY(window->isActiveWindow());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->m_pLogView));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ViewOf(window)));
 }
 
 QUORVEL_TEST_MAIN(TestMainWindow)

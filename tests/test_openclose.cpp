@@ -142,8 +142,8 @@ void TestOpenClose::dropFollowsOneLogFile() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QVERIFY(Follow(window, current));
-    QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] old 1\n[00002] old 2\n"));
-    const QString shownBefore = window->m_pLogView->Text();
+    QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00001] old 1\n[00002] old 2\n"));
+    const QString shownBefore = ViewOf(window)->Text();
 
     QList<QUrl> urls;
     for (const QString& item : items) {
@@ -168,23 +168,23 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QVERIFY(window->LogOpen());
         QCOMPARE(window->windowTitle(), path);
         QVERIFY(WaitForTail(window));
-        QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
+        QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
         // The old log is closed; the new path failed to open: No log.
         QVERIFY(!window->LogOpen());
         QVERIFY(window->LogPath().empty());
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
         QVERIFY(!window->Following());
-        QVERIFY(window->m_pLogView->Text().isEmpty());
+        QVERIFY(ViewOf(window)->Text().isEmpty());
     } else {
         // Refused: the followed log goes on as before.
         QCOMPARE(QString::fromStdString(window->LogPath()), current);
         QVERIFY(window->LogOpen());
         QCOMPARE(window->windowTitle(), current);
-        QCOMPARE(window->m_pLogView->Text(), shownBefore);
+        QCOMPARE(ViewOf(window)->Text(), shownBefore);
         QVERIFY(
             !fixture.WriteFile(QStringLiteral("current.log"), "old 1\nold 2\nold 3\n").isEmpty());
-        QTRY_COMPARE(window->m_pLogView->Text(), shownBefore + QStringLiteral("[00003] old 3\n"));
+        QTRY_COMPARE(ViewOf(window)->Text(), shownBefore + QStringLiteral("[00003] old 3\n"));
     }
 }
 
@@ -364,9 +364,9 @@ void TestOpenClose::closeLogResetsWindow() {
     QVERIFY(window);
     if (following) {
         QVERIFY(Follow(window, log));
-        QTRY_VERIFY(!window->m_pLogView->Text().isEmpty());
+        QTRY_VERIFY(!ViewOf(window)->Text().isEmpty());
     } else {
-        window->m_pLogView->Append(u"left over", LogRunStyle());
+        ViewOf(window)->Append(u"left over", LogRunStyle());
         window->setWindowTitle(QStringLiteral("left over"));
     }
     BoxCatcher catcher;
@@ -374,7 +374,7 @@ void TestOpenClose::closeLogResetsWindow() {
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(!window->LogOpen());
     QVERIFY(!window->Following());
-    QVERIFY(window->m_pLogView->Text().isEmpty());
+    QVERIFY(ViewOf(window)->Text().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QString::fromStdString(window->LogPath()), following ? log : QString());
     QVERIFY(window->isVisible());

@@ -144,7 +144,7 @@ void TestReading::init() {
     QVERIFY(m_window);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    m_view = m_window->m_pLogView;
+    m_view = ViewOf(m_window);
     m_sign = m_view->findChild<PauseSign*>();
     m_bar = m_window->findChild<FindBar*>();
     QVERIFY(m_sign);

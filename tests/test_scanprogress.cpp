@@ -77,7 +77,7 @@ void TestScanProgress::quickOpenShowsNoBar() {
     QVERIFY(bar);
     QTest::qWait(700);
     QVERIFY(!bar->isVisible());
-    QCOMPARE(DisplayLines(window.m_pLogView), QStringList({"[00001] a", "[00002] b"}));
+    QCOMPARE(DisplayLines(ViewOf(&window)), QStringList({"[00001] a", "[00002] b"}));
 }
 
 QUORVEL_TEST_MAIN(TestScanProgress)

@@ -161,12 +161,12 @@ void TestSoak::followsAWriterThroughRotations() {
         // Every line written is complete, so the follower must also have ended its display
         // line (the line feed behind a CR that was the last byte read comes a tick later).
         QDeadlineTimer deadline(30000);
-        QStringList shown = LogRows(DisplayLines(dlg.m_pLogView));
-        while ((shown != expected || LastRowOpen(dlg.m_pLogView)) && !deadline.hasExpired()) {
+        QStringList shown = LogRows(DisplayLines(ViewOf(&dlg)));
+        while ((shown != expected || LastRowOpen(ViewOf(&dlg))) && !deadline.hasExpired()) {
             QTest::qWait(20);
-            shown = LogRows(DisplayLines(dlg.m_pLogView));
+            shown = LogRows(DisplayLines(ViewOf(&dlg)));
         }
-        if (shown != expected || LastRowOpen(dlg.m_pLogView)) {
+        if (shown != expected || LastRowOpen(ViewOf(&dlg))) {
             mismatches += Differing(shown, expected);
             if (firstMismatch.isEmpty()) {
                 for (qsizetype i = 0;; ++i) {

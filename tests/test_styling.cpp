@@ -159,8 +159,8 @@ void TestStyling::shownLines() {
         ReaderAtTail(m_path, m_readerSetting, std::uint32_t(lines.size()));
     QVERIFY(reader);
     TickInto(m_dlg.get(), *reader);
-    QCOMPARE(Runs(m_dlg->m_pLogView), shown);
-    VerifySizeAndBackground(m_dlg->m_pLogView, kFontSize, kBackColor);
+    QCOMPARE(Runs(ViewOf(m_dlg.get())), shown);
+    VerifySizeAndBackground(ViewOf(m_dlg.get()), kFontSize, kBackColor);
 }
 
 void TestStyling::settingsApplyFromNextLine() {
@@ -174,7 +174,8 @@ void TestStyling::settingsApplyFromNextLine() {
     reader->SetSettings(m_readerSetting);
     Write(m_path, "ERR 2\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
-    QCOMPARE(Runs(m_dlg->m_pLogView), (QStringList{"L:[00001] |K:ERR|T: 1", "L:[00002] |T:ERR 2"}));
+    QCOMPARE(Runs(ViewOf(m_dlg.get())),
+             (QStringList{"L:[00001] |K:ERR|T: 1", "L:[00002] |T:ERR 2"}));
 }
 
 void TestStyling::fontSizeBelowOnePoint_data() {
@@ -198,7 +199,7 @@ void TestStyling::fontSizeBelowOnePoint() {
     TickInto(m_dlg.get(), *reader);
 
     QCOMPARE(m_dlg->Setting().nFontSize, stored);
-    const LogModel& model = m_dlg->m_pLogView->Model();
+    const LogModel& model = ViewOf(m_dlg.get())->Model();
     QCOMPARE(model.LineText(1), QStringLiteral("[00002] small"));
     const std::vector<LogRun> runs = model.Runs(1);
     for (const LogRun& run : runs) {

@@ -10,6 +10,7 @@
 #include "settings/CSettings.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ResourceIds.h"
 #include "ui/widgets/LogModel.h"
 #include "ui/widgets/LogView.h"
 
@@ -26,6 +27,10 @@ StoreInTempDir::~StoreInTempDir() {
 QString StoreInTempDir::FolderPath() const { return m_dir.path(); }
 
 QString StoreInTempDir::FilePath(const QString& name) const { return m_dir.filePath(name); }
+
+LogView* ViewOf(const QWidget* window) {
+    return window->findChild<LogView*>(ids::ObjectName(ids::kLogView));
+}
 
 QStringList DisplayLines(const LogView* view) {
     QStringList lines;

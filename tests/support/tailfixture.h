@@ -11,6 +11,7 @@
 #include "text/codepage.h"
 
 class CQuorvelDlg;
+class QWidget;
 class CSettings;
 class LogView;
 class LogReader;
@@ -34,6 +35,9 @@ class StoreInTempDir {
     QTemporaryDir m_dir;
     std::unique_ptr<CSettings> m_pStore;
 };
+
+// The log view of window, found by its name.
+LogView* ViewOf(const QWidget* window);
 
 // The view's text, one string per display line; the empty line behind a final line feed is
 // left out.
