@@ -106,7 +106,7 @@ void TestAccessibleRoles::onlyTheFocusedWidgetReportsFocus() {
         QCOMPARE(ReportingFocus(m_dlg.get()), QList<QWidget*>{ViewOf(m_dlg.get())});
     } else if (where == QLatin1String("find")) {
         QTest::keyClick(ViewOf(m_dlg.get()), Qt::Key_F, Qt::ControlModifier);
-        QLineEdit* field = m_dlg->m_pReadingMode->Bar()->Field();
+        auto* field = m_dlg->findChild<QLineEdit*>(QStringLiteral("findField"));
         QTRY_VERIFY(field->hasFocus());
         QCOMPARE(ReportingFocus(m_dlg.get()), QList<QWidget*>{field});
     } else {
@@ -126,7 +126,7 @@ void TestAccessibleRoles::onlyTheFocusedWidgetReportsFocus() {
 void TestAccessibleRoles::findFieldSaysWhenNothingIsFound() {
     ViewOf(m_dlg.get())->Append(u"[00001] a line\n", LogRunStyle());
     QTest::keyClick(ViewOf(m_dlg.get()), Qt::Key_F, Qt::ControlModifier);
-    QLineEdit* field = m_dlg->m_pReadingMode->Bar()->Field();
+    auto* field = m_dlg->findChild<QLineEdit*>(QStringLiteral("findField"));
     QTRY_VERIFY(field->hasFocus());
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("検索"));
