@@ -15,7 +15,10 @@ void BatchBuilder::Reserve(std::size_t count) {
     }
     const std::size_t capacity = std::max(2 * m_byteCapacity, m_byteCount + count);
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(bytes.get(), m_bytes.get(), m_byteCount);
+    // Before the first reservation there is nothing to copy, and no buffer to copy from.
+    if (m_byteCount > 0) {
+        std::memcpy(bytes.get(), m_bytes.get(), m_byteCount);
+    }
     m_bytes = std::move(bytes);
     m_byteCapacity = capacity;
 }
