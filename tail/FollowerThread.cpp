@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "logfile/tailscan.h"
+#include "tail/Clock.h"
 #include "tail/FileWorkers.h"
 #include "tail/LogReader.h"
 
@@ -16,11 +17,7 @@ namespace {
 constexpr std::chrono::milliseconds kTickPeriod{100};
 
 // Milliseconds on the steady clock, never 0.
-qint64 NowMs() {
-    return 1 + std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-                   .count();
-}
+qint64 NowMs() { return 1 + Clock::Steady().NowMs(); }
 
 }  // namespace
 

@@ -21,7 +21,7 @@ constexpr int kReadCount = 9191;
 constexpr std::size_t kTickByteLimit = std::size_t{4} << 20;
 // A writer goes on appending to a log renamed away until it reopens the path; the old file
 // is left once it has been this long without growing.
-constexpr qint64 kRotationQuietMs = 1000;
+constexpr std::int64_t kRotationQuietMs = 1000;
 
 // Line numbers wrap around like the 32-bit counter they are, never overflowing.
 std::int32_t Shown(logfile::LineNumber lineNumber) {
@@ -36,12 +36,13 @@ std::int32_t AfterLine(std::int32_t lineNumber) {
 
 LogReader::LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
                      const SETTINGS_DATA& setting, std::size_t keptRowCount,
-                     const text::CodePage& codePage)
+                     const text::CodePage& codePage, const Clock& clock)
     : m_pLogFile(std::move(stream)),
       m_strLogPath(std::move(path)),
       m_setting(setting),
       m_keptRowCount(keptRowCount),
       m_codePage(codePage),
+      m_clock(clock),
       m_decoder(codePage) {}
 
 LogReader::~LogReader() = default;
@@ -56,7 +57,7 @@ void LogReader::StartNumbering(const logfile::TailPosition& tail) {
     // piece that continues a line gets the number run like any other first piece.
     m_nLineNo = Shown(logfile::LineAfter(tail.lineFeedCount));
     StartLine();
-    m_oldFileQuiet.invalidate();
+    m_oldFileGrewMs.reset();
 }
 
 void LogReader::RestartNumbering() {
@@ -66,7 +67,7 @@ void LogReader::RestartNumbering() {
     EndDisplayLine();
     m_nLineNo = 1;
     StartLine();
-    m_oldFileQuiet.invalidate();
+    m_oldFileGrewMs.reset();
 }
 
 void LogReader::StartLine() {
@@ -79,15 +80,15 @@ void LogReader::StartLine() {
 FollowBatch LogReader::Tick() {
     switch (m_pLogFile->Check(m_strLogPath)) {
         case logfile::FileChange::Unchanged:
-            m_oldFileQuiet.invalidate();
+            m_oldFileGrewMs.reset();
             break;
         case logfile::FileChange::Truncated:
             StartAfterCut();
             break;
         case logfile::FileChange::Replaced:
             // Renamed away and made anew: the old file is read for as long as it grows.
-            if (!m_oldFileQuiet.isValid()) {
-                m_oldFileQuiet.start();
+            if (!m_oldFileGrewMs) {
+                m_oldFileGrewMs = m_clock.NowMs();
             }
             break;
         case logfile::FileChange::Missing:
@@ -106,8 +107,8 @@ FollowBatch LogReader::Tick() {
             }
             continue;
         }
-        if (m_oldFileQuiet.isValid()) {
-            m_oldFileQuiet.start();
+        if (m_oldFileGrewMs) {
+            m_oldFileGrewMs = m_clock.NowMs();
         }
         // Reading works again: said before what it reads.
         ReadResult(0);
@@ -255,8 +256,8 @@ void LogReader::OpenRow() {
 }
 
 bool LogReader::FollowReplacement() {
-    if (!m_oldFileQuiet.isValid() ||
-        (!m_oldFileQuiet.hasExpired(kRotationQuietMs) && !m_pLogFile->Removed())) {
+    if (!m_oldFileGrewMs ||
+        (m_clock.NowMs() - *m_oldFileGrewMs <= kRotationQuietMs && !m_pLogFile->Removed())) {
         return false;
     }
     std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_strLogPath);

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "logfile/textstream.h"
 #include "settings/SettingsData.h"
 #include "tail/BatchBuilder.h"
+#include "tail/Clock.h"
 #include "tail/FollowBatch.h"
 #include "tail/PhysicalLine.h"
 #include "text/linedecoder.h"
@@ -25,10 +26,12 @@
 class LogReader {
   public:
     // stream: the log opened at path. keptRowCount: how many rows the view keeps; of more in
-    // one tick only the last are made. codePage: how the log's bytes are read as text.
+    // one tick only the last are made. codePage: how the log's bytes are read as text. clock:
+    // what the second a renamed log must stay quiet is measured on; it must outlive the reader.
     LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
               const SETTINGS_DATA& setting, std::size_t keptRowCount,
-              const text::CodePage& codePage = text::CodePage::User());
+              const text::CodePage& codePage = text::CodePage::User(),
+              const Clock& clock = Clock::Steady());
     ~LogReader();
     LogReader(const LogReader&) = delete;
     LogReader& operator=(const LogReader&) = delete;
@@ -95,8 +98,10 @@ class LogReader {
     bool m_bHeldCut = false;    // m_strHeld reaches the limit of what is shown of a line
     bool m_bLineShown = false;  // the line being read is on display
     bool m_bDisplayLineOpen = false;  // the last row handed on has no line feed yet
-    QElapsedTimer m_oldFileQuiet;  // since the replaced file last grew; invalid when not replaced
+    // When the replaced file last grew (on m_clock); empty while the file is not replaced.
+    std::optional<std::int64_t> m_oldFileGrewMs;
     const text::CodePage& m_codePage;
+    const Clock& m_clock;
     BatchBuilder m_builder;
     text::LineDecoder m_decoder;
 };

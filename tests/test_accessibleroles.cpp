@@ -55,8 +55,8 @@ void TestAccessibleRoles::init() {
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
     m_dlg->activateWindow();
-    m_dlg->m_pLogView->setFocus();
-    QTRY_VERIFY(m_dlg->m_pLogView->hasFocus());
+    ViewOf(m_dlg.get())->setFocus();
+    QTRY_VERIFY(ViewOf(m_dlg.get())->hasFocus());
 }
 
 void TestAccessibleRoles::cleanup() {
@@ -70,7 +70,7 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
     QCOMPARE(accessible->role(), QAccessible::Window);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Quorvel"));
     // The view is still its child, for a screen reader that walks the window.
-    QVERIFY(accessible->indexOfChild(QAccessible::queryAccessibleInterface(m_dlg->m_pLogView)) >=
+    QVERIFY(accessible->indexOfChild(QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()))) >=
             0);
 
     // An open log names the window, and so the frame.
@@ -79,8 +79,7 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("a line\n");
     file.close();
-    m_dlg->m_strLogPath = log.toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    QVERIFY(m_dlg->OpenLogAt(log.toStdString()));
     QCOMPARE(accessible->text(QAccessible::Name), log);
 }
 
@@ -102,12 +101,12 @@ void TestAccessibleRoles::onlyTheFocusedWidgetReportsFocus_data() {
 
 void TestAccessibleRoles::onlyTheFocusedWidgetReportsFocus() {
     QFETCH(QString, where);
-    m_dlg->m_pLogView->Append(u"[00001] a line\n", LogRunStyle());
+    ViewOf(m_dlg.get())->Append(u"[00001] a line\n", LogRunStyle());
     if (where == QLatin1String("view")) {
-        QCOMPARE(ReportingFocus(m_dlg.get()), QList<QWidget*>{m_dlg->m_pLogView});
+        QCOMPARE(ReportingFocus(m_dlg.get()), QList<QWidget*>{ViewOf(m_dlg.get())});
     } else if (where == QLatin1String("find")) {
-        QTest::keyClick(m_dlg->m_pLogView, Qt::Key_F, Qt::ControlModifier);
-        QLineEdit* field = m_dlg->m_pReadingMode->Bar()->Field();
+        QTest::keyClick(ViewOf(m_dlg.get()), Qt::Key_F, Qt::ControlModifier);
+        auto* field = m_dlg->findChild<QLineEdit*>(QStringLiteral("findField"));
         QTRY_VERIFY(field->hasFocus());
         QCOMPARE(ReportingFocus(m_dlg.get()), QList<QWidget*>{field});
     } else {
@@ -125,9 +124,9 @@ void TestAccessibleRoles::onlyTheFocusedWidgetReportsFocus() {
 // Qt 6.4 has no invalid-entry state: the field's description says it instead, and goes with
 // the next change of the text.
 void TestAccessibleRoles::findFieldSaysWhenNothingIsFound() {
-    m_dlg->m_pLogView->Append(u"[00001] a line\n", LogRunStyle());
-    QTest::keyClick(m_dlg->m_pLogView, Qt::Key_F, Qt::ControlModifier);
-    QLineEdit* field = m_dlg->m_pReadingMode->Bar()->Field();
+    ViewOf(m_dlg.get())->Append(u"[00001] a line\n", LogRunStyle());
+    QTest::keyClick(ViewOf(m_dlg.get()), Qt::Key_F, Qt::ControlModifier);
+    auto* field = m_dlg->findChild<QLineEdit*>(QStringLiteral("findField"));
     QTRY_VERIFY(field->hasFocus());
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("検索"));
@@ -135,7 +134,7 @@ void TestAccessibleRoles::findFieldSaysWhenNothingIsFound() {
     const QString described = accessible->text(QAccessible::Description);
     QTest::keyClicks(field, QStringLiteral("line"));
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_VERIFY(m_dlg->m_pLogView->HasSelection());
+    QTRY_VERIFY(ViewOf(m_dlg.get())->HasSelection());
     QCOMPARE(accessible->text(QAccessible::Description), described);
     QTest::keyClicks(field, QStringLiteral("zzz"));
     QTest::keyClick(field, Qt::Key_Return);

@@ -26,6 +26,7 @@
 #include "support/filesizelimit.h"
 #include "support/hungfile.h"
 #include "support/modal.h"
+#include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
 #include "tail/FollowerThread.h"
@@ -134,7 +135,7 @@ class ShowWatcher : public QObject {
 void MoveMainWindow() {
     CQuorvelDlg* window = CQuorvelApp::Instance()->m_pMainWnd;
     window->move(111, 99);
-    QTRY_COMPARE(window->m_setting.nLeft, 111);
+    QTRY_COMPARE(window->Setting().nLeft, 111);
 }
 
 bool SavedMovedWindow(const QString& settings) {
@@ -197,7 +198,7 @@ void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
     QVERIFY(watcher.fileWasThere);
     QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-    QVERIFY(!window->GetMenu()->findChild<QAction*>(QStringLiteral("140"))->isChecked());
+    QVERIFY(!window->GetMenu()->findChild<QAction*>(QStringLiteral("topmostCommand"))->isChecked());
     window->close();
     QVERIFY(RunUntilEnd());
     QCOMPARE(app->ExitInstance(), 0);
@@ -285,7 +286,7 @@ void TestApp::helpKey() {
     } else if (window == ids::kVersionDialog) {
         dialog = std::make_unique<CVersionDlg>(main);
     }
-    QWidget* target = main->m_pLogView;
+    QWidget* target = ViewOf(main);
     if (dialog) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -349,9 +350,8 @@ void TestApp::terminationWhileAReadHangs() {
     QVERIFY(app->InitInstance());
     MoveMainWindow();
     CQuorvelDlg* window = app->m_pMainWnd;
-    window->m_strLogPath = hung.Path();
-    QCOMPARE(window->OpenLog(), 1);
-    QTRY_COMPARE(window->m_pLogView->LineText(0), QStringLiteral("[00001] line 1"));
+    QVERIFY(window->OpenLogAt(hung.Path()));
+    QTRY_COMPARE(ViewOf(window)->LineText(0), QStringLiteral("[00001] line 1"));
     hung.SetReads(HungFile::Reads::Hang);
     hung.SetContent("line 1\nline 2\n");
     const int readsBefore = hung.ReadCount();
@@ -435,7 +435,7 @@ void TestApp::terminationSignalWhileModalIsOpen() {
     });
     QTimer::singleShot(0, [app, ownDialog] {
         if (ownDialog) {
-            app->m_pMainWnd->findChild<QAction*>(QStringLiteral("130"))->trigger();
+            app->m_pMainWnd->findChild<QAction*>(QStringLiteral("openLogCommand"))->trigger();
         } else {
             desktop::ShowPlainMessage(QStringLiteral("open"), QStringLiteral("caption"));
         }

@@ -187,7 +187,7 @@ class PaintCounter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            const int id = watched->objectName().toInt();
+            const int id = watched->property(ids::kIdProperty).toInt();
             if (!painted.contains(id)) {
                 painted << id;
             }
@@ -334,7 +334,8 @@ class TestColorDlg : public QObject {
 void TestColorDlg::frame() {
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    QCOMPARE(dialog->objectName(), QStringLiteral("136"));
+    QCOMPARE(dialog->objectName(), QStringLiteral("settingsDialog"));
+    QCOMPARE(dialog->property(ids::kIdProperty).toInt(), ids::kSettingsDialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
     const QFontMetrics metrics(dialog->font());
     QVERIFY(CharWidth(dialog.get()) >= LetterWidth(metrics));
@@ -352,7 +353,7 @@ void TestColorDlg::frame() {
     // OK is the default button while no other button has the focus.
     FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kTailLinesEdit));
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        QCOMPARE(button->isDefault(), button->objectName() == QStringLiteral("1"));
+        QCOMPARE(button->isDefault(), button->objectName() == QStringLiteral("okButton"));
     }
 }
 
@@ -399,9 +400,9 @@ void TestColorDlg::controls() {
     auto dialog = OpenDialog(fixture, Record(fixture));
     QWidget* control = nullptr;
     for (QWidget* candidate :
-         dialog->findChildren<QWidget*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly)) {
+         dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const auto* group = qobject_cast<QGroupBox*>(candidate);
-        if (!group || group->title() == text) {
+        if (candidate->property(ids::kIdProperty) == id && (!group || group->title() == text)) {
             control = candidate;
         }
     }
@@ -477,7 +478,7 @@ void TestColorDlg::tabOrderAndFocus() {
     QWidget* widget = first;
     do {
         if (widget->parentWidget() == dialog.get() && (widget->focusPolicy() & Qt::TabFocus)) {
-            order << widget->objectName().toInt();
+            order << widget->property(ids::kIdProperty).toInt();
         }
         widget = widget->nextInFocusChain();
     } while (widget != first);
@@ -1050,7 +1051,7 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     window->AppendText("shown before\n", TEXTSTYLE{10, 0, 0, 0});
-    const LogModel& shown = window->m_pLogView->Model();
+    const LogModel& shown = ViewOf(window)->Model();
     const LogRunStyle shownStyle = shown.Style(shown.Runs(0).front().style);
 
     // The store still holds the rectangle of the start; the window has moved since.
@@ -1061,7 +1062,7 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     stored.nRight = 3;
     stored.nBottom = 4;
     fixture.SetRecord(stored);
-    const SETTINGS_DATA before = window->m_setting;
+    const SETTINGS_DATA before = window->Setting();
 
     WhileModal([](CColorDlg* dialog) {
         Control<QLineEdit>(dialog, ids::kFontSizeEdit)->setText("17");
@@ -1076,9 +1077,9 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     expected.nTop = before.nTop;
     expected.nRight = before.nRight;
     expected.nBottom = before.nBottom;
-    QVERIFY(SameRecord(window->m_setting, expected));
+    QVERIFY(SameRecord(window->Setting(), expected));
 
-    const QImage view = window->m_pLogView->viewport()->grab().toImage();
+    const QImage view = ViewOf(window)->viewport()->grab().toImage();
     QCOMPARE(view.pixelColor(view.width() - 2, view.height() - 2), Rgb(kYellow));
     QCOMPARE(shown.Style(shown.Runs(0).front().style), shownStyle);
 }
@@ -1088,7 +1089,7 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     const SETTINGS_DATA storedBefore = fixture.Store()->GetData();
-    const SETTINGS_DATA windowBefore = window->m_setting;
+    const SETTINGS_DATA windowBefore = window->Setting();
     BoxCatcher catcher;
     ColorPicker picker(kMagenta);
     WhileModal([](CColorDlg* dialog) {
@@ -1102,7 +1103,7 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, kLineMessage);
     QVERIFY(SameRecord(fixture.Store()->GetData(), storedBefore));
-    QVERIFY(SameRecord(window->m_setting, windowBefore));
+    QVERIFY(SameRecord(window->Setting(), windowBefore));
 }
 
 void TestColorDlg::textsFitOnOneLine() {

@@ -18,6 +18,7 @@
 #include "logview/LogView.h"
 #include "support/announcements.h"
 #include "support/modal.h"
+#include "support/steppedclock.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
@@ -134,18 +135,22 @@ class TestFollower : public QObject {
 
   private:
     // The rows of the view, notices as "—— <text>" without their time.
-    QStringList Rows() const { return UntimedRows(DisplayLines(m_dlg->m_pLogView)); }
+    QStringList Rows() const { return UntimedRows(DisplayLines(ViewOf(m_dlg.get()))); }
     // Reads the log at path from the given tail with a reader whose ticks are driven by hand,
     // into the window's view; the first tick comes with the tail, as with a follower's thread.
     void Open(std::uint32_t tailLines);
-    // Ticks of the reader, each under the window's settings as they are then.
+    // Ticks of the reader, each under m_readerSetting as it is then.
     void Ticks(int count);
     // The log's rows of the view, without notices.
-    QStringList View() const { return LogRows(DisplayLines(m_dlg->m_pLogView)); }
+    QStringList View() const { return LogRows(DisplayLines(ViewOf(m_dlg.get()))); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
+    // What the reader's waits are measured on; it moves only when the test steps it.
+    SteppedClock m_clock;
     std::unique_ptr<LogReader> m_reader;
+    // The settings the reader reads with; the window's own where it opens the log itself.
+    SETTINGS_DATA m_readerSetting{};
     QString m_path;
 };
 
@@ -153,7 +158,9 @@ void TestFollower::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
-    m_dlg->m_setting.bFilter = 0;
+    m_readerSetting = m_dlg->Setting();
+    m_readerSetting.bFilter = 0;
+    m_dlg->TakeSettings(m_readerSetting);
     m_path = m_store->FilePath("app.log");
 }
 
@@ -164,15 +171,15 @@ void TestFollower::cleanup() {
 }
 
 void TestFollower::Open(std::uint32_t tailLines) {
-    m_dlg->m_setting.nTailLines = tailLines;
-    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, tailLines);
+    m_readerSetting.nTailLines = tailLines;
+    m_reader = ReaderAtTail(m_path, m_readerSetting, tailLines, text::CodePage::User(), m_clock);
     QVERIFY(m_reader);
     Ticks(1);
 }
 
 void TestFollower::Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-        m_reader->SetSettings(m_dlg->m_setting);
+        m_reader->SetSettings(m_readerSetting);
         TickInto(m_dlg.get(), *m_reader);
     }
 }
@@ -238,8 +245,8 @@ void TestFollower::moreRowsInATickThanTheViewKeeps() {
 void TestFollower::filteredLinesTakeNumbers() {
     Rewrite(m_path, "");
     Open(100);
-    m_dlg->m_setting.bFilter = 1;
-    std::strcpy(m_dlg->m_setting.szKeyword[0], "hit");
+    m_readerSetting.bFilter = 1;
+    std::strcpy(m_readerSetting.szKeyword[0], "hit");
     QByteArray bytes;
     for (int i = 1; i <= 30; ++i) {
         bytes += (i % 3 == 0 ? "hit " : "miss ") + QByteArray::number(i) + "\n";
@@ -312,8 +319,8 @@ void TestFollower::lineShapes() {
     QFETCH(QStringList, shown);
     Rewrite(m_path, "");
     Open(100);
-    m_dlg->m_setting.bFilter = keyword.isEmpty() ? 0 : 1;
-    std::strcpy(m_dlg->m_setting.szKeyword[0], keyword.constData());
+    m_readerSetting.bFilter = keyword.isEmpty() ? 0 : 1;
+    std::strcpy(m_readerSetting.szKeyword[0], keyword.constData());
     for (const QByteArray& bytes : writes) {
         Append(m_path, bytes);
         Ticks(2);
@@ -375,7 +382,7 @@ void TestFollower::filterDecidesPerLine() {
     QFETCH(QList<QStringList>, runs);
     Rewrite(m_path, "");
     Open(100);
-    SetStyle(m_dlg->m_setting, !keywords.isEmpty(), keywords);
+    SetStyle(m_readerSetting, !keywords.isEmpty(), keywords);
     const QString folder = m_store->FilePath("writer");
     QVERIFY(QDir().mkdir(folder));
     for (qsizetype i = 0; i < writes.size(); ++i) {
@@ -392,7 +399,7 @@ void TestFollower::filterDecidesPerLine() {
         const QString step = QString::number(i + 1);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/wrote-" + step), 60000);
         Ticks(2);
-        QCOMPARE(Runs(m_dlg->m_pLogView), runs[i]);
+        QCOMPARE(Runs(ViewOf(m_dlg.get())), runs[i]);
         Write(folder + "/go-" + step, "", QIODevice::WriteOnly);
     }
     QVERIFY(writer.waitForFinished(60000));
@@ -403,7 +410,7 @@ void TestFollower::longHeldLinesInOneTick() {
     // Lines of three pieces each, held until their keyword shows: all in one tick.
     Rewrite(m_path, "");
     Open(100);
-    SetStyle(m_dlg->m_setting, true, {"ERROR"});
+    SetStyle(m_readerSetting, true, {"ERROR"});
     QByteArray bytes;
     for (int i = 1; i <= 15; ++i) {
         bytes += QByteArray(20000, 'x') + " ERROR " + QByteArray::number(i) + "\n";
@@ -598,7 +605,7 @@ void TestFollower::replaced() {
         Ticks(2);
         ++oldLinesLeft;
         QCOMPARE(View(), Shown("old", 1, 2 + oldLinesLeft, 1));
-        QTest::qWait(1100);
+        m_clock.Step(1100);
     }
     Ticks(3);
     QCOMPARE(View(), Shown("old", 1, 2 + oldLinesLeft, 1) + Shown("new", 1, 2, 1));
@@ -625,7 +632,7 @@ void TestFollower::missingPathTriedAgain() {
     Rewrite(m_path, Lines("b", 1, 1));
     Ticks(1);
     QCOMPARE(View(), Shown("a", 1, 2, 1));
-    QTest::qWait(1100);
+    m_clock.Step(1100);
     Ticks(1);
     QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
 }
@@ -664,7 +671,7 @@ void TestFollower::notices() {
     QFETCH(QString, change);
     QFETCH(bool, filter);
     QFETCH(QStringList, rows);
-    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    SetStyle(m_readerSetting, filter, {"KEY"});
     Rewrite(m_path, "KEY old 1\nother\nKEY old 3\n");
     Open(100);
     // A hidden window announces nothing: its notification cannot show.
@@ -702,7 +709,7 @@ void TestFollower::notices() {
     Ticks(1);
     QCOMPARE(Rows().last(), QStringLiteral("[00002] KEY new 2"));
     // Notices are drawn in the muted style of the view, not in any line colour.
-    const LogModel& model = m_dlg->m_pLogView->Model();
+    const LogModel& model = ViewOf(m_dlg.get())->Model();
     for (qsizetype line = 0; line < model.LineCount(); ++line) {
         if (!model.LineText(line).startsWith(QStringLiteral("—— "))) continue;
         const std::vector<LogRun> runs = model.Runs(line);
@@ -728,7 +735,7 @@ void TestFollower::lostBytesAfterACut() {
     const qint64 delivered = 457 * 9190;  // the whole pieces of the first 4 MiB
     Rewrite(m_path, "new 1\n");
     Ticks(1);
-    QCOMPARE(NoticeRows(DisplayLines(m_dlg->m_pLogView)),
+    QCOMPARE(NoticeRows(DisplayLines(ViewOf(m_dlg.get()))),
              (QStringList{QStringLiteral("—— 切り詰め前の未読 %1 バイトは読めませんでした")
                               .arg((6 << 20) + 1 - delivered),
                           QStringLiteral("—— ログが切り詰められました。1 行目から表示します")}));
@@ -769,9 +776,9 @@ void TestFollower::splitCharactersDecodedWhole() {
     QFETCH(bool, filter);
     const text::CodePage codePage(codeset.toStdString());
     const QByteArray bytes = codePage.FromUnicode(character);
-    SetStyle(m_dlg->m_setting, filter, {"a"});
+    SetStyle(m_readerSetting, filter, {"a"});
     Rewrite(m_path, "");
-    m_reader = ReaderAtTail(m_path, m_dlg->m_setting, 100, codePage);
+    m_reader = ReaderAtTail(m_path, m_readerSetting, 100, codePage, m_clock);
     QVERIFY(m_reader);
     // A line "a<character>b", or with x before it, so that the character straddles byte 9190.
     const QByteArray before = split == "piece" ? "a" + QByteArray(9190 - 1 - at, 'x') : "a";
@@ -785,7 +792,7 @@ void TestFollower::splitCharactersDecodedWhole() {
     Ticks(1);
     const QString shown = "[00001] " + QString::fromLatin1(before) + character + "b";
     QCOMPARE(View(), QStringList{shown});
-    QVERIFY(!m_dlg->m_pLogView->Text().contains(QChar(0xFFFD)));
+    QVERIFY(!ViewOf(m_dlg.get())->Text().contains(QChar(0xFFFD)));
 }
 
 void TestFollower::notARegularFile_data() {
@@ -820,31 +827,30 @@ void TestFollower::notARegularFile() {
     }
 
     m_dlg->setWindowTitle(QStringLiteral("before"));
-    m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
-    int result = -1;
+    bool result = true;
     BoxCatcher catcher;
-    result = m_dlg->OpenLog();
+    result = m_dlg->OpenLogAt(QFile::encodeName(path).toStdString());
     if (socketDescriptor >= 0) {
         ::close(socketDescriptor);
     }
 
-    QCOMPARE(result, 0);
+    QVERIFY(!result);
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("LogFile Open Error"));
     QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
-    QVERIFY(m_dlg->m_strLogPath.empty());
-    QVERIFY(!m_dlg->m_follower.IsOpen());
-    QCOMPARE(m_dlg->m_nTimerId, 0);
+    QVERIFY(m_dlg->LogPath().empty());
+    QVERIFY(!m_dlg->LogOpen());
+    QVERIFY(!m_dlg->Following());
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("before"));
 }
 
 void TestFollower::writerProcess() {
     Rewrite(m_path, "");
-    m_dlg->m_setting.nTailLines = 100;
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    m_readerSetting.nTailLines = 100;
+    m_dlg->TakeSettings(m_readerSetting);
+    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
 
     // A separate writer: lines one write at a time, a pause, then half a line that it
     // finishes only once the test has seen the first half, so that a tick falls between.
@@ -883,8 +889,7 @@ void TestFollower::ticksWhileModalDialogOpen() {
     Rewrite(m_path, "");
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
 
     // Lines written while a modal dialog of the window runs its own loop still appear.
     QDialog modal(m_dlg.get());
@@ -912,7 +917,7 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
     Rewrite(m_path, Lines("line", 1, 100));
     Open(100);
     QCOMPARE(View().size(), 100);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->SetSelection({0, 0}, {0, view->LineText(0).size()});
     view->verticalScrollBar()->setValue(0);
 
@@ -932,11 +937,11 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
 // The title shows the path at once; the timer and the lines wait until the tail is found.
 void TestFollower::linesWaitForTheTail() {
     WriteSparseLog(m_path, qint64{256} << 20, "\n" + Lines("line", 1, 5));
-    m_dlg->m_setting.nTailLines = 3;
-    m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-    QCOMPARE(m_dlg->OpenLog(), 1);
+    m_readerSetting.nTailLines = 3;
+    m_dlg->TakeSettings(m_readerSetting);
+    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
     QCOMPARE(m_dlg->windowTitle(), m_path);
-    QVERIFY(!m_dlg->m_follower.Following());
+    QVERIFY(!m_dlg->Following());
     QVERIFY(View().isEmpty());
     QVERIFY(WaitForTail(m_dlg.get()));
     // Past their numbers, which count the pieces of the long line of zeros.
@@ -960,10 +965,10 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
     WriteSparseLog(m_path, qint64{256} << 20, Lines("old", 1, 500));
     const QString other = m_store->FilePath("other.log");
     Write(other, Lines("new", 1, 2), QIODevice::WriteOnly);
-    m_dlg->m_setting.nTailLines = 100;
+    m_readerSetting.nTailLines = 100;
+    m_dlg->TakeSettings(m_readerSetting);
     for (const int wait : {0, 1, 2, 5, 20}) {
-        m_dlg->m_strLogPath = QFile::encodeName(m_path).toStdString();
-        QCOMPARE(m_dlg->OpenLog(), 1);
+        QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
         QTest::qWait(wait);
         if (how == "closed") {
             m_dlg->CloseLog();
@@ -978,9 +983,9 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
             QVERIFY(m_dlg->Create());
         }
         QTest::qWait(50);
-        QVERIFY(!m_dlg->m_follower.Following());
+        QVERIFY(!m_dlg->Following());
         QVERIFY(View().isEmpty());
-        QVERIFY(!m_dlg->m_follower.IsOpen());
+        QVERIFY(!m_dlg->LogOpen());
     }
 }
 

@@ -87,7 +87,7 @@ class TestFollowerThread : public QObject {
     // The rows of the view, notices as "—— <text>" without their time.
     QStringList Rows() const { return UntimedRows(View()); }
     CornerSign* StallSign() const { return m_dlg->findChild<CornerSign*>("stallSign"); }
-    QStringList View() const { return DisplayLines(m_dlg->m_pLogView); }
+    QStringList View() const { return DisplayLines(ViewOf(m_dlg.get())); }
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
@@ -98,7 +98,9 @@ void TestFollowerThread::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
-    m_dlg->m_setting.bFilter = 0;
+    SETTINGS_DATA setting = m_dlg->Setting();
+    setting.bFilter = 0;
+    m_dlg->TakeSettings(setting);
     m_path = m_store->FilePath("app.log");
     QFile(m_path).open(QIODevice::WriteOnly);
 }
@@ -109,8 +111,7 @@ void TestFollowerThread::cleanup() {
 }
 
 bool TestFollowerThread::Follow(const QString& path) {
-    m_dlg->m_strLogPath = QFile::encodeName(path).toStdString();
-    return m_dlg->OpenLog() == 1 && WaitForTail(m_dlg.get());
+    return m_dlg->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(m_dlg.get());
 }
 
 void TestFollowerThread::fastWriterIsShownWhole() {
@@ -121,9 +122,9 @@ void TestFollowerThread::fastWriterIsShownWhole() {
     StartWriter(writer, m_path, "line", 5000);
     QVERIFY(writer.waitForFinished(60000));
     QTRY_COMPARE_WITH_TIMEOUT(View().size(), 5000, 30000);
-    QCOMPARE(ConsecutiveRows(m_dlg->m_pLogView, "line"), 5000);
+    QCOMPARE(ConsecutiveRows(ViewOf(m_dlg.get()), "line"), 5000);
     QCOMPARE(View().first(), QStringLiteral("[00001] line 1"));
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     QCOMPARE(view->CaretPosition(), (TextPosition{view->LineCount() - 1, 0}));
     QVERIFY(view->viewport()->rect().contains(view->CaretRect()));
 }
@@ -135,11 +136,13 @@ void TestFollowerThread::largeTailAppearsWhole() {
         file.write("line " + QByteArray::number(i) + "\n");
     }
     file.close();
-    m_dlg->m_setting.nTailLines = 10000;
+    SETTINGS_DATA setting = m_dlg->Setting();
+    setting.nTailLines = 10000;
+    m_dlg->TakeSettings(setting);
     QVERIFY(Follow(m_path));
     QTRY_COMPARE(View().size(), 10000);
     QCOMPARE(View().first(), QStringLiteral("[02001] line 2001"));
-    QCOMPARE(ConsecutiveRows(m_dlg->m_pLogView, "line"), 10000);
+    QCOMPARE(ConsecutiveRows(ViewOf(m_dlg.get()), "line"), 10000);
 }
 
 void TestFollowerThread::openCloseReopenAndDrop() {
@@ -148,7 +151,7 @@ void TestFollowerThread::openCloseReopenAndDrop() {
     for (int round = 0; round < 3; ++round) {
         QVERIFY(Follow(m_path));
         QTRY_VERIFY(View().size() >= 21);
-        QVERIFY(ConsecutiveRows(m_dlg->m_pLogView, "a") >= 20);
+        QVERIFY(ConsecutiveRows(ViewOf(m_dlg.get()), "a") >= 20);
         m_dlg->CloseLog();
         QVERIFY(View().isEmpty());
         // One thread for the file, however often it is opened again.
@@ -166,7 +169,7 @@ void TestFollowerThread::openCloseReopenAndDrop() {
     m_dlg->OnDropFiles({QFile::encodeName(other).toStdString()});
     QVERIFY(WaitForTail(m_dlg.get()));
     QTRY_VERIFY(View().size() >= 21);
-    QVERIFY(ConsecutiveRows(m_dlg->m_pLogView, "b") >= 20);
+    QVERIFY(ConsecutiveRows(ViewOf(m_dlg.get()), "b") >= 20);
     QTRY_COMPARE(FollowerThreads(), 1);
     writer.kill();
     otherWriter.kill();
@@ -183,17 +186,18 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
         m_dlg->OnClear();
         // Rows of a line whose start was cleared away start with its number too.
         QTRY_VERIFY(View().size() >= 6);
-        QVERIFY2(ConsecutiveRows(m_dlg->m_pLogView, "line") >= 5,
+        QVERIFY2(ConsecutiveRows(ViewOf(m_dlg.get()), "line") >= 5,
                  qPrintable(View().join('\n').left(400)));
     }
 
     // The filter, with keyword "7", for the lines read from now on.
-    SetStyle(m_dlg->m_setting, true, {"7"});
-    m_dlg->m_follower.SetSettings(m_dlg->m_setting);
-    QTRY_VERIFY(Runs(m_dlg->m_pLogView).join('\n').contains(QStringLiteral("K:7")));
+    SETTINGS_DATA setting = m_dlg->Setting();
+    SetStyle(setting, true, {"7"});
+    m_dlg->TakeSettings(setting);
+    QTRY_VERIFY(Runs(ViewOf(m_dlg.get())).join('\n').contains(QStringLiteral("K:7")));
     m_dlg->OnClear();
     QTRY_VERIFY(View().size() >= 5);
-    for (const QString& row : Runs(m_dlg->m_pLogView)) {
+    for (const QString& row : Runs(ViewOf(m_dlg.get()))) {
         QVERIFY2(row.contains(QStringLiteral("|K:7")), qPrintable(row));
     }
     writer.kill();
@@ -272,7 +276,7 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
 
     for (int opening = 0; opening < 2; ++opening) {
         m_dlg->OnDropFiles({QFile::encodeName(hungPath).toStdString()});
-        QVERIFY(m_dlg->m_follower.IsOpen());
+        QVERIFY(m_dlg->LogOpen());
         // The other log's thread ends once it sees it was closed, at its next tick; the hung
         // file's stays the only one.
         QTRY_COMPARE(FollowerThreads(), 1);
@@ -294,7 +298,9 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     QFETCH(bool, filter);
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
-    SetStyle(m_dlg->m_setting, filter, {"KEY"});
+    SETTINGS_DATA setting = m_dlg->Setting();
+    SetStyle(setting, filter, {"KEY"});
+    m_dlg->TakeSettings(setting);
     hung->SetContent("KEY 1\n");
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     QTRY_COMPARE(View().size(), 1);

@@ -58,10 +58,11 @@ void TestLogrotate::copyTruncateLosesNoLine() {
 
     CQuorvelDlg dlg(store.Store());
     QVERIFY(dlg.Create());
-    dlg.m_setting.bFilter = 0;
-    dlg.m_setting.nTailLines = 100;
-    dlg.m_strLogPath = QFile::encodeName(log).toStdString();
-    QCOMPARE(dlg.OpenLog(), 1);
+    SETTINGS_DATA setting = dlg.Setting();
+    setting.bFilter = 0;
+    setting.nTailLines = 100;
+    dlg.TakeSettings(setting);
+    QVERIFY(dlg.OpenLogAt(QFile::encodeName(log).toStdString()));
     QVERIFY(WaitForTail(&dlg));
 
     QProcess writer;
@@ -97,7 +98,7 @@ void TestLogrotate::copyTruncateLosesNoLine() {
     QVERIFY(keptCount > kLineCount / 2);
     const auto shownText = [&dlg] {
         QString text;
-        for (const QString& line : LogRows(DisplayLines(dlg.m_pLogView))) {
+        for (const QString& line : LogRows(DisplayLines(ViewOf(&dlg)))) {
             text += line.section(QLatin1Char(' '), 1) + '\n';
         }
         return text;
@@ -106,7 +107,7 @@ void TestLogrotate::copyTruncateLosesNoLine() {
     QCOMPARE(shownText(), kept);
 
     // Numbers run on through each copy and start at 1 in each cut log.
-    const QStringList shown = LogRows(DisplayLines(dlg.m_pLogView));
+    const QStringList shown = LogRows(DisplayLines(ViewOf(&dlg)));
     int restarts = 0;
     for (qsizetype i = 1; i < shown.size(); ++i) {
         const int number = shown[i].mid(1, 5).toInt();
@@ -118,7 +119,7 @@ void TestLogrotate::copyTruncateLosesNoLine() {
     }
     QCOMPARE(restarts, kRotations);
     // Each rotation was said: the copy's lines, then the cut.
-    const QStringList notices = NoticeRows(DisplayLines(dlg.m_pLogView));
+    const QStringList notices = NoticeRows(DisplayLines(ViewOf(&dlg)));
     QCOMPARE(notices.count(QStringLiteral("—— ログが切り詰められました。1 行目から表示します")),
              kRotations);
 }

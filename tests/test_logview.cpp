@@ -169,9 +169,9 @@ void TestLogView::applyTextStyle() {
 
 void TestLogView::lineFeedInsideARun() {
     m_dlg->AppendText("ab\ncd", Style(CFM_COLOR | CFM_SIZE, 0x000000FF, 0, 15));
-    QCOMPARE(DisplayLines(m_dlg->m_pLogView), (QStringList{"ab", "cd"}));
+    QCOMPARE(DisplayLines(ViewOf(m_dlg.get())), (QStringList{"ab", "cd"}));
     for (qsizetype line = 0; line < 2; ++line) {
-        const QList<LogRunStyle> styles = RunStyles(m_dlg->m_pLogView, line);
+        const QList<LogRunStyle> styles = RunStyles(ViewOf(m_dlg.get()), line);
         QCOMPARE(styles.size(), 1);
         QCOMPARE(styles[0].text, QColor(Qt::red));
         QCOMPARE(styles[0].pointSize, 15.0);
@@ -187,7 +187,7 @@ void TestLogView::joinedWhereTheScriptNeedsIt_data() {
 
 void TestLogView::joinedWhereTheScriptNeedsIt() {
     QFETCH(QString, text);
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     const double width = LaidOutWidth(view, text);
     // Each character alone shows the width it has without its neighbours.
     double alone = 0;
@@ -215,7 +215,7 @@ void TestLogView::longRowPlacedAsOneLayout_data() {
 void TestLogView::longRowPlacedAsOneLayout() {
     QFETCH(QString, word);
     QFETCH(double, lossPerCut);
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     const QString text = word.repeated(5000 / word.size());
     const RowOfText made(view, text);
     const LogRow& row = *made.row;
@@ -245,7 +245,7 @@ void TestLogView::longRowPlacedAsOneLayout() {
 // Asked for places in any order, a row not drawn yet gives each character one place: the
 // mouse finds the column the caret is drawn at, and the characters stay in their order.
 void TestLogView::longRowPlacesInAnyOrder() {
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     const QString text = QStringLiteral("key=value To ").repeated(400);
     const RowOfText made(view, text);
     const LogRow& row = *made.row;
@@ -280,7 +280,7 @@ void TestLogView::rowNotLaidOutTakesAboutItsWidth_data() {
 // bars and the places of its pieces change little as it is.
 void TestLogView::rowNotLaidOutTakesAboutItsWidth() {
     QFETCH(QString, word);
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     const QString text = word.repeated(3000 / word.size());
     const RowOfText made(view, text);
     const LogRow& row = *made.row;
@@ -307,7 +307,7 @@ void TestLogView::rightToLeftInALongRowShapedAsOne_data() {
 void TestLogView::rightToLeftInALongRowShapedAsOne() {
     QFETCH(QString, start);
     QFETCH(QString, grown);
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     RowOfText made(view, start);
     LogRow& row = *made.row;
     DrawWhole(row);
@@ -333,7 +333,7 @@ void TestLogView::rightToLeftInALongRowShapedAsOne() {
 
 // A row that grows keeps its first pieces; it still places characters as a new row would.
 void TestLogView::grownRowPlacedAsANewOne() {
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     const QString first = QStringLiteral("[00001] ") + QStringLiteral("abc\tdef ").repeated(300);
     const QString text = first + QStringLiteral("ghi\tjkl ").repeated(300);
     LogModel model;
@@ -353,7 +353,7 @@ void TestLogView::grownRowPlacedAsANewOne() {
 
 void TestLogView::emptyTextChangesNothing() {
     AppendLines(1, 3);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->SetSelection({0, 0}, {1, 0});
     const qint64 characters = view->Model().CharacterCount();
 
@@ -368,7 +368,7 @@ void TestLogView::appendDropsSelectionAndShowsEnd() {
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
     AppendLines(1, 200);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     QScrollBar* scrollBar = view->verticalScrollBar();
     QVERIFY(scrollBar->maximum() > 0);
     view->SetSelection({0, 0}, {1, 0});
@@ -391,12 +391,12 @@ void TestLogView::backgroundChangeKeepsShownRuns() {
     m_dlg->AppendText("new\n", Style(CFM_BACKCOLOR, 0, newBack));
 
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        QCOMPARE(m_dlg->m_pLogView->palette().color(group, QPalette::Base), ToQColor(newBack));
+        QCOMPARE(ViewOf(m_dlg.get())->palette().color(group, QPalette::Base), ToQColor(newBack));
     }
-    QCOMPARE(RunStyles(m_dlg->m_pLogView, 0).size(), 1);
-    QCOMPARE(RunStyles(m_dlg->m_pLogView, 0)[0].back, ToQColor(oldBack));
-    QCOMPARE(RunStyles(m_dlg->m_pLogView, 1).size(), 1);
-    QCOMPARE(RunStyles(m_dlg->m_pLogView, 1)[0].back, ToQColor(newBack));
+    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 0).size(), 1);
+    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 0)[0].back, ToQColor(oldBack));
+    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 1).size(), 1);
+    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 1)[0].back, ToQColor(newBack));
 }
 
 void TestLogView::clearKeepsBackground() {
@@ -404,16 +404,16 @@ void TestLogView::clearKeepsBackground() {
     m_dlg->SetViewBackground(back);
     AppendLines(1, 5);
     m_dlg->ClearView();
-    QVERIFY(m_dlg->m_pLogView->Text().isEmpty());
-    QCOMPARE(m_dlg->m_pLogView->palette().color(QPalette::Base), ToQColor(back));
+    QVERIFY(ViewOf(m_dlg.get())->Text().isEmpty());
+    QCOMPARE(ViewOf(m_dlg.get())->palette().color(QPalette::Base), ToQColor(back));
 
     AppendLines(6, 6);
-    QCOMPARE(DisplayLines(m_dlg->m_pLogView), QStringList{"line 6"});
+    QCOMPARE(DisplayLines(ViewOf(m_dlg.get())), QStringList{"line 6"});
 }
 
 void TestLogView::keepsAtMostTheLineLimit() {
     AppendLines(1, 100010);
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     // The oldest lines are dropped; the last display line is the empty one being written.
     QCOMPARE(view->LineCount(), 100000);
     QCOMPARE(view->LineText(0), QStringLiteral("line 12"));
@@ -447,7 +447,7 @@ void TestLogView::keepsAtMostTheCharacterLimit() {
             m_dlg->AppendText(QString::asprintf("%05d ", j).toStdString() + filler + "\n", style);
         }
     }
-    const LogView* view = m_dlg->m_pLogView;
+    const LogView* view = ViewOf(m_dlg.get());
     const qint64 characters = view->Model().CharacterCount();
     QVERIFY(characters <= kLimit);
     // Whole lines went from the top, no more than needed.

@@ -228,7 +228,7 @@ void TestLogViewAccessible::init() {
     QVERIFY(m_dlg->Create());
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    g_watched = m_dlg->m_pLogView;
+    g_watched = ViewOf(m_dlg.get());
     g_events.clear();
 }
 
@@ -239,12 +239,12 @@ void TestLogViewAccessible::cleanup() {
 }
 
 QAccessibleTextInterface* TestLogViewAccessible::Text() const {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_dlg->m_pLogView);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()));
     return accessible ? accessible->textInterface() : nullptr;
 }
 
 void TestLogViewAccessible::roleStateAndName() {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_dlg->m_pLogView);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()));
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
     QVERIFY(accessible->state().readOnly);
@@ -254,15 +254,15 @@ void TestLogViewAccessible::roleStateAndName() {
 }
 
 void TestLogViewAccessible::textCaretAndCount() {
-    m_dlg->m_pLogView->Append(u"[00001] one\n[00002] two\n", LogRunStyle());
+    ViewOf(m_dlg.get())->Append(u"[00001] one\n[00002] two\n", LogRunStyle());
     QAccessibleTextInterface* text = Text();
     QVERIFY(text);
     QCOMPARE(text->characterCount(), 24);
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("[00001] one\n[00002] two\n"));
     QCOMPARE(text->text(8, 15), QStringLiteral("one\n[00"));
     QCOMPARE(text->cursorPosition(), 24);
-    QCOMPARE(QAccessible::queryAccessibleInterface(m_dlg->m_pLogView)->text(QAccessible::Value),
-             m_dlg->m_pLogView->Text());
+    QCOMPARE(QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()))->text(QAccessible::Value),
+             ViewOf(m_dlg.get())->Text());
 }
 
 void TestLogViewAccessible::selectionThroughTheInterface_data() {
@@ -287,7 +287,7 @@ void TestLogViewAccessible::selectionThroughTheInterface() {
     QFETCH(QString, selected);
     QFETCH(int, caret);
     QFETCH(QStringList, events);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->Append(u"alpha\nbeta\ngamma", LogRunStyle());
     QAccessibleTextInterface* text = Text();
     QCOMPARE(text->selectionCount(), 0);
@@ -330,12 +330,12 @@ void TestLogViewAccessible::attributesAsQtsOwnTextWidgets() {
     QFETCH(bool, background);
     const LogRunStyle style{QColor(0x11, 0x22, 0x33),
                             background ? QColor(0x44, 0x55, 0x66) : QColor(), pointSize};
-    m_dlg->m_pLogView->Append(u"[00001] ", LogRunStyle{QColor(Qt::red), QColor(), 0});
-    m_dlg->m_pLogView->Append(u"text", style);
+    ViewOf(m_dlg.get())->Append(u"[00001] ", LogRunStyle{QColor(Qt::red), QColor(), 0});
+    ViewOf(m_dlg.get())->Append(u"text", style);
 
     // Qt's own editor with the same run, in the same font.
     QPlainTextEdit edit;
-    edit.setFont(m_dlg->m_pLogView->font());
+    edit.setFont(ViewOf(m_dlg.get())->font());
     QTextCharFormat format;
     format.setForeground(style.text);
     if (background) {
@@ -388,7 +388,7 @@ void TestLogViewAccessible::eventsAsLinesArrive() {
     QFETCH(QStringList, batch);
     QFETCH(QStringList, events);
     QFETCH(int, caret);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     for (const QString& text : before) {
         view->Append(text, LogRunStyle());
     }
@@ -439,7 +439,7 @@ void TestLogViewAccessible::eventsAsLinesGo() {
     QFETCH(int, caret);
     QFETCH(QString, appended);
     QFETCH(QStringList, events);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->Append(QStringLiteral("x\n").repeated(lines), LogRunStyle());
     view->SetFollowing(following);
     if (caret >= 0) {
@@ -478,7 +478,7 @@ void TestLogViewAccessible::caretEventsFromKeys_data() {
 void TestLogViewAccessible::caretEventsFromKeys() {
     QFETCH(QList<QKeyCombination>, keys);
     QFETCH(QStringList, events);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->Append(u"alpha\nbeta\ngamma", LogRunStyle());
     view->setFocus();
     g_events.clear();
@@ -509,7 +509,7 @@ void TestLogViewAccessible::caretKeyWhileFollowing_data() {
 void TestLogViewAccessible::caretKeyWhileFollowing() {
     QFETCH(QKeyCombination, key);
     QFETCH(QStringList, events);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->Append(u"alpha\nbeta\n", LogRunStyle());
     view->setFocus();
     g_events.clear();
@@ -535,7 +535,7 @@ void TestLogViewAccessible::caretEventsThroughTheInterface() {
     QFETCH(int, position);
     QFETCH(QStringList, events);
     QFETCH(TextPosition, caret);
-    LogView* view = m_dlg->m_pLogView;
+    LogView* view = ViewOf(m_dlg.get());
     view->Append(u"alpha\nbeta\ngamma", LogRunStyle());
     g_events.clear();
     Text()->setCursorPosition(position);
@@ -571,7 +571,7 @@ void TestLogViewAccessible::boundariesAnswerAtAnyOffset() {
     for (int number = 1; number <= lines; ++number) {
         log += LogLine(number);
     }
-    m_dlg->m_pLogView->Append(log, LogRunStyle());
+    ViewOf(m_dlg.get())->Append(log, LogRunStyle());
     QAccessibleTextInterface* text = Text();
     const int count = text->characterCount();
     QCOMPARE(count, log.size());
@@ -681,7 +681,7 @@ void TestLogViewAccessible::boundaryItems() {
     QFETCH(int, offset);
     QFETCH(QString, item);
     QFETCH(int, start);
-    m_dlg->m_pLogView->Append(log, LogRunStyle());
+    ViewOf(m_dlg.get())->Append(log, LogRunStyle());
     Watchdog watchdog(std::chrono::seconds(20));
     const Answer answer = AskFor(watchdog, Text(), static_cast<Ask>(ask), offset,
                                  static_cast<QAccessible::TextBoundaryType>(type));
@@ -704,7 +704,7 @@ void TestLogViewAccessible::boundariesWalkTheWholeText() {
     const auto boundary = static_cast<QAccessible::TextBoundaryType>(type);
     const QString log = LogLine(1) + QStringLiteral("\n\U0001F600 خطأ: file مفقود\n") + LogLine(3) +
                         QStringLiteral("partial");
-    m_dlg->m_pLogView->Append(log, LogRunStyle());
+    ViewOf(m_dlg.get())->Append(log, LogRunStyle());
     QAccessibleTextInterface* text = Text();
     Watchdog watchdog(std::chrono::seconds(20));
     Answer answer = AskFor(watchdog, text, Ask::At, 0, boundary);
@@ -727,7 +727,7 @@ void TestLogViewAccessible::boundariesWalkTheWholeText() {
 
 // The other calls at offsets out of range: nothing, and no crash.
 void TestLogViewAccessible::otherCallsOutOfRange() {
-    m_dlg->m_pLogView->Append(u"[00001] one\n[00002] two", LogRunStyle());
+    ViewOf(m_dlg.get())->Append(u"[00001] one\n[00002] two", LogRunStyle());
     QAccessibleTextInterface* text = Text();
     const int count = text->characterCount();
     QCOMPARE(text->text(5, 2), QString());
@@ -745,11 +745,11 @@ void TestLogViewAccessible::otherCallsOutOfRange() {
     int end = 0;
     QVERIFY(!text->attributes(count, &start, &end).isEmpty());
     QCOMPARE(end, count);
-    const QRect view = m_dlg->m_pLogView->viewport()->rect();
+    const QRect view = ViewOf(m_dlg.get())->viewport()->rect();
     const QPoint below =
-        m_dlg->m_pLogView->viewport()->mapToGlobal(view.bottomLeft()) + QPoint(0, 1000);
+        ViewOf(m_dlg.get())->viewport()->mapToGlobal(view.bottomLeft()) + QPoint(0, 1000);
     QCOMPARE(text->offsetAtPoint(below), -1);
-    QCOMPARE(text->offsetAtPoint(m_dlg->m_pLogView->viewport()->mapToGlobal(QPoint(5, 6))), 0);
+    QCOMPARE(text->offsetAtPoint(ViewOf(m_dlg.get())->viewport()->mapToGlobal(QPoint(5, 6))), 0);
     // A selection and a caret out of range are kept to the text.
     text->setSelection(0, INT_MIN, INT_MAX);
     text->selection(0, &start, &end);
@@ -772,13 +772,13 @@ void TestLogViewAccessible::findFieldTellsOfItsFocusFirst() {
     m_dlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
     QLineEdit* field = m_dlg->findChild<FindBar*>()->Field();
-    m_dlg->m_pLogView->setFocus();
-    QTest::keyClick(m_dlg->m_pLogView, Qt::Key_F, Qt::ControlModifier);
+    ViewOf(m_dlg.get())->setFocus();
+    QTest::keyClick(ViewOf(m_dlg.get()), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(field, QStringLiteral("abc"));
     QTest::keyClick(field, Qt::Key_Escape);
     g_watched = field;
     g_events.clear();
-    QTest::keyClick(m_dlg->m_pLogView, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(ViewOf(m_dlg.get()), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), field);
     QVERIFY2(!g_events.isEmpty() && g_events.constFirst() == QLatin1String("focus"),
              qPrintable(g_events.join(u'|')));

@@ -64,7 +64,8 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
     QVERIFY(window);
     QMenuBar* bar = window->GetMenu();
     QVERIFY(bar);
-    QCOMPARE(bar->objectName(), QStringLiteral("129"));
+    QCOMPARE(bar->objectName(), QStringLiteral("mainMenu"));
+    QCOMPARE(bar->property(ids::kIdProperty).toInt(), ids::kMenu);
     // Every pop-up and item in order: "id text [grayed|check]", "-" for a separator.
     QStringList seen;
     for (QAction* popup : bar->actions()) {
@@ -74,7 +75,8 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
                 seen << QStringLiteral("-");
                 continue;
             }
-            QString row = item->objectName() + QLatin1Char(' ') + item->text();
+            QString row =
+                item->property(ids::kIdProperty).toString() + QLatin1Char(' ') + item->text();
             if (!item->isEnabled()) {
                 row += QStringLiteral(" [grayed]");
             }
@@ -107,9 +109,10 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QCOMPARE(window->objectName(), QStringLiteral("102"));
+    QCOMPARE(window->objectName(), QStringLiteral("mainWindow"));
+    QCOMPARE(window->property(ids::kIdProperty).toInt(), ids::kMainDialog);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(window->m_pLogView)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(ViewOf(window))->text(QAccessible::Name),
              QStringLiteral("ログ"));
     QCOMPARE(window->windowType(), Qt::Window);
     QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -120,17 +123,20 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     const QList<QSize> sizes = window->windowIcon().availableSizes();
     QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)),
              "the icon has its small and its large image");
-    QCOMPARE(window->m_pLogView->objectName(), QStringLiteral("1002"));
+    const QList<LogView*> views = window->findChildren<LogView*>();
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(views[0]->objectName(), QStringLiteral("logView"));
+    QCOMPARE(views[0]->property(ids::kIdProperty).toInt(), ids::kLogView);
     // Read-only: typing changes nothing.
-    QTest::keyClicks(window->m_pLogView, QStringLiteral("typed"));
-    QTest::keyClick(window->m_pLogView, Qt::Key_Return);
-    QVERIFY(window->m_pLogView->Text().isEmpty());
+    QTest::keyClicks(ViewOf(window), QStringLiteral("typed"));
+    QTest::keyClick(ViewOf(window), Qt::Key_Return);
+    QVERIFY(ViewOf(window)->Text().isEmpty());
     // No wrapping: a line wider than the view stays one line and scrolls sideways.
-    window->m_pLogView->Append(QString(500, QLatin1Char('w')), LogRunStyle());
-    QCOMPARE(window->m_pLogView->LineCount(), 1);
-    QVERIFY(window->m_pLogView->horizontalScrollBar()->maximum() > 0);
+    ViewOf(window)->Append(QString(500, QLatin1Char('w')), LogRunStyle());
+    QCOMPARE(ViewOf(window)->LineCount(), 1);
+    QVERIFY(ViewOf(window)->horizontalScrollBar()->maximum() > 0);
     window->ClearView();
-    QVERIFY(!window->m_follower.IsOpen());
+    QVERIFY(!window->LogOpen());
     QVERIFY(window->m_bInitialized);
 }
 
@@ -142,7 +148,7 @@ void TestMainWindow::viewFillsClientAreaBelowMenu() {
         window->resize(size);
         const int menuBottom = window->GetMenu()->geometry().bottom() + 1;
         QCOMPARE(window->GetMenu()->geometry().top(), 0);
-        QCOMPARE(window->m_pLogView->geometry(),
+        QCOMPARE(ViewOf(window)->geometry(),
                  QRect(0, menuBottom, window->width(), window->height() - menuBottom));
     }
 }
@@ -184,7 +190,7 @@ void TestMainWindow::opensOnStoredRectangle() {
     QVERIFY(window);
     QVERIFY2(window->frameGeometry() != window->geometry(), "the platform gives a frame");
     QTRY_COMPARE(window->frameGeometry(), opened);
-    QCOMPARE(StoredRect(window->m_setting), opened);
+    QCOMPARE(StoredRect(window->Setting()), opened);
 }
 
 void TestMainWindow::moveAndResizeRecordOuterFrame() {
@@ -193,10 +199,10 @@ void TestMainWindow::moveAndResizeRecordOuterFrame() {
     QVERIFY(window);
     QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
     window->move(200, 150);
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(200, 150, 640, 480));
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(200, 150, 640, 480));
     QCOMPARE(window->frameGeometry(), QRect(200, 150, 640, 480));
     window->resize(window->size() + QSize(100, 50));
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(200, 150, 740, 530));
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(200, 150, 740, 530));
     QCOMPARE(window->frameGeometry(), QRect(200, 150, 740, 530));
     // The store learns the rectangle only when the window closes.
     QCOMPARE(StoredRect(fixture.Store()->GetData()), QRect(0, 0, 640, 480));
@@ -209,19 +215,19 @@ void TestMainWindow::cannotShrinkBelowMinimum() {
     QTRY_COMPARE(window->frameGeometry().size(), QSize(640, 480));
     window->resize(100, 100);
     QTRY_COMPARE(window->frameGeometry().size(), QSize(360, 270));
-    QCOMPARE(StoredRect(window->m_setting).size(), QSize(360, 270));
+    QCOMPARE(StoredRect(window->Setting()).size(), QSize(360, 270));
 }
 
 void TestMainWindow::minimisedWindowRecordsNothing() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(0, 0, 640, 480));
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(0, 0, 640, 480));
     window->showMinimized();
     QTRY_VERIFY(window->isMinimized());
     window->move(-32000, -32000);
     window->resize(160, 28);
-    QCOMPARE(StoredRect(window->m_setting), QRect(0, 0, 640, 480));
+    QCOMPARE(StoredRect(window->Setting()), QRect(0, 0, 640, 480));
 }
 
 void TestMainWindow::topmostTogglesAboveStateInPlace() {
@@ -299,7 +305,7 @@ void TestMainWindow::okEnterAndEscapeNeverClose() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     const SETTINGS_DATA before = fixture.Store()->GetData();
-    QTest::keyClick(onView ? static_cast<QWidget*>(window->m_pLogView) : window,
+    QTest::keyClick(onView ? static_cast<QWidget*>(ViewOf(window)) : window,
                     static_cast<Qt::Key>(key));
     window->OnOK();
     RunDeferredDeletes();
@@ -314,16 +320,17 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    window->m_strLogPath = log.toStdString();
-    QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(window->OpenLogAt(log.toStdString()));
     QVERIFY(WaitForTail(window));
     window->move(70, 80);
-    QTRY_COMPARE(StoredRect(window->m_setting), QRect(70, 80, 640, 480));
-    window->m_setting.nTailLines = 77;
+    QTRY_COMPARE(StoredRect(window->Setting()), QRect(70, 80, 640, 480));
+    SETTINGS_DATA setting = window->Setting();
+    setting.nTailLines = 77;
+    window->TakeSettings(setting);
     QSignalSpy destroyed(window, &QObject::destroyed);
     window->close();
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->m_nTimerId, 0);
+    QVERIFY(!window->Following());
     // The store has the whole working copy at once; the object goes with the event loop.
     const SETTINGS_DATA stored = fixture.Store()->GetData();
     QCOMPARE(StoredRect(stored), QRect(70, 80, 640, 480));
@@ -339,19 +346,18 @@ void TestMainWindow::clearKeepsNumbering() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\nthree\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    window->m_strLogPath = log.toStdString();
-    QCOMPARE(window->OpenLog(), 1);
+    QVERIFY(window->OpenLogAt(log.toStdString()));
     QVERIFY(WaitForTail(window));
-    QTRY_COMPARE(window->m_pLogView->Text(),
+    QTRY_COMPARE(ViewOf(window)->Text(),
                  QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
     Command(window, ids::kClear)->trigger();
-    QVERIFY(window->m_pLogView->Text().isEmpty());
-    QVERIFY(window->m_follower.IsOpen());
+    QVERIFY(ViewOf(window)->Text().isEmpty());
+    QVERIFY(window->LogOpen());
     QFile file(log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("four\n");
     file.close();
-    QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00004] four\n"));
+    QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00004] four\n"));
 }
 
 // After every dialog and message box the main window is active again with the focus in the
@@ -389,7 +395,7 @@ void TestMainWindow::focusBackInTheViewAfterEveryDialog() {
     }
     QVERIFY(closed);
     QTRY_VERIFY(window->isActiveWindow());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->m_pLogView));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ViewOf(window)));
 }
 
 QUORVEL_TEST_MAIN(TestMainWindow)

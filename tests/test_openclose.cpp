@@ -39,14 +39,15 @@ void Drop(CQuorvelDlg* window, const QList<QUrl>& urls) {
 
 // Follows path in the window as a successful open does, once its tail is found.
 bool Follow(CQuorvelDlg* window, const QString& path) {
-    window->m_strLogPath = QFile::encodeName(path).toStdString();
-    return window->OpenLog() == 1 && WaitForTail(window);
+    return window->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(window);
 }
 
 void SetStartDir(CQuorvelDlg* window, const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
-    std::memset(window->m_setting.szStartDir, 0, sizeof window->m_setting.szStartDir);
-    std::memcpy(window->m_setting.szStartDir, bytes.constData(), bytes.size());
+    SETTINGS_DATA setting = window->Setting();
+    std::memset(setting.szStartDir, 0, sizeof setting.szStartDir);
+    std::memcpy(setting.szStartDir, bytes.constData(), bytes.size());
+    window->TakeSettings(setting);
 }
 
 // Handles the open dialog the window shows: checks what it shows, then picks choice or
@@ -141,8 +142,8 @@ void TestOpenClose::dropFollowsOneLogFile() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QVERIFY(Follow(window, current));
-    QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] old 1\n[00002] old 2\n"));
-    const QString shownBefore = window->m_pLogView->Text();
+    QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00001] old 1\n[00002] old 2\n"));
+    const QString shownBefore = ViewOf(window)->Text();
 
     QList<QUrl> urls;
     for (const QString& item : items) {
@@ -163,27 +164,27 @@ void TestOpenClose::dropFollowsOneLogFile() {
     if (opens) {
         // The old log was closed without a question and the new one followed from line 1.
         const QString path = fixture.Path(items.first());
-        QCOMPARE(QString::fromStdString(window->m_strLogPath), path);
-        QVERIFY(window->m_follower.IsOpen());
+        QCOMPARE(QString::fromStdString(window->LogPath()), path);
+        QVERIFY(window->LogOpen());
         QCOMPARE(window->windowTitle(), path);
         QVERIFY(WaitForTail(window));
-        QTRY_COMPARE(window->m_pLogView->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
+        QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
         // The old log is closed; the new path failed to open: No log.
-        QVERIFY(!window->m_follower.IsOpen());
-        QVERIFY(window->m_strLogPath.empty());
+        QVERIFY(!window->LogOpen());
+        QVERIFY(window->LogPath().empty());
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-        QCOMPARE(window->m_nTimerId, 0);
-        QVERIFY(window->m_pLogView->Text().isEmpty());
+        QVERIFY(!window->Following());
+        QVERIFY(ViewOf(window)->Text().isEmpty());
     } else {
         // Refused: the followed log goes on as before.
-        QCOMPARE(QString::fromStdString(window->m_strLogPath), current);
-        QVERIFY(window->m_follower.IsOpen());
+        QCOMPARE(QString::fromStdString(window->LogPath()), current);
+        QVERIFY(window->LogOpen());
         QCOMPARE(window->windowTitle(), current);
-        QCOMPARE(window->m_pLogView->Text(), shownBefore);
+        QCOMPARE(ViewOf(window)->Text(), shownBefore);
         QVERIFY(
             !fixture.WriteFile(QStringLiteral("current.log"), "old 1\nold 2\nold 3\n").isEmpty());
-        QTRY_COMPARE(window->m_pLogView->Text(), shownBefore + QStringLiteral("[00003] old 3\n"));
+        QTRY_COMPARE(ViewOf(window)->Text(), shownBefore + QStringLiteral("[00003] old 3\n"));
     }
 }
 
@@ -245,7 +246,7 @@ void TestOpenClose::dropIsTakenAsCopyOrLinkNeverMove() {
         QCOMPARE(move.dropAction(), taken);
         QCOMPARE(drop.dropAction(), taken);
     }
-    QCOMPARE(window->m_strLogPath.empty(), refused);
+    QCOMPARE(window->LogPath().empty(), refused);
     QVERIFY(QFile::exists(log));
 }
 
@@ -265,7 +266,7 @@ void TestOpenClose::openWhileFollowingIsRefused() {
     QCOMPARE(catcher.boxes[0].caption, kCaption);
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
-    QVERIFY(window->m_follower.IsOpen());
+    QVERIFY(window->LogOpen());
     QCOMPARE(window->windowTitle(), log);
 }
 
@@ -289,8 +290,8 @@ void TestOpenClose::openDialogChoosesLog() {
     QCOMPARE(handler.patterns, (QStringList{"*.txt", "*.log"}));
     QVERIFY(handler.fileName.isEmpty());
     QCOMPARE(catcher.boxes.size(), 0);
-    QCOMPARE(QString::fromStdString(window->m_strLogPath), log);
-    QVERIFY(window->m_follower.IsOpen());
+    QCOMPARE(QString::fromStdString(window->LogPath()), log);
+    QVERIFY(window->LogOpen());
     QCOMPARE(window->windowTitle(), log);
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
 }
@@ -302,7 +303,7 @@ void TestOpenClose::openDialogStartsWithLastPath() {
     QVERIFY(window);
     QVERIFY(Follow(window, log));
     Command(window, ids::kFileClose)->trigger();
-    QCOMPARE(QString::fromStdString(window->m_strLogPath), log);
+    QCOMPARE(QString::fromStdString(window->LogPath()), log);
     OpenDialogHandler handler;
     ModalWatcher dialogs(std::ref(handler));
     window->OnFileOpen();
@@ -322,8 +323,8 @@ void TestOpenClose::cancelledOpenDialogOpensNothing() {
     window->OnFileOpen();
     QCOMPARE(handler.shown, 1);
     QCOMPARE(catcher.boxes.size(), 0);
-    QVERIFY(!window->m_follower.IsOpen());
-    QCOMPARE(window->m_nTimerId, 0);
+    QVERIFY(!window->LogOpen());
+    QVERIFY(!window->Following());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
 }
@@ -345,7 +346,7 @@ void TestOpenClose::startDirectoryThatCannotBeEnteredIsReported() {
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     QVERIFY(catcher.boxes[0].hasOwner);
     // The chosen log is still followed.
-    QVERIFY(window->m_follower.IsOpen());
+    QVERIFY(window->LogOpen());
     QCOMPARE(window->windowTitle(), log);
 }
 
@@ -363,19 +364,19 @@ void TestOpenClose::closeLogResetsWindow() {
     QVERIFY(window);
     if (following) {
         QVERIFY(Follow(window, log));
-        QTRY_VERIFY(!window->m_pLogView->Text().isEmpty());
+        QTRY_VERIFY(!ViewOf(window)->Text().isEmpty());
     } else {
-        window->m_pLogView->Append(u"left over", LogRunStyle());
+        ViewOf(window)->Append(u"left over", LogRunStyle());
         window->setWindowTitle(QStringLiteral("left over"));
     }
     BoxCatcher catcher;
     Command(window, ids::kFileClose)->trigger();
     QCOMPARE(catcher.boxes.size(), 0);
-    QVERIFY(!window->m_follower.IsOpen());
-    QCOMPARE(window->m_nTimerId, 0);
-    QVERIFY(window->m_pLogView->Text().isEmpty());
+    QVERIFY(!window->LogOpen());
+    QVERIFY(!window->Following());
+    QVERIFY(ViewOf(window)->Text().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-    QCOMPARE(QString::fromStdString(window->m_strLogPath), following ? log : QString());
+    QCOMPARE(QString::fromStdString(window->LogPath()), following ? log : QString());
     QVERIFY(window->isVisible());
 }
 
@@ -386,17 +387,17 @@ void TestOpenClose::exitClosesLogAndWindow() {
     QVERIFY(window);
     QVERIFY(Follow(window, log));
     window->move(33, 44);
-    QTRY_COMPARE(window->m_setting.nLeft, 33);
+    QTRY_COMPARE(window->Setting().nLeft, 33);
     QSignalSpy destroyed(window, &QObject::destroyed);
     Command(window, ids::kExit)->trigger();
-    QVERIFY(!window->m_follower.IsOpen());
-    QCOMPARE(window->m_nTimerId, 0);
+    QVERIFY(!window->LogOpen());
+    QVERIFY(!window->Following());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QVERIFY(!window->isVisible());
     const SETTINGS_DATA stored = fixture.Store()->GetData();
     QCOMPARE(stored.nLeft, 33);
     QCOMPARE(stored.nTop, 44);
-    QCOMPARE(std::memcmp(&stored, &window->m_setting, sizeof stored), 0);
+    QCOMPARE(std::memcmp(&stored, &window->Setting(), sizeof stored), 0);
     RunDeferredDeletes();
     QCOMPARE(destroyed.size(), 1);
 }

@@ -125,7 +125,7 @@ void TestReading::init() {
     m_fixture = std::make_unique<WindowFixture>();
     m_window = m_fixture->OpenActive();
     QVERIFY(m_window);
-    m_view = m_window->m_pLogView;
+    m_view = ViewOf(m_window);
     m_sign = m_view->findChild<PauseSign*>();
     m_bar = m_window->findChild<FindBar*>();
     QVERIFY(m_sign);
@@ -139,8 +139,7 @@ void TestReading::cleanup() {
 
 void TestReading::OpenLog(const QByteArray& bytes) {
     m_log = m_fixture->WriteFile(QStringLiteral("app.log"), bytes);
-    m_window->m_strLogPath = QFile::encodeName(m_log).toStdString();
-    QCOMPARE(m_window->OpenLog(), 1);
+    QVERIFY(m_window->OpenLogAt(QFile::encodeName(m_log).toStdString()));
     QVERIFY(WaitForTail(m_window));
     QTRY_COMPARE(m_view->LineCount(), bytes.count('\n') + 1);
     m_view->setFocus();

@@ -71,14 +71,13 @@ void TestScanProgress::quickOpenShowsNoBar() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write("a\nb\n") > 0);
     file.close();
-    window.m_strLogPath = QFile::encodeName(path).toStdString();
-    QCOMPARE(window.OpenLog(), 1);
+    QVERIFY(window.OpenLogAt(QFile::encodeName(path).toStdString()));
     QVERIFY(WaitForTail(&window));
     auto* bar = window.findChild<ScanProgress*>(QStringLiteral("scanProgress"));
     QVERIFY(bar);
     QTest::qWait(700);
     QVERIFY(!bar->isVisible());
-    QCOMPARE(DisplayLines(window.m_pLogView), QStringList({"[00001] a", "[00002] b"}));
+    QCOMPARE(DisplayLines(ViewOf(&window)), QStringList({"[00001] a", "[00002] b"}));
 }
 
 QUORVEL_TEST_MAIN(TestScanProgress)

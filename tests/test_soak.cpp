@@ -121,17 +121,18 @@ void TestSoak::followsAWriterThroughRotations() {
     StoreInTempDir store;
     CQuorvelDlg dlg(store.Store());
     QVERIFY(dlg.Create());
-    SetKeywords(dlg.m_setting, keywords);
-    dlg.m_setting.bFilter = keywords.isEmpty() ? 0 : 1;
-    dlg.m_setting.nTailLines = 100;
+    SETTINGS_DATA setting = dlg.Setting();
+    SetKeywords(setting, keywords);
+    setting.bFilter = keywords.isEmpty() ? 0 : 1;
+    setting.nTailLines = 100;
+    dlg.TakeSettings(setting);
     const QString log = store.FilePath("soak.log");
     const QString journal = store.FilePath("journal");
     QVERIFY(QDir().mkdir(journal));
     QFile created(log);
     QVERIFY(created.open(QIODevice::WriteOnly));
     created.close();
-    dlg.m_strLogPath = QFile::encodeName(log).toStdString();
-    QCOMPARE(dlg.OpenLog(), 1);
+    QVERIFY(dlg.OpenLogAt(QFile::encodeName(log).toStdString()));
 
     const QString seconds = qEnvironmentVariable("QUORVEL_SOAK_SECONDS", "15");
     const QString seed = qEnvironmentVariable(
@@ -160,12 +161,12 @@ void TestSoak::followsAWriterThroughRotations() {
         // Every line written is complete, so the follower must also have ended its display
         // line (the line feed behind a CR that was the last byte read comes a tick later).
         QDeadlineTimer deadline(30000);
-        QStringList shown = LogRows(DisplayLines(dlg.m_pLogView));
-        while ((shown != expected || LastRowOpen(dlg.m_pLogView)) && !deadline.hasExpired()) {
+        QStringList shown = LogRows(DisplayLines(ViewOf(&dlg)));
+        while ((shown != expected || LastRowOpen(ViewOf(&dlg))) && !deadline.hasExpired()) {
             QTest::qWait(20);
-            shown = LogRows(DisplayLines(dlg.m_pLogView));
+            shown = LogRows(DisplayLines(ViewOf(&dlg)));
         }
-        if (shown != expected || LastRowOpen(dlg.m_pLogView)) {
+        if (shown != expected || LastRowOpen(ViewOf(&dlg))) {
             mismatches += Differing(shown, expected);
             if (firstMismatch.isEmpty()) {
                 for (qsizetype i = 0;; ++i) {

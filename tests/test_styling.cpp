@@ -72,6 +72,8 @@ class TestStyling : public QObject {
   private:
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
+    // The settings the reader reads with.
+    SETTINGS_DATA m_readerSetting{};
     QString m_path;
 };
 
@@ -151,28 +153,29 @@ void TestStyling::shownLines() {
     QFETCH(QByteArrayList, lines);
     QFETCH(QStringList, shown);
 
-    SetStyle(m_dlg->m_setting, filter, keywords);
+    SetStyle(m_readerSetting, filter, keywords);
     Write(m_path, QByteArray("-\n").repeated(firstNumber - 1) + lines.join(), QIODevice::WriteOnly);
     const std::unique_ptr<LogReader> reader =
-        ReaderAtTail(m_path, m_dlg->m_setting, std::uint32_t(lines.size()));
+        ReaderAtTail(m_path, m_readerSetting, std::uint32_t(lines.size()));
     QVERIFY(reader);
     TickInto(m_dlg.get(), *reader);
-    QCOMPARE(Runs(m_dlg->m_pLogView), shown);
-    VerifySizeAndBackground(m_dlg->m_pLogView, kFontSize, kBackColor);
+    QCOMPARE(Runs(ViewOf(m_dlg.get())), shown);
+    VerifySizeAndBackground(ViewOf(m_dlg.get()), kFontSize, kBackColor);
 }
 
 void TestStyling::settingsApplyFromNextLine() {
-    SetStyle(m_dlg->m_setting, true, {"ERR"});
+    SetStyle(m_readerSetting, true, {"ERR"});
     Write(m_path, "ERR 1\n", QIODevice::WriteOnly);
-    const std::unique_ptr<LogReader> reader = ReaderAtTail(m_path, m_dlg->m_setting, 100);
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(m_path, m_readerSetting, 100);
     QVERIFY(reader);
     TickInto(m_dlg.get(), *reader);
-    m_dlg->m_setting.crKeyword = kOtherColor;
-    m_dlg->m_setting.bFilter = 0;
-    reader->SetSettings(m_dlg->m_setting);
+    m_readerSetting.crKeyword = kOtherColor;
+    m_readerSetting.bFilter = 0;
+    reader->SetSettings(m_readerSetting);
     Write(m_path, "ERR 2\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
-    QCOMPARE(Runs(m_dlg->m_pLogView), (QStringList{"L:[00001] |K:ERR|T: 1", "L:[00002] |T:ERR 2"}));
+    QCOMPARE(Runs(ViewOf(m_dlg.get())),
+             (QStringList{"L:[00001] |K:ERR|T: 1", "L:[00002] |T:ERR 2"}));
 }
 
 void TestStyling::fontSizeBelowOnePoint_data() {
@@ -183,19 +186,20 @@ void TestStyling::fontSizeBelowOnePoint_data() {
 
 void TestStyling::fontSizeBelowOnePoint() {
     QFETCH(int, stored);
-    SetStyle(m_dlg->m_setting, false, {});
+    SetStyle(m_readerSetting, false, {});
     // A line in another size first, so that a run merely keeping the size before it shows.
     Write(m_path, "big\n", QIODevice::WriteOnly);
-    const std::unique_ptr<LogReader> reader = ReaderAtTail(m_path, m_dlg->m_setting, 100);
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(m_path, m_readerSetting, 100);
     QVERIFY(reader);
     TickInto(m_dlg.get(), *reader);
-    m_dlg->m_setting.nFontSize = stored;
-    reader->SetSettings(m_dlg->m_setting);
+    m_readerSetting.nFontSize = stored;
+    m_dlg->TakeSettings(m_readerSetting);
+    reader->SetSettings(m_dlg->Setting());
     Write(m_path, "small\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
 
-    QCOMPARE(m_dlg->m_setting.nFontSize, stored);
-    const LogModel& model = m_dlg->m_pLogView->Model();
+    QCOMPARE(m_dlg->Setting().nFontSize, stored);
+    const LogModel& model = ViewOf(m_dlg.get())->Model();
     QCOMPARE(model.LineText(1), QStringLiteral("[00002] small"));
     const std::vector<LogRun> runs = model.Runs(1);
     for (const LogRun& run : runs) {

@@ -88,7 +88,8 @@ void TestVersionDlg::window() {
     CVersionDlg dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.objectName(), QStringLiteral("138"));
+    QCOMPARE(dialog.objectName(), QStringLiteral("versionDialog"));
+    QCOMPARE(dialog.property(ids::kIdProperty).toInt(), ids::kVersionDialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("バージョン情報"));
     QVERIFY(!dialog.windowIcon().isNull());
     QCOMPARE(dialog.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -106,7 +107,7 @@ void TestVersionDlg::textControl() {
     CVersionDlg dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("1021"));
+    auto* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("versionText"));
     QVERIFY(edit);
     QCOMPARE(edit, dialog.m_edit);
     QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::NoWrap);

@@ -172,7 +172,7 @@ CColorDlg::CColorDlg(CSettings& settings, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_settings(settings) {
-    setObjectName(ids::ObjectName(ids::kSettingsDialog));
+    ids::Name(this, ids::kSettingsDialog);
     setWindowTitle(QStringLiteral("設定"));
     CreateControls();
     AddHelpKey(this);
@@ -184,7 +184,7 @@ void CColorDlg::CreateControls() {
     QWidget* previous = nullptr;
     for (const Control& control : kControls) {
         QWidget* widget = MakeControl(control, this);
-        widget->setObjectName(ids::ObjectName(control.id));
+        ids::Name(widget, control.id);
         widget->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
         widgets << widget;
         if (widget->focusPolicy() & Qt::TabFocus) {

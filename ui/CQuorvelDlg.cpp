@@ -64,7 +64,7 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent)
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_settings(settings) {
     InstallAccessibleRoles();
-    setObjectName(ids::ObjectName(ids::kMainDialog));
+    ids::Name(this, ids::kMainDialog);
     m_showRest.setSingleShot(true);
     m_showRest.setInterval(0);
     connect(&m_showRest, &QTimer::timeout, this, &CQuorvelDlg::ShowBatches);
@@ -93,7 +93,7 @@ bool CQuorvelDlg::Create() {
     });
 
     auto* view = new LogView(this);
-    view->setObjectName(ids::ObjectName(ids::kLogView));
+    ids::Name(view, ids::kLogView);
     view->setAccessibleName(QStringLiteral("ログ"));
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
@@ -145,6 +145,18 @@ void CQuorvelDlg::OnCancel() {
 
 void CQuorvelDlg::OnClear() { ClearView(); }
 
+void CQuorvelDlg::TakeSettings(SETTINGS_DATA setting) {
+    // The window stays where it is now, not where it stood when the store last heard of it.
+    setting.nLeft = m_setting.nLeft;
+    setting.nTop = m_setting.nTop;
+    setting.nRight = m_setting.nRight;
+    setting.nBottom = m_setting.nBottom;
+    m_setting = setting;
+    m_follower.SetSettings(m_setting);
+    SetViewBackground(m_setting.crBack);
+    m_pReadingMode->End();
+}
+
 void CQuorvelDlg::OnTopmost() {
     if (!GetMenu()) {
         desktop::ShowAppMessage(this, QString::fromUtf8(kNoMenuMessage));
@@ -160,16 +172,7 @@ void CQuorvelDlg::OnSetting() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    // The window stays where it is now, not where it stood when the store last heard of it.
-    SETTINGS_DATA stored = m_settings.GetData();
-    stored.nLeft = m_setting.nLeft;
-    stored.nTop = m_setting.nTop;
-    stored.nRight = m_setting.nRight;
-    stored.nBottom = m_setting.nBottom;
-    m_setting = stored;
-    m_follower.SetSettings(m_setting);
-    SetViewBackground(m_setting.crBack);
-    m_pReadingMode->End();
+    TakeSettings(m_settings.GetData());
 }
 
 void CQuorvelDlg::OnVersion() {

@@ -39,9 +39,17 @@ class CQuorvelDlg : public QDialog {
 
     // --- Following the log (ui/CQuorvelDlg_follow.cpp; the work is done by m_follower) ---
     // Opens m_strLogPath and sets the title, then looks for its last nTailLines lines on a
-    // worker; the follower's thread follows the log from there. 1 on success; 0 after
+    // worker; the follower's thread follows the log from there. True on success; false after
     // "LogFile Open Error", with m_strLogPath emptied.
-    int OpenLog();
+    bool OpenLog();
+    // Makes path m_strLogPath and opens it as OpenLog does, with its result.
+    bool OpenLogAt(const std::string& path);
+    // The log followed, or the last one chosen; empty when the last open failed.
+    const std::string& LogPath() const { return m_strLogPath; }
+    // Whether a log is open: its tail looked for, or followed.
+    bool LogOpen() const { return m_follower.IsOpen(); }
+    // Whether the tail of the open log was found and the log is followed (and watched).
+    bool Following() const { return m_nTimerId != 0; }
     // The tail is found and the log followed: starts the timer that watches the follower.
     void OnTailFound();
     // Once a second while a log is followed: shows a sign over the view while the follower
@@ -107,6 +115,13 @@ class CQuorvelDlg : public QDialog {
 
     // --- Dialogs (ui/CQuorvelDlg.cpp) ---
     void OnSetting();
+    // The working copy of the settings: what the window follows with and hands back to the
+    // store at the end.
+    const SETTINGS_DATA& Setting() const { return m_setting; }
+    // Takes setting as the working copy, as OK in the settings dialog does: the window keeps
+    // its place, the lines read from now on take its colours, keywords and filter, the view's
+    // empty area its background, and reading and finding end.
+    void TakeSettings(SETTINGS_DATA setting);
     void OnVersion();
 
     bool m_bInitialized = false;  // OnInitDialog has run

@@ -25,16 +25,21 @@ constexpr std::size_t kPiecesPerLook = 32;
 
 }  // namespace
 
-int CQuorvelDlg::OpenLog() {
+bool CQuorvelDlg::OpenLog() {
     if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, m_setting, LogModel::kMaxLines,
                          [this] { OnTailFound(); })) {
         desktop::ShowAppMessage(this, QStringLiteral("LogFile Open Error"));
         m_strLogPath.clear();
-        return 0;
+        return false;
     }
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(m_strLogPath)));
     m_pScanProgress->Watch(*m_follower.TailScan());
-    return 1;
+    return true;
+}
+
+bool CQuorvelDlg::OpenLogAt(const std::string& path) {
+    m_strLogPath = path;
+    return OpenLog();
 }
 
 void CQuorvelDlg::OnTailFound() {

@@ -106,16 +106,14 @@ void CQuorvelDlg::OnDropFiles(const std::vector<std::string>& paths) {
         return;
     }
     CloseLog();
-    m_strLogPath = path;
-    OpenLog();
+    OpenLogAt(path);
 }
 
 void CQuorvelDlg::OnCommandLine(const std::vector<std::string>& paths) {
     if (RefusedSeveral(this, paths) || paths.empty()) {
         return;
     }
-    m_strLogPath = paths.front();
-    OpenLog();
+    OpenLogAt(paths.front());
 }
 
 void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }

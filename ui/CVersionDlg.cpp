@@ -12,13 +12,13 @@
 CVersionDlg::CVersionDlg(QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(ids::ObjectName(ids::kVersionDialog));
+    ids::Name(this, ids::kVersionDialog);
     setWindowTitle(QStringLiteral("Dialog"));
     const desktop::DialogUnits units(font());
     resize(units.Size(249, 122));
 
     m_edit = new QPlainTextEdit(this);
-    m_edit->setObjectName(ids::ObjectName(ids::kVersionText));
+    ids::Name(m_edit, ids::kVersionText);
     m_edit->setAccessibleName(QStringLiteral("更新履歴"));
     m_edit->setGeometry(units.Rect(1, 0, 248, 121));
     m_edit->setReadOnly(true);

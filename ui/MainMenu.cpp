@@ -39,7 +39,7 @@ MainMenu CreateMainMenu(QWidget* parent) {
     MainMenu menu{};
     auto* bar = new QMenuBar(parent);
     menu.bar = bar;
-    bar->setObjectName(ids::ObjectName(ids::kMenu));
+    ids::Name(bar, ids::kMenu);
     // Items stay in the window's own bar even where the desktop offers a global menu.
     bar->setNativeMenuBar(false);
     QMenu* popup = nullptr;
@@ -52,7 +52,7 @@ MainMenu CreateMainMenu(QWidget* parent) {
             continue;
         }
         QAction* action = popup->addAction(QString::fromUtf8(item.text));
-        action->setObjectName(ids::ObjectName(item.command));
+        ids::Name(action, item.command);
         action->setEnabled(item.state != ItemState::Grayed);
         action->setCheckable(item.state == ItemState::Checkable);
         menu.*item.kept = action;

@@ -18,6 +18,7 @@ struct MainMenu {
 };
 
 // Builds menu 129: its three pop-ups with every item's text, mnemonic, state and command
-// number. Each item's action carries its command number as objectName, so that tests and tools
-// can find it; connecting the commands is the window's business. The bar is a child of parent.
+// number. Each item's action is named after its command and carries its number (ids::Name), so
+// that tests and tools can find it; connecting the commands is the window's business. The bar
+// is a child of parent.
 MainMenu CreateMainMenu(QWidget* parent);

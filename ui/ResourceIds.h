@@ -1,9 +1,12 @@
 #pragma once
 
-// Numbers of the windows, menu, commands and controls. Every widget and menu action carries
-// its number as its objectName (see ObjectName), so tests and tools can find it.
+// Numbers of the windows, menu, commands and controls. Every widget and menu action is named
+// after its job (see ObjectName) and carries its number as the property kIdProperty, so tests
+// and tools can find it by either.
 
+#include <QObject>
 #include <QString>
+#include <QVariant>
 
 namespace ids {
 
@@ -45,6 +48,86 @@ inline constexpr int kFontSizeGroup = 1019;
 inline constexpr int kFontSizeEdit = 1020;
 inline constexpr int kVersionText = 1021;
 
-inline QString ObjectName(int id) { return QString::number(id); }
+// The property that holds a widget's or action's number.
+inline constexpr char kIdProperty[] = "resourceId";
+
+// The objectName of the window, menu, command or control numbered id: what it is for
+// ("logView", "okButton"); empty for a number that names none of them.
+inline QString ObjectName(int id) {
+    switch (id) {
+        case kMainDialog:
+            return QStringLiteral("mainWindow");
+        case kMenu:
+            return QStringLiteral("mainMenu");
+        case kSettingsDialog:
+            return QStringLiteral("settingsDialog");
+        case kVersionDialog:
+            return QStringLiteral("versionDialog");
+        case kFileOpen:
+            return QStringLiteral("openLogCommand");
+        case kExit:
+            return QStringLiteral("exitCommand");
+        case kFileClose:
+            return QStringLiteral("closeLogCommand");
+        case kFont:
+            return QStringLiteral("fontCommand");
+        case kSetting:
+            return QStringLiteral("settingsCommand");
+        case kVersion:
+            return QStringLiteral("versionCommand");
+        case kClear:
+            return QStringLiteral("clearCommand");
+        case kTopmost:
+            return QStringLiteral("topmostCommand");
+        case kOk:
+            return QStringLiteral("okButton");
+        case kCancel:
+            return QStringLiteral("cancelButton");
+        case kLogView:
+            return QStringLiteral("logView");
+        case kBackColorButton:
+            return QStringLiteral("backColorButton");
+        case kLineNoColorButton:
+            return QStringLiteral("lineNoColorButton");
+        case kTextColorButton:
+            return QStringLiteral("textColorButton");
+        case kTextSample:
+            return QStringLiteral("textSample");
+        case kLineNoSample:
+            return QStringLiteral("lineNoSample");
+        case kTailLinesEdit:
+            return QStringLiteral("tailLinesEdit");
+        case kKeywordList:
+            return QStringLiteral("keywordList");
+        case kKeywordEntry:
+            return QStringLiteral("keywordEntry");
+        case kAddButton:
+            return QStringLiteral("addButton");
+        case kDeleteButton:
+            return QStringLiteral("deleteButton");
+        case kKeywordColorButton:
+            return QStringLiteral("keywordColorButton");
+        case kKeywordSample:
+            return QStringLiteral("keywordSample");
+        case kFilterCheck:
+            return QStringLiteral("filterCheck");
+        case kKeywordGroup:
+            return QStringLiteral("keywordGroup");
+        case kFontSizeGroup:
+            return QStringLiteral("fontSizeGroup");
+        case kFontSizeEdit:
+            return QStringLiteral("fontSizeEdit");
+        case kVersionText:
+            return QStringLiteral("versionText");
+        default:
+            return {};
+    }
+}
+
+// Gives object the objectName and the number of id.
+inline void Name(QObject* object, int id) {
+    object->setObjectName(ObjectName(id));
+    object->setProperty(kIdProperty, id);
+}
 
 }  // namespace ids

@@ -12,6 +12,7 @@
 #include "settings/CSettings.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/ResourceIds.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
@@ -26,6 +27,10 @@ StoreInTempDir::~StoreInTempDir() {
 QString StoreInTempDir::FolderPath() const { return m_dir.path(); }
 
 QString StoreInTempDir::FilePath(const QString& name) const { return m_dir.filePath(name); }
+
+LogView* ViewOf(const QWidget* window) {
+    return window->findChild<LogView*>(ids::ObjectName(ids::kLogView));
+}
 
 QStringList DisplayLines(const LogView* view) {
     QStringList lines;
@@ -72,18 +77,19 @@ QStringList UntimedRows(const QStringList& rows) {
 }
 
 bool WaitForTail(CQuorvelDlg* window) {
-    return QTest::qWaitFor([window] { return window->m_follower.Following(); }, 10000);
+    return QTest::qWaitFor([window] { return window->Following(); }, 10000);
 }
 
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
-                                        std::uint32_t tailLines, const text::CodePage& codePage) {
+                                        std::uint32_t tailLines, const text::CodePage& codePage,
+                                        const Clock& clock) {
     const std::string name = QFile::encodeName(path).toStdString();
     std::unique_ptr<logfile::TextStream> stream = logfile::TextStream::Open(name);
     if (!stream) return nullptr;
     const logfile::TailScan scan = logfile::ScanTail(
         stream->Descriptor(), logfile::LineCount{tailLines}, logfile::ByteCount{9190});
     auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
-                                              std::size_t(LogModel::kMaxLines), codePage);
+                                              std::size_t(LogModel::kMaxLines), codePage, clock);
     reader->PlaceAtTail(scan);
     return reader;
 }

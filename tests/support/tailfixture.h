@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "settings/SettingsData.h"
+#include "tail/Clock.h"
 #include "text/codepage.h"
 
 class CQuorvelDlg;
+class QWidget;
 class CSettings;
 class LogView;
 class LogReader;
@@ -34,6 +36,9 @@ class StoreInTempDir {
     std::unique_ptr<CSettings> m_pStore;
 };
 
+// The log view of window, found by its name.
+LogView* ViewOf(const QWidget* window);
+
 // The view's text, one string per display line; the empty line behind a final line feed is
 // left out.
 QStringList DisplayLines(const LogView* view);
@@ -51,10 +56,11 @@ bool WaitForTail(CQuorvelDlg* window);
 
 // A reader of the log at path with setting, placed at its last tailLines lines as a window's
 // follower places it, for tests that drive its ticks one by one; null when path cannot be
-// opened.
+// opened. clock must outlive the reader.
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
                                         std::uint32_t tailLines,
-                                        const text::CodePage& codePage = text::CodePage::User());
+                                        const text::CodePage& codePage = text::CodePage::User(),
+                                        const Clock& clock = Clock::Steady());
 
 // Hands window the batch of one tick of reader, and lets the event loop run until the
 // window has shown all of it.

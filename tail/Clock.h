@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// The time the follower's waits are measured on: a steady clock that never goes back. The
+// follower reads the system's; a test hands in one it steps itself.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    // Milliseconds since some fixed moment; only differences mean anything.
+    virtual std::int64_t NowMs() const = 0;
+
+    // The system's steady clock, for the life of the program.
+    static const Clock& Steady();
+};
