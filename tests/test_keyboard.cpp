@@ -85,12 +85,11 @@ void TestKeyboard::init() {
     m_fixture = std::make_unique<WindowFixture>();
     m_window = m_fixture->OpenActive();
     QVERIFY(m_window);
-    m_view = m_window->m_pLogView;
+    m_view = ViewOf(m_window);
     m_bar = m_window->findChild<FindBar*>();
     QVERIFY(m_bar);
     const QString log = m_fixture->WriteFile(QStringLiteral("app.log"), kLog);
-    m_window->m_strLogPath = QFile::encodeName(log).toStdString();
-    QCOMPARE(m_window->OpenLog(), 1);
+    QVERIFY(m_window->OpenLogAt(QFile::encodeName(log).toStdString()));
     QVERIFY(WaitForTail(m_window));
     QTRY_COMPARE(m_view->LineCount(), 6);
     m_view->setFocus();
