@@ -16,6 +16,8 @@ class SteadyClock final : public Clock {
 }  // namespace
 
 const Clock& Clock::Steady() {
-    static const SteadyClock clock;
-    return clock;
+    // Never destroyed: a follower thread left reading at the end of the process (a hung file)
+    // may still look at the time while the program's statics go.
+    static const SteadyClock* const clock = new SteadyClock;
+    return *clock;
 }

@@ -10,6 +10,6 @@ class Clock {
     // Milliseconds since some fixed moment; only differences mean anything.
     virtual std::int64_t NowMs() const = 0;
 
-    // The system's steady clock, for the life of the program.
+    // The system's steady clock, for the life of the process, its end included.
     static const Clock& Steady();
 };
