@@ -23,6 +23,11 @@
 
 namespace {
 
+// How long a check waits for what a writer process or the follower thread brings: under the
+// sanitizers on a busy machine of two cores that takes seconds. A fault shows as a wait that
+// never ends, not as a slow one.
+constexpr int kPatienceMs = 30000;
+
 // Appends "<prefix> 1" ... "<prefix> count" to path, each line in two writes, as fast as a
 // shell can, in a process of its own; count 0 writes until killed.
 void StartWriter(QProcess& writer, const QString& path, const QString& prefix, int count) {
@@ -140,7 +145,7 @@ void TestFollowerThread::largeTailAppearsWhole() {
     setting.nTailLines = 10000;
     m_dlg->TakeSettings(setting);
     QVERIFY(Follow(m_path));
-    QTRY_COMPARE(View().size(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(View().size(), 10000, kPatienceMs);
     QCOMPARE(View().first(), QStringLiteral("[02001] line 2001"));
     QCOMPARE(ConsecutiveRows(ViewOf(m_dlg.get()), "line"), 10000);
 }
@@ -150,27 +155,27 @@ void TestFollowerThread::openCloseReopenAndDrop() {
     StartWriter(writer, m_path, "a", 0);
     for (int round = 0; round < 3; ++round) {
         QVERIFY(Follow(m_path));
-        QTRY_VERIFY(View().size() >= 21);
+        QTRY_VERIFY_WITH_TIMEOUT(View().size() >= 21, kPatienceMs);
         QVERIFY(ConsecutiveRows(ViewOf(m_dlg.get()), "a") >= 20);
         m_dlg->CloseLog();
         QVERIFY(View().isEmpty());
         // One thread for the file, however often it is opened again.
         QVERIFY(FollowerThreads() <= 1);
     }
-    QTRY_COMPARE(FollowerThreads(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 0, kPatienceMs);
     QVERIFY(View().isEmpty());
 
     QVERIFY(Follow(m_path));
-    QTRY_VERIFY(View().size() >= 20);
+    QTRY_VERIFY_WITH_TIMEOUT(View().size() >= 20, kPatienceMs);
     const QString other = m_store->FilePath("other.log");
     QFile(other).open(QIODevice::WriteOnly);
     QProcess otherWriter;
     StartWriter(otherWriter, other, "b", 0);
     m_dlg->OnDropFiles({QFile::encodeName(other).toStdString()});
     QVERIFY(WaitForTail(m_dlg.get()));
-    QTRY_VERIFY(View().size() >= 21);
+    QTRY_VERIFY_WITH_TIMEOUT(View().size() >= 21, kPatienceMs);
     QVERIFY(ConsecutiveRows(ViewOf(m_dlg.get()), "b") >= 20);
-    QTRY_COMPARE(FollowerThreads(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 1, kPatienceMs);
     writer.kill();
     otherWriter.kill();
     writer.waitForFinished();
@@ -181,11 +186,11 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
     QProcess writer;
     StartWriter(writer, m_path, "line", 0);
     QVERIFY(Follow(m_path));
-    QTRY_VERIFY(View().size() >= 20);
+    QTRY_VERIFY_WITH_TIMEOUT(View().size() >= 20, kPatienceMs);
     for (int clear = 0; clear < 5; ++clear) {
         m_dlg->OnClear();
         // Rows of a line whose start was cleared away start with its number too.
-        QTRY_VERIFY(View().size() >= 6);
+        QTRY_VERIFY_WITH_TIMEOUT(View().size() >= 6, kPatienceMs);
         QVERIFY2(ConsecutiveRows(ViewOf(m_dlg.get()), "line") >= 5,
                  qPrintable(View().join('\n').left(400)));
     }
@@ -194,9 +199,10 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
     SETTINGS_DATA setting = m_dlg->Setting();
     SetStyle(setting, true, {"7"});
     m_dlg->TakeSettings(setting);
-    QTRY_VERIFY(Runs(ViewOf(m_dlg.get())).join('\n').contains(QStringLiteral("K:7")));
+    QTRY_VERIFY_WITH_TIMEOUT(Runs(ViewOf(m_dlg.get())).join('\n').contains(QStringLiteral("K:7")),
+                             kPatienceMs);
     m_dlg->OnClear();
-    QTRY_VERIFY(View().size() >= 5);
+    QTRY_VERIFY_WITH_TIMEOUT(View().size() >= 5, kPatienceMs);
     for (const QString& row : Runs(ViewOf(m_dlg.get()))) {
         QVERIFY2(row.contains(QStringLiteral("|K:7")), qPrintable(row));
     }
@@ -221,7 +227,8 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     // Shown, so that the sign and its announcement can appear.
     m_dlg->show();
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
-    QTRY_COMPARE(View(), (QStringList{"[00001] line 1", "[00002] line 2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(View(), (QStringList{"[00001] line 1", "[00002] line 2"}),
+                              kPatienceMs);
     QVERIFY(StallSign()->isHidden());
 
     const Announcements announcements;
@@ -235,9 +242,10 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
 
     hung->SetReads(HungFile::Reads::Answer);
     QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), 10000);
-    QTRY_COMPARE(View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}), kPatienceMs);
     hung->SetContent("line 1\nline 2\nline 3\nline 4\n");
-    QTRY_COMPARE(View().last(), QStringLiteral("[00004] line 4"));
+    QTRY_COMPARE_WITH_TIMEOUT(View().last(), QStringLiteral("[00004] line 4"), kPatienceMs);
     QCOMPARE(View().size(), 4);
 }
 
@@ -249,7 +257,7 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
     hung->SetContent("line 1\n");
     const QString hungPath = QString::fromStdString(hung->Path());
     QVERIFY(Follow(hungPath));
-    QTRY_COMPARE(View().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(View().size(), 1, kPatienceMs);
     hung->SetReads(HungFile::Reads::Hang);
     hung->SetContent("line 1\nline 2\n");
     QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
@@ -271,7 +279,7 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
     file.close();
     m_dlg->OnDropFiles({QFile::encodeName(m_path).toStdString()});
     QVERIFY(WaitForTail(m_dlg.get()));
-    QTRY_COMPARE(View(), QStringList{"[00001] other 1"});
+    QTRY_COMPARE_WITH_TIMEOUT(View(), QStringList{"[00001] other 1"}, kPatienceMs);
     QVERIFY(StallSign()->isHidden());
 
     for (int opening = 0; opening < 2; ++opening) {
@@ -279,11 +287,11 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
         QVERIFY(m_dlg->LogOpen());
         // The other log's thread ends once it sees it was closed, at its next tick; the hung
         // file's stays the only one.
-        QTRY_COMPARE(FollowerThreads(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 1, kPatienceMs);
     }
     m_dlg->CloseLog();
     hung->SetReads(HungFile::Reads::Answer);
-    QTRY_COMPARE(FollowerThreads(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 0, kPatienceMs);
 }
 
 void TestFollowerThread::failingReadsAreToldAndReadingGoesOn_data() {
@@ -303,22 +311,22 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     m_dlg->TakeSettings(setting);
     hung->SetContent("KEY 1\n");
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
-    QTRY_COMPARE(View().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(View().size(), 1, kPatienceMs);
 
     hung->SetReads(HungFile::Reads::Fail);
     hung->SetContent("KEY 1\nother\nKEY 3\n");
     const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
-    QTRY_COMPARE(NoticeRows(View()), QStringList{failed});
+    QTRY_COMPARE_WITH_TIMEOUT(NoticeRows(View()), QStringList{failed}, kPatienceMs);
     const int readsBefore = hung->ReadCount();
     // Tried again at every tick, said once.
-    QTRY_VERIFY(hung->ReadCount() >= readsBefore + 3);
+    QTRY_VERIFY_WITH_TIMEOUT(hung->ReadCount() >= readsBefore + 3, kPatienceMs);
     QCOMPARE(NoticeRows(View()), QStringList{failed});
 
     hung->SetReads(HungFile::Reads::Answer);
     QStringList rows{"[00001] KEY 1", failed, QStringLiteral("—— 読み込みを再開しました")};
     if (!filter) rows.append("[00002] other");
     rows.append("[00003] KEY 3");
-    QTRY_COMPARE(Rows(), rows);
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(), rows, kPatienceMs);
 }
 
 // A read that fails while the log is counted on opening is told too; the lines come once the
@@ -330,10 +338,12 @@ void TestFollowerThread::failureWhileOpeningIsTold() {
     hung->SetReads(HungFile::Reads::Fail);
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
-    QTRY_COMPARE(Rows(), QStringList{failed});
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{failed}, kPatienceMs);
     hung->SetReads(HungFile::Reads::Answer);
-    QTRY_COMPARE(Rows(), (QStringList{failed, QStringLiteral("—— 読み込みを再開しました"),
-                                      "[00001] line 1", "[00002] line 2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(),
+                              (QStringList{failed, QStringLiteral("—— 読み込みを再開しました"),
+                                           "[00001] line 1", "[00002] line 2"}),
+                              kPatienceMs);
 }
 
 QUORVEL_TEST_MAIN(TestFollowerThread)
