@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +59,30 @@ class StartFolder {
     QTemporaryDir m_dir;
     QString m_previous;
 };
+
+// Runs the event loop until it has looked at the descriptors it watches: a pipe of our own,
+// readable from the start, has been reported. A descriptor that was readable before then, such
+// as the one a caught signal writes to, has been reported by the same look.
+bool RunUntilDescriptorsLookedAt() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0 || write(fds[1], "x", 1) != 1) {
+        return false;
+    }
+    bool reported = false;
+    {
+        QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&reported, &notifier] {
+            reported = true;
+            notifier.setEnabled(false);
+        });
+        reported = QTest::qWaitFor([&reported] { return reported; }, 20000);
+    }
+    close(fds[0]);
+    close(fds[1]);
+    // What the reports posted.
+    QCoreApplication::sendPostedEvents();
+    return reported;
+}
 
 // Runs the event loop until the program ends it; false when it had to be stopped from
 // outside because the program did not end within the time.
@@ -329,7 +354,8 @@ void TestApp::terminationSignalClosesInOrder() {
     // A late one, while the program ends, can no longer kill it; nor does it end the next run.
     raise(signal);
     QVERIFY(app->InitInstance());
-    QTest::qWait(200);
+    QVERIFY(RunUntilDescriptorsLookedAt());
+    QVERIFY(!desktop::NobodyWatching());
     QVERIFY(app->m_pMainWnd);
     QTimer::singleShot(0, app->m_pMainWnd, &QWidget::close);
     QVERIFY(RunUntilEnd());

@@ -34,6 +34,13 @@ std::unique_ptr<BackgroundTailScan> StartScan(const std::string& path, QObject& 
         [&doneCount](const logfile::TailScan&) { ++doneCount; });
 }
 
+// A log of two lines in dir, whose scan is quick; empty when it cannot be written.
+QString SmallLog(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("other.log"));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("a\nb\n") == 4 ? path : QString();
+}
+
 // In a copy of this executable: starts a scan of the hung file in the folder the environment
 // names, waits until the scan's read hangs, and ends.
 int OpenHungAndEnd() {
@@ -92,20 +99,18 @@ void TestBackgroundScan::hungFileHoldsOneThread() {
         QCOMPARE(ScanThreadCount(), 1);
     }
 
-    const QString other = m_dir->filePath(QStringLiteral("other.log"));
-    QFile file(other);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write("a\nb\n") > 0);
-    file.close();
+    const QString other = SmallLog(*m_dir);
+    QVERIFY(!other.isEmpty());
     int otherDone = 0;
     const auto scan = StartScan(Std(other), receiver, otherDone);
     QVERIFY(scan);
     QTRY_COMPARE(otherDone, 1);
 
-    QTest::qWait(100);
+    // Once the read fails the thread ends; the openings dropped behind it never read.
+    m_hung->SetReads(HungFile::Reads::Fail);
+    QTRY_COMPARE(ScanThreadCount(), 0);
     QCOMPARE(m_hung->ReadCount(), 1);
     m_hung.reset();
-    QTRY_COMPARE(ScanThreadCount(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(hungDone, 0);
 }
@@ -120,7 +125,14 @@ void TestBackgroundScan::scanWaitingBehindAHungOneRunsWhenItEnds() {
     QTRY_COMPARE(m_hung->ReadCount(), 1);
     const auto second = StartScan(m_hung->Path(), receiver, secondDone);
     QVERIFY(second);
-    QTest::qWait(100);
+    // A scan of another file started after it has run to its end: by then the second would
+    // have read, had it not waited.
+    const QString other = SmallLog(*m_dir);
+    QVERIFY(!other.isEmpty());
+    int otherDone = 0;
+    const auto control = StartScan(Std(other), receiver, otherDone);
+    QVERIFY(control);
+    QTRY_COMPARE(otherDone, 1);
     QCOMPARE(m_hung->ReadCount(), 1);
     m_hung.reset();
     QTRY_COMPARE(firstDone, 1);

@@ -74,12 +74,15 @@ struct OpenDialogHandler {
         existingOnly = dialog->fileMode() == QFileDialog::ExistingFile;
         shownFilter = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
         patterns = dialog->findChild<QFileSystemModel*>()->nameFilters();
-        fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        fileName = nameField->text();
         directory = dialog->directory().absolutePath();
         if (choice.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(choice);
+            // Typed into the name field, as a user does: the dialog leaves a field that has
+            // the focus alone when a file is selected for it.
+            nameField->setText(choice);
             static_cast<QDialog*>(dialog)->accept();
         }
     }
