@@ -22,6 +22,8 @@
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
+#include "support/threadcount.h"
+#include "tail/BackgroundTailScan.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
@@ -982,7 +984,9 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
             m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
             QVERIFY(m_dlg->Create());
         }
-        QTest::qWait(50);
+        // Once no thread scans any more, what a scan found has been posted, if anything.
+        QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(BackgroundTailScan::kThreadName), 0, 30000);
+        QCoreApplication::processEvents();
         QVERIFY(!m_dlg->Following());
         QVERIFY(View().isEmpty());
         QVERIFY(!m_dlg->LogOpen());

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 #include "logview/FindBar.h"
 #include "logview/LogScrollBar.h"
@@ -393,6 +394,7 @@ void TestReading::escStopsASearchGoingOn() {
     }
     m_view->EndBatch();
     m_view->setFocus();
+    const Announcements announcements;
     Press(Qt::Key_F, Qt::ControlModifier);
     QInputMethodEvent commit;
     commit.setCommitString(repeated(U'\U00010429', 1) + repeated(U'\U00010428', 2500));
@@ -403,16 +405,26 @@ void TestReading::escStopsASearchGoingOn() {
     Press(Qt::Key_Escape);
     QVERIFY(!m_bar->isVisible());
     VerifyFollowing();
-    // The search does not go on to select its match later.
-    QTest::qWait(300);
-    VerifyFollowing();
 
     // Without the bar, F3's search stops at Esc in the view and the view keeps reading.
     Press(Qt::Key_F3);
     QVERIFY(!m_bar->isVisible());
     Press(Qt::Key_Escape);
-    QTest::qWait(300);
     QVERIFY(!m_view->HasSelection());
+    VerifyFollowing();
+
+    // A search for the first line's word, towards older lines through all the others, run to
+    // its end: the two stopped searches, had they gone on, would have ended before it,
+    // selecting their match and telling a screen reader of it.
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("first"));
+    Press(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->SelectedText(), QStringLiteral("first"), 30000);
+    const QString stoppedMatch = m_view->LineText(1);
+    QVERIFY(stoppedMatch.startsWith(QChar::fromUcs4(U'\U00010401')));
+    QVERIFY(
+        std::none_of(announcements.said.cbegin(), announcements.said.cend(),
+                     [&stoppedMatch](const QString& said) { return said.endsWith(stoppedMatch); }));
 }
 
 void TestReading::theCountFollowsTheView_data() {

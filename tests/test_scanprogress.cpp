@@ -75,7 +75,15 @@ void TestScanProgress::quickOpenShowsNoBar() {
     QVERIFY(WaitForTail(&window));
     auto* bar = window.findChild<ScanProgress*>(QStringLiteral("scanProgress"));
     QVERIFY(bar);
-    QTest::qWait(700);
+    // A bar that watches a scan it is never told the end of, with twice the window's quiet
+    // time, started after the window's: once it shows, the window's would have shown too.
+    const auto stream = logfile::TextStream::Open(QFile::encodeName(path).toStdString());
+    QVERIFY(stream);
+    QObject receiver;
+    const BackgroundTailScan scan(*stream, 1, 9190, &receiver, [](const logfile::TailScan&) {});
+    ScanProgress control(nullptr, 2 * ScanProgress::kQuietMs);
+    control.Watch(scan);
+    QTRY_VERIFY_WITH_TIMEOUT(control.isVisible(), 30000);
     QVERIFY(!bar->isVisible());
     QCOMPARE(DisplayLines(ViewOf(&window)), QStringList({"[00001] a", "[00002] b"}));
 }

@@ -13,7 +13,10 @@ class ScanProgress : public QProgressBar {
     Q_OBJECT
 
   public:
-    explicit ScanProgress(QWidget* parent, int quietMs = 500);
+    // How long the window's bar stays away at the start of a scan.
+    static constexpr int kQuietMs = 500;
+
+    explicit ScanProgress(QWidget* parent, int quietMs = kQuietMs);
 
     // Watches scan until Stop; scan must stay alive until then.
     void Watch(const BackgroundTailScan& scan);
