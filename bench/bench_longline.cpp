@@ -38,10 +38,12 @@ void BM_LongLines(benchmark::State& state) {
     if (shown) {
         dlg->show();
     }
-    dlg->m_setting.nFontSize = 10;
-    dlg->m_setting.bFilter = 0;
+    SETTINGS_DATA setting = dlg->Setting();
+    setting.nFontSize = 10;
+    setting.bFilter = 0;
+    dlg->TakeSettings(setting);
     // The reader's ticks are driven here, on the window's thread.
-    const std::unique_ptr<LogReader> reader = ReaderAtTail(path, dlg->m_setting, 100);
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(path, setting, 100);
     if (!reader) {
         state.SkipWithError("the log cannot be read");
         return;

@@ -44,11 +44,12 @@ std::unique_ptr<CQuorvelDlg> FollowingWindow(const QString& path, std::uint32_t 
     dlg->Create();
     dlg->resize(640, 480);
     dlg->show();
-    dlg->m_setting.nFontSize = 10;
-    dlg->m_setting.bFilter = 0;
-    dlg->m_setting.nTailLines = tailLines;
-    dlg->m_strLogPath = QFile::encodeName(path).toStdString();
-    dlg->OpenLog();
+    SETTINGS_DATA setting = dlg->Setting();
+    setting.nFontSize = 10;
+    setting.bFilter = 0;
+    setting.nTailLines = tailLines;
+    dlg->TakeSettings(setting);
+    dlg->OpenLogAt(QFile::encodeName(path).toStdString());
     return dlg;
 }
 

@@ -71,7 +71,7 @@ std::unique_ptr<Following> MakeFollowing(benchmark::State& state, bool filter) {
     dlg.Create();
     dlg.resize(640, 480);
     dlg.show();
-    SETTINGS_DATA& setting = dlg.m_setting;
+    SETTINGS_DATA setting = dlg.Setting();
     setting.crBack = 0x00FFFFFF;
     setting.crText = 0x00000000;
     setting.crLineNo = 0x00808080;
@@ -86,6 +86,7 @@ std::unique_ptr<Following> MakeFollowing(benchmark::State& state, bool filter) {
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         std::strcpy(setting.szKeyword[slot], keywords[slot]);
     }
+    dlg.TakeSettings(setting);
     const QString path = BenchFilePath("bench.log");
     following->log.setFileName(path);
     following->log.open(QIODevice::WriteOnly | QIODevice::Truncate);
