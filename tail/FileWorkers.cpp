@@ -40,7 +40,11 @@ class Workers {
             return true;
         }
         try {
+            const char* const name = job.threadName;
             std::thread thread(Work, m_state, file, std::move(job));
+            // Named from its start, not only once it runs: until then it would carry the name
+            // of the thread that made it.
+            ::pthread_setname_np(thread.native_handle(), name);
             m_state->lanes[file].thread = std::move(thread);
         } catch (const std::system_error&) {
             return false;
