@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // The time the follower's waits are measured on: a steady clock that never goes back. The
-// follower reads the system's; a test hands in one it steps itself.
+// window hands the follower the system's; a test hands in one it steps itself. Read on the
+// follower's thread and on the window's at once.
 class Clock {
   public:
     virtual ~Clock() = default;

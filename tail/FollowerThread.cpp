@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kTickPeriod{100};
 
-// Milliseconds on the steady clock, never 0.
-qint64 NowMs() { return 1 + Clock::Steady().NowMs(); }
+// Milliseconds on clock, never 0.
+qint64 NowMs(const Clock& clock) { return 1 + clock.NowMs(); }
 
 }  // namespace
 
@@ -25,6 +25,7 @@ struct FollowerThread::Shared {
     std::mutex mutex;
     std::condition_variable wake;  // told when following stops
     std::atomic<bool> stopped{false};
+    const Clock* clock = nullptr;  // what busySinceMs is read on
     // When the look or read under way began (NowMs), 0 between ticks.
     std::atomic<qint64> busySinceMs{0};
     // Messages not taken yet.
@@ -68,11 +69,11 @@ bool TakeMessages(FollowerThread::Shared& shared, LogReader& reader) {
 }
 
 void Follow(const Shared& shared, LogReader& reader, const logfile::TailScan& scan) {
-    shared->busySinceMs = NowMs();
+    shared->busySinceMs = NowMs(*shared->clock);
     reader.PlaceAtTail(scan);
     auto next = std::chrono::steady_clock::now();
     while (TakeMessages(*shared, reader)) {
-        shared->busySinceMs = NowMs();
+        shared->busySinceMs = NowMs(*shared->clock);
         FollowBatch batch = reader.Tick();
         shared->busySinceMs = 0;
         if (!batch.Empty()) Hand(shared, std::move(batch));
@@ -86,8 +87,9 @@ void Follow(const Shared& shared, LogReader& reader, const logfile::TailScan& sc
 }  // namespace
 
 FollowerThread::FollowerThread(std::unique_ptr<LogReader> reader, const logfile::TailScan& scan,
-                               QObject* receiver, Deliver deliver)
+                               QObject* receiver, Deliver deliver, const Clock& clock)
     : m_shared(std::make_shared<Shared>()) {
+    m_shared->clock = &clock;
     m_shared->receiver = receiver;
     m_shared->deliver = std::move(deliver);
     const dev_t device = reader->Device();
@@ -117,5 +119,5 @@ void FollowerThread::SetSettings(const SETTINGS_DATA& setting) {
 
 qint64 FollowerThread::WaitingMs() const {
     const qint64 since = m_shared->busySinceMs.load();
-    return since == 0 ? 0 : NowMs() - since;
+    return since == 0 ? 0 : NowMs(*m_shared->clock) - since;
 }

@@ -7,6 +7,7 @@
 #include "settings/SettingsData.h"
 #include "tail/FollowBatch.h"
 
+class Clock;
 class LogReader;
 class QObject;
 
@@ -24,9 +25,11 @@ class FollowerThread {
     using Deliver = std::function<void(FollowBatch)>;
 
     // Starts following with reader from scan's tail. deliver runs on receiver's thread, never
-    // after this object is gone; receiver must outlive this object.
+    // after this object is gone; receiver must outlive this object. clock: what WaitingMs is
+    // measured on; the thread reads it, and the thread may go on after this object while a
+    // read hangs, so it must live to the end of the process, as Clock::Steady() does.
     FollowerThread(std::unique_ptr<LogReader> reader, const logfile::TailScan& scan,
-                   QObject* receiver, Deliver deliver);
+                   QObject* receiver, Deliver deliver, const Clock& clock);
     // Stops following: no batch is delivered from now on. Does not wait for the thread, which
     // ends after the read under way, if any, returns.
     ~FollowerThread();
@@ -40,7 +43,7 @@ class FollowerThread {
     void ViewCleared();
     void SetSettings(const SETTINGS_DATA& setting);
     // How long the look at the file or the read under way has been waiting for the file, in
-    // milliseconds; 0 between ticks.
+    // milliseconds on the clock; 0 between ticks.
     qint64 WaitingMs() const;
 
     // The name the thread carries while it follows.

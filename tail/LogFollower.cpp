@@ -2,6 +2,7 @@
 
 #include "logfile/textstream.h"
 #include "tail/LogReader.h"
+#include "text/codepage.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ constexpr std::size_t kPieceByteLimit = 9190;
 
 }  // namespace
 
-LogFollower::LogFollower(QObject* receiver, FollowerThread::Deliver deliver)
-    : m_receiver(receiver), m_deliver(std::move(deliver)) {}
+LogFollower::LogFollower(QObject* receiver, FollowerThread::Deliver deliver, const Clock& clock)
+    : m_receiver(receiver), m_deliver(std::move(deliver)), m_clock(clock) {}
 
 LogFollower::~LogFollower() = default;
 
@@ -38,9 +39,10 @@ bool LogFollower::Open(const std::string& path, std::uint32_t tailLines,
 }
 
 void LogFollower::StartFollowing(const logfile::TailScan& scan) {
-    auto reader =
-        std::make_unique<LogReader>(std::move(m_pLogFile), m_strLogPath, m_setting, m_keptRowCount);
-    m_pThread = std::make_unique<FollowerThread>(std::move(reader), scan, m_receiver, m_deliver);
+    auto reader = std::make_unique<LogReader>(std::move(m_pLogFile), m_strLogPath, m_setting,
+                                              m_keptRowCount, text::CodePage::User(), m_clock);
+    m_pThread =
+        std::make_unique<FollowerThread>(std::move(reader), scan, m_receiver, m_deliver, m_clock);
 }
 
 void LogFollower::CancelTailScan() { m_pTailScan.reset(); }

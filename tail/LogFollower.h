@@ -9,6 +9,7 @@
 #include "tail/BackgroundTailScan.h"
 #include "tail/FollowerThread.h"
 
+class Clock;
 class QObject;
 
 namespace logfile {
@@ -21,7 +22,10 @@ class TextStream;
 class LogFollower {
   public:
     // deliver runs on receiver's thread for every batch; receiver must outlive the follower.
-    LogFollower(QObject* receiver, FollowerThread::Deliver deliver);
+    // clock: what the follower's waits are measured on (WaitingMs, and the second a renamed
+    // log must stay quiet); its threads read it, and one may go on after the follower while a
+    // read hangs, so it must live to the end of the process, as Clock::Steady() does.
+    LogFollower(QObject* receiver, FollowerThread::Deliver deliver, const Clock& clock);
     ~LogFollower();
     LogFollower(const LogFollower&) = delete;
     LogFollower& operator=(const LogFollower&) = delete;
@@ -41,7 +45,8 @@ class LogFollower {
     // Whether the tail was found and the log is followed.
     bool Following() const { return m_pThread != nullptr; }
 
-    // How long the follower has been waiting for the file, in milliseconds; 0 while it is not.
+    // How long the follower has been waiting for the file, in milliseconds on the clock; 0
+    // while it is not.
     qint64 WaitingMs() const { return m_pThread ? m_pThread->WaitingMs() : 0; }
 
     // The view was emptied: the next line read starts a row with its number.
@@ -57,6 +62,7 @@ class LogFollower {
 
     QObject* m_receiver;
     FollowerThread::Deliver m_deliver;
+    const Clock& m_clock;
     std::string m_strLogPath;
     SETTINGS_DATA m_setting{};
     std::size_t m_keptRowCount = 0;

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "logview/CornerSign.h"
 #include "logview/LogView.h"
 #include "support/announcements.h"
 #include "support/hungfile.h"
 #include "support/modal.h"
+#include "support/steppedclock.h"
 #include "support/styledview.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
@@ -66,6 +68,23 @@ qsizetype ConsecutiveRows(const LogView* view, const QString& prefix) {
 
 int FollowerThreads() { return ThreadCount(FollowerThread::kThreadName); }
 
+// The clock the windows' followers wait on. It lives to the end of the process: a follower
+// thread left in a hung read may look at it after its test has ended.
+SteppedClock& TestClock() {
+    static SteppedClock* const clock = new SteppedClock;
+    return *clock;
+}
+
+// From now on the file's reads hang, and it holds content; true once the follower waits in a
+// read (the file is read straight, so each read asked is one the follower waits in).
+bool HangRead(HungFile& hung, const std::string& content) {
+    hung.SetReads(HungFile::Reads::Hang);
+    const int readsBefore = hung.ReadCount();
+    hung.SetContent(content);
+    return QTest::qWaitFor([&hung, readsBefore] { return hung.ReadCount() > readsBefore; },
+                           kPatienceMs);
+}
+
 }  // namespace
 
 class TestFollowerThread : public QObject {
@@ -101,7 +120,7 @@ class TestFollowerThread : public QObject {
 
 void TestFollowerThread::init() {
     m_store = std::make_unique<StoreInTempDir>();
-    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
+    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store(), nullptr, TestClock());
     QVERIFY(m_dlg->Create());
     SETTINGS_DATA setting = m_dlg->Setting();
     setting.bFilter = 0;
@@ -218,8 +237,8 @@ std::unique_ptr<HungFile> TestFollowerThread::Mount() {
     return hung->Mounted() ? std::move(hung) : nullptr;
 }
 
-// A read that does not return shows the sign after a second; once the file answers, the sign
-// goes and following goes on where it was.
+// A read that does not return shows the sign once it has waited more than a second; once the
+// file answers, the sign goes and following goes on where it was.
 void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
@@ -232,16 +251,26 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     QVERIFY(StallSign()->isHidden());
 
     const Announcements announcements;
-    hung->SetReads(HungFile::Reads::Hang);
-    hung->SetContent("line 1\nline 2\nline 3\n");
-    QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
+    QVERIFY(HangRead(*hung, "line 1\nline 2\nline 3\n"));
+    // Not before a second has passed on the clock.
+    TestClock().Step(999);
+    m_dlg->OnTimer();
+    QVERIFY(StallSign()->isHidden());
+    TestClock().Step(2);
+    m_dlg->OnTimer();
+    QVERIFY(!StallSign()->isHidden());
     QCOMPARE(StallSign()->text(), QStringLiteral("応答がありません (hung.log)"));
     // Said once as it appears, however long the read hangs.
-    QTest::qWait(2500);
+    for (int look = 0; look < 5; ++look) {
+        TestClock().Step(60000);
+        m_dlg->OnTimer();
+        QVERIFY(!StallSign()->isHidden());
+    }
     QCOMPARE(announcements.said, QStringList{StallSign()->text()});
 
+    // The window's own watch takes the sign away.
     hung->SetReads(HungFile::Reads::Answer);
-    QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(
         View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}), kPatienceMs);
     hung->SetContent("line 1\nline 2\nline 3\nline 4\n");
@@ -258,9 +287,10 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
     const QString hungPath = QString::fromStdString(hung->Path());
     QVERIFY(Follow(hungPath));
     QTRY_COMPARE_WITH_TIMEOUT(View().size(), 1, kPatienceMs);
-    hung->SetReads(HungFile::Reads::Hang);
-    hung->SetContent("line 1\nline 2\n");
-    QTRY_VERIFY_WITH_TIMEOUT(!StallSign()->isHidden(), 10000);
+    QVERIFY(HangRead(*hung, "line 1\nline 2\n"));
+    TestClock().Step(2000);
+    m_dlg->OnTimer();
+    QVERIFY(!StallSign()->isHidden());
 
     bool dialogShown = false;
     ModalWatcher watcher([&dialogShown](QWidget* widget) {

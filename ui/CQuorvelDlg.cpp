@@ -59,9 +59,11 @@ int Extent(std::int32_t from, std::int32_t to, int minimum) {
 
 }  // namespace
 
-CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent)
+CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent, const Clock& clock)
     : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_follower(
+          this, [this](FollowBatch batch) { TakeBatch(std::move(batch)); }, clock),
       m_settings(settings) {
     InstallAccessibleRoles();
     ids::Name(this, ids::kMainDialog);

@@ -11,6 +11,7 @@
 
 #include "logview/LogModel.h"
 #include "settings/SettingsData.h"
+#include "tail/Clock.h"
 #include "tail/LogFollower.h"
 #include "tail/TEXTSTYLE.h"
 
@@ -30,8 +31,12 @@ class CQuorvelDlg : public QDialog {
 
   public:
     // settings: the store the window takes its record from and hands it back to at the end;
-    // it must outlive the window.
-    explicit CQuorvelDlg(CSettings& settings, QWidget* pParent = nullptr);
+    // it must outlive the window. clock: what the follower's waits are measured on, the
+    // second after which the window says the log does not answer included; the follower's
+    // threads read it and may go on after the window while a read hangs, so it must live to
+    // the end of the process, as Clock::Steady() does.
+    explicit CQuorvelDlg(CSettings& settings, QWidget* pParent = nullptr,
+                         const Clock& clock = Clock::Steady());
     ~CQuorvelDlg() override;
 
     // Builds the window and runs OnInitDialog. False when the window cannot be made.
@@ -57,6 +62,8 @@ class CQuorvelDlg : public QDialog {
     void StartTimer();
     // Stopping when no timer runs does nothing.
     void StopTimer();
+    // One look of the watch, at once: the sign shows while the follower has waited more than
+    // a second on the window's clock (said to a screen reader as it appears), else it goes.
     void OnTimer();
     // Stops looking for the tail, if a scan is under way, without waiting for the disk.
     void CancelTailScan();
@@ -129,7 +136,7 @@ class CQuorvelDlg : public QDialog {
     int m_nTimerId = 0;           // the watch timer's id; 0 while it does not run
     SETTINGS_DATA m_setting{};    // the working copy of the settings, handed back at OnCancel
     // The log followed; its batches come to this window's view.
-    LogFollower m_follower{this, [this](FollowBatch batch) { TakeBatch(std::move(batch)); }};
+    LogFollower m_follower;
     LogView* m_pLogView = nullptr;
     // Pausing with Scroll Lock and finding with Ctrl+F (ui/ReadingMode.cpp).
     ReadingMode* m_pReadingMode = nullptr;

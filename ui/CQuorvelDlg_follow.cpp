@@ -17,7 +17,8 @@ namespace {
 // paints again: a frame at 60 Hz, so a backlog scrolls by smoothly and a key waits no longer
 // than a frame. What does not fit is appended at the next turns.
 constexpr qint64 kAppendBudgetMs = 16;
-// The follower is watched once a second; it counts as not answering after a second's wait.
+// The follower is watched once a second; it counts as not answering after a second's wait on
+// the window's clock.
 constexpr int kWatchPeriodMs = 1000;
 constexpr qint64 kStallMs = 1000;
 // Pieces appended between two looks at the clock.
