@@ -102,6 +102,7 @@ class TestFollowerThread : public QObject {
     void failingReadsAreToldAndReadingGoesOn_data();
     void failingReadsAreToldAndReadingGoesOn();
     void failureWhileOpeningIsTold();
+    void renamedLogIsLeftOnTheWindowsClock();
 
   private:
     bool Follow(const QString& path);
@@ -374,6 +375,34 @@ void TestFollowerThread::failureWhileOpeningIsTold() {
                               (QStringList{failed, QStringLiteral("—— 読み込みを再開しました"),
                                            "[00001] line 1", "[00002] line 2"}),
                               kPatienceMs);
+}
+
+// The second a renamed log must stay quiet before the new file is followed passes on the
+// window's clock: while that clock stands still the old file is read on, however long the
+// system's clock goes; once it has gone a second on, the new file is followed from line 1.
+void TestFollowerThread::renamedLogIsLeftOnTheWindowsClock() {
+    const auto append = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(append(m_path, "old 1\n"));
+    QVERIFY(Follow(m_path));
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{"[00001] old 1"}, kPatienceMs);
+    const QString renamed = m_path + ".1";
+    QVERIFY(QFile::rename(m_path, renamed));
+    QVERIFY(append(m_path, "new 1\n"));
+    // More than the quiet second passes on the system's clock: a follower that measured it
+    // there would follow the new file now and never read the old one's next line.
+    QTest::qWait(1500);
+    QVERIFY(append(renamed, "old 2\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(), (QStringList{"[00001] old 1", "[00002] old 2"}), kPatienceMs);
+
+    TestClock().Step(1001);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Rows(),
+        (QStringList{"[00001] old 1", "[00002] old 2", "—— 新しいログファイルに切り替えました",
+                     "[00001] new 1"}),
+        kPatienceMs);
 }
 
 QUORVEL_TEST_MAIN(TestFollowerThread)
