@@ -247,7 +247,14 @@ try:
     quorvel = start([binary], cwd=os.path.join(folder, "start"))
     window = wait_until(20, lambda: run("xdotool", "search", "--all", "--pid", str(quorvel.pid),
                                         "--name", "^Quorvel$"), "the window")
-    speech.wait(mark, "ログ")
+    # Qt's bridge to the screen reader starts with the program: on a busy machine the window
+    # can be active before the bridge sends what it does, and Orca then hears nothing of it.
+    # A box over the window and back, as a user would try, makes it heard.
+    if not speech.wait(mark, "ログ", seconds=10, required=False):
+        key("F1")
+        speech.wait(mark, "ヘルプはインストールされていません。")
+        key("Return")
+        speech.wait(mark, "ログ")
     run("xdotool", "windowactivate", "--sync", window.split()[0])
     wait_until(10, lambda: active_title() == "Quorvel", "the window to be active")
 
