@@ -112,9 +112,10 @@ for word in Quorvel.ini '\[COLOR\]' '\[TAIL\]' '\[SCREEN\]' '\[KEYWORD\]' '\[FON
 done
 
 # The installed program starts from the extracted tree, writes its default settings in the
-# folder it was started in and ends in order on SIGTERM. It takes SIGTERM over once its
-# window is up; the kernel shows that in the mask of caught signals, once the process runs the
-# program (until then it is this shell's copy, which catches SIGTERM for its trap).
+# folder it was started in and ends in order on SIGTERM. It takes SIGTERM over from its first
+# line on, before it writes the settings; the kernel shows that in the mask of caught signals,
+# once the process runs the program (until then it is this shell's copy, which catches SIGTERM
+# for its trap).
 catches_sigterm() { # pid
     local mask
     [ "$(readlink "/proc/$1/exe")" = "$(realpath "$root/usr/bin/quorvel")" ] || return 1
@@ -127,7 +128,7 @@ chmod 700 "$work/runtime"
     XDG_RUNTIME_DIR="$work/runtime" HOME="$work" "$root/usr/bin/quorvel") 2>"$work/stderr" &
 program=$!
 for ((i = 0; i < 200; i++)); do
-    catches_sigterm "$program" && break
+    [ -s "$work/start/Quorvel.ini" ] && catches_sigterm "$program" && break
     sleep 0.1
 done
 if [ ! -s "$work/start/Quorvel.ini" ] || ! catches_sigterm "$program"; then
