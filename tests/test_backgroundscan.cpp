@@ -34,11 +34,15 @@ std::unique_ptr<BackgroundTailScan> StartScan(const std::string& path, QObject& 
         [&doneCount](const logfile::TailScan&) { ++doneCount; });
 }
 
-// A log of two lines in dir, whose scan is quick; empty when it cannot be written.
-QString SmallLog(const QTemporaryDir& dir) {
+// Writes a log of two lines in dir and scans it; true once the scan has run to its end.
+bool OtherLogIsScanned(const QTemporaryDir& dir, QObject& receiver) {
     const QString path = dir.filePath(QStringLiteral("other.log"));
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("a\nb\n") == 4 ? path : QString();
+    if (!file.open(QIODevice::WriteOnly) || file.write("a\nb\n") != 4) return false;
+    file.close();
+    int doneCount = 0;
+    const auto scan = StartScan(Std(path), receiver, doneCount);
+    return scan && QTest::qWaitFor([&doneCount] { return doneCount == 1; }, 5000);
 }
 
 // In a copy of this executable: starts a scan of the hung file in the folder the environment
@@ -99,12 +103,7 @@ void TestBackgroundScan::hungFileHoldsOneThread() {
         QCOMPARE(ScanThreadCount(), 1);
     }
 
-    const QString other = SmallLog(*m_dir);
-    QVERIFY(!other.isEmpty());
-    int otherDone = 0;
-    const auto scan = StartScan(Std(other), receiver, otherDone);
-    QVERIFY(scan);
-    QTRY_COMPARE(otherDone, 1);
+    QVERIFY(OtherLogIsScanned(*m_dir, receiver));
 
     // Once the read fails the thread ends; the openings dropped behind it never read.
     m_hung->SetReads(HungFile::Reads::Fail);
@@ -127,12 +126,7 @@ void TestBackgroundScan::scanWaitingBehindAHungOneRunsWhenItEnds() {
     QVERIFY(second);
     // A scan of another file started after it has run to its end: by then the second would
     // have read, had it not waited.
-    const QString other = SmallLog(*m_dir);
-    QVERIFY(!other.isEmpty());
-    int otherDone = 0;
-    const auto control = StartScan(Std(other), receiver, otherDone);
-    QVERIFY(control);
-    QTRY_COMPARE(otherDone, 1);
+    QVERIFY(OtherLogIsScanned(*m_dir, receiver));
     QCOMPARE(m_hung->ReadCount(), 1);
     m_hung.reset();
     QTRY_COMPARE(firstDone, 1);
