@@ -1,13 +1,14 @@
 #include "tail/FollowerThread.h"
 
-#include <QObject>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 
 #include "logfile/tailscan.h"
+#include "tail/BatchArrival.h"
 #include "tail/Clock.h"
 #include "tail/FileWorkers.h"
 #include "tail/LogReader.h"
@@ -15,6 +16,13 @@
 namespace {
 
 constexpr std::chrono::milliseconds kTickPeriod{100};
+
+// What a batch holds in memory, near enough.
+std::size_t ByteCount(const FollowBatch& batch) {
+    return static_cast<std::size_t>(batch.text.size()) * sizeof(QChar) +
+           batch.runs.size() * sizeof(FollowBatch::Run) +
+           batch.pieces.size() * sizeof(FollowBatch::Piece);
+}
 
 // Milliseconds on clock, never 0.
 qint64 NowMs(const Clock& clock) { return 1 + clock.NowMs(); }
@@ -24,6 +32,7 @@ qint64 NowMs(const Clock& clock) { return 1 + clock.NowMs(); }
 struct FollowerThread::Shared {
     std::mutex mutex;
     std::condition_variable wake;  // told when following stops
+    std::condition_variable room;  // told when batches left the mailbox or following stops
     std::atomic<bool> stopped{false};
     const Clock* clock = nullptr;  // what busySinceMs is read on
     // When the look or read under way began (NowMs), 0 between ticks.
@@ -31,8 +40,18 @@ struct FollowerThread::Shared {
     // Messages not taken yet.
     bool viewCleared = false;
     std::optional<SETTINGS_DATA> setting;
-    QObject* receiver = nullptr;
-    Deliver deliver;
+    // The mailbox: batches read and not taken yet, oldest first, and what they hold.
+    std::deque<FollowBatch> batches;
+    std::size_t batchByteCount = 0;
+    // Told when the mailbox stops being empty; lives on the owner's thread and is signalled
+    // only under mutex while following goes on.
+    BatchArrival* arrival = nullptr;
+
+    void DropBatches() {
+        batches.clear();
+        batchByteCount = 0;
+        room.notify_all();
+    }
 };
 
 const char* const FollowerThread::kThreadName = "follower";
@@ -41,16 +60,20 @@ namespace {
 
 using Shared = std::shared_ptr<FollowerThread::Shared>;
 
-void Hand(const Shared& shared, FollowBatch batch) {
-    const std::lock_guard lock(shared->mutex);
-    if (shared->stopped) return;
-    // Checked again on arrival: following may stop while the batch waits in the queue.
-    QMetaObject::invokeMethod(
-        shared->receiver,
-        [shared, batch = std::move(batch)]() mutable {
-            if (!shared->stopped) shared->deliver(std::move(batch));
-        },
-        Qt::QueuedConnection);
+void Hand(FollowerThread::Shared& shared, FollowBatch batch) {
+    std::unique_lock lock(shared.mutex);
+    shared.room.wait(lock, [&] {
+        // A window that is behind holds the follower back instead of letting what was read
+        // pile up without end; one batch always goes into an empty mailbox.
+        return shared.stopped.load() ||
+               shared.batchByteCount < FollowerThread::kMailboxByteLimit;
+    });
+    if (shared.stopped) return;
+    const bool wasEmpty = shared.batches.empty();
+    shared.batchByteCount += ByteCount(batch);
+    shared.batches.push_back(std::move(batch));
+    // One wake-up for whatever piles up until the owner takes the first batch.
+    if (wasEmpty) emit shared.arrival->Arrived();
 }
 
 // Takes the messages that came since the last tick; false once following stopped.
@@ -76,7 +99,7 @@ void Follow(const Shared& shared, LogReader& reader, const logfile::TailScan& sc
         shared->busySinceMs = NowMs(*shared->clock);
         FollowBatch batch = reader.Tick();
         shared->busySinceMs = 0;
-        if (!batch.Empty()) Hand(shared, std::move(batch));
+        if (!batch.Empty()) Hand(*shared, std::move(batch));
         // A tick that took longer than the period is not made up for by ticks in a row.
         next = std::max(next + kTickPeriod, std::chrono::steady_clock::now());
         std::unique_lock lock(shared->mutex);
@@ -87,11 +110,13 @@ void Follow(const Shared& shared, LogReader& reader, const logfile::TailScan& sc
 }  // namespace
 
 FollowerThread::FollowerThread(std::unique_ptr<LogReader> reader, const logfile::TailScan& scan,
-                               QObject* receiver, Deliver deliver, const Clock& clock)
-    : m_shared(std::make_shared<Shared>()) {
+                               QObject* receiver, std::function<void()> arrived,
+                               const Clock& clock)
+    : m_shared(std::make_shared<Shared>()), m_pArrival(std::make_unique<BatchArrival>()) {
     m_shared->clock = &clock;
-    m_shared->receiver = receiver;
-    m_shared->deliver = std::move(deliver);
+    m_shared->arrival = m_pArrival.get();
+    QObject::connect(m_pArrival.get(), &BatchArrival::Arrived, receiver, std::move(arrived),
+                     Qt::QueuedConnection);
     const dev_t device = reader->Device();
     const ino_t inode = reader->Inode();
     std::shared_ptr<LogReader> owned(std::move(reader));
@@ -104,12 +129,31 @@ FollowerThread::FollowerThread(std::unique_ptr<LogReader> reader, const logfile:
 FollowerThread::~FollowerThread() {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->stopped = true;
+    m_shared->arrival = nullptr;
+    m_shared->DropBatches();
     m_shared->wake.notify_all();
+}
+
+std::optional<FollowBatch> FollowerThread::TakeBatch() {
+    const std::lock_guard lock(m_shared->mutex);
+    if (m_shared->batches.empty()) return std::nullopt;
+    FollowBatch batch = std::move(m_shared->batches.front());
+    m_shared->batches.pop_front();
+    m_shared->batchByteCount -= ByteCount(batch);
+    m_shared->room.notify_all();
+    return batch;
+}
+
+std::size_t FollowerThread::MailboxByteCount() const {
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->batchByteCount;
 }
 
 void FollowerThread::ViewCleared() {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->viewCleared = true;
+    // What was read before is not shown any more.
+    m_shared->DropBatches();
 }
 
 void FollowerThread::SetSettings(const SETTINGS_DATA& setting) {

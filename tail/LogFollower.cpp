@@ -11,8 +11,8 @@ constexpr std::size_t kPieceByteLimit = 9190;
 
 }  // namespace
 
-LogFollower::LogFollower(QObject* receiver, FollowerThread::Deliver deliver, const Clock& clock)
-    : m_receiver(receiver), m_deliver(std::move(deliver)), m_clock(clock) {}
+LogFollower::LogFollower(QObject* receiver, std::function<void()> arrived, const Clock& clock)
+    : m_receiver(receiver), m_arrived(std::move(arrived)), m_clock(clock) {}
 
 LogFollower::~LogFollower() = default;
 
@@ -42,7 +42,7 @@ void LogFollower::StartFollowing(const logfile::TailScan& scan) {
     auto reader = std::make_unique<LogReader>(std::move(m_pLogFile), m_strLogPath, m_setting,
                                               m_keptRowCount, text::CodePage::User(), m_clock);
     m_pThread =
-        std::make_unique<FollowerThread>(std::move(reader), scan, m_receiver, m_deliver, m_clock);
+        std::make_unique<FollowerThread>(std::move(reader), scan, m_receiver, m_arrived, m_clock);
 }
 
 void LogFollower::CancelTailScan() { m_pTailScan.reset(); }

@@ -17,15 +17,16 @@ class TextStream;
 }
 
 // The owner's side of following one log: opens it, has its tail found on a worker, then
-// follows it on a thread of its own (FollowerThread), which hands finished batches to the
-// owner's thread. Clearing the view and new settings reach the follower as messages.
+// follows it on a thread of its own (FollowerThread), whose finished batches the owner's thread
+// takes from its mailbox. Clearing the view and new settings reach the follower as messages.
 class LogFollower {
   public:
-    // deliver runs on receiver's thread for every batch; receiver must outlive the follower.
+    // arrived runs on receiver's thread when batches wait to be taken (TakeBatch) that did not
+    // before; receiver must outlive the follower.
     // clock: what the follower's waits are measured on (WaitingMs, and the second a renamed
     // log must stay quiet); its threads read it, and one may go on after the follower while a
     // read hangs, so it must live to the end of the process, as Clock::Steady() does.
-    LogFollower(QObject* receiver, FollowerThread::Deliver deliver, const Clock& clock);
+    LogFollower(QObject* receiver, std::function<void()> arrived, const Clock& clock);
     ~LogFollower();
     LogFollower(const LogFollower&) = delete;
     LogFollower& operator=(const LogFollower&) = delete;
@@ -38,7 +39,7 @@ class LogFollower {
               std::size_t keptRowCount, std::function<void()> found);
     // Stops looking for the tail without waiting for the disk.
     void CancelTailScan();
-    // Stops following without waiting for the file: no batch arrives after this.
+    // Stops following without waiting for the file: no batch waits or arrives after this.
     void Close();
     // Whether a log is open: its tail looked for, or followed.
     bool IsOpen() const { return m_bOpen; }
@@ -49,7 +50,13 @@ class LogFollower {
     // while it is not.
     qint64 WaitingMs() const { return m_pThread ? m_pThread->WaitingMs() : 0; }
 
-    // The view was emptied: the next line read starts a row with its number.
+    // The oldest batch read and not taken yet, or none.
+    std::optional<FollowBatch> TakeBatch() {
+        return m_pThread ? m_pThread->TakeBatch() : std::nullopt;
+    }
+
+    // The view was emptied: what was read and not taken is dropped, and the next line read
+    // starts a row with its number.
     void ViewCleared();
     // The colours, keywords and filter for the lines read from now on.
     void SetSettings(const SETTINGS_DATA& setting);
@@ -61,7 +68,7 @@ class LogFollower {
     void StartFollowing(const logfile::TailScan& scan);
 
     QObject* m_receiver;
-    FollowerThread::Deliver m_deliver;
+    std::function<void()> m_arrived;
     const Clock& m_clock;
     std::string m_strLogPath;
     SETTINGS_DATA m_setting{};

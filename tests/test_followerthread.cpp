@@ -2,8 +2,10 @@
 // faster than a tick, a large tail, and opening, closing, dropping, clearing and new settings
 // while lines arrive.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -19,7 +21,11 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
+#include "logfile/tailscan.h"
+#include "logfile/textstream.h"
+#include "logview/LogModel.h"
 #include "tail/FollowerThread.h"
+#include "tail/LogReader.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 
@@ -103,6 +109,7 @@ class TestFollowerThread : public QObject {
     void failingReadsAreToldAndReadingGoesOn();
     void failureWhileOpeningIsTold();
     void renamedLogIsLeftOnTheWindowsClock();
+    void aWindowBehindHoldsTheFollowerBack();
 
   private:
     bool Follow(const QString& path);
@@ -403,6 +410,68 @@ void TestFollowerThread::renamedLogIsLeftOnTheWindowsClock() {
         (QStringList{"[00001] old 1", "[00002] old 2", "—— 新しいログファイルに切り替えました",
                      "[00001] new 1"}),
         kPatienceMs);
+}
+
+// A window that takes a batch only every 300 ms, far slower than a tick reads 40 MiB: the
+// follower waits for it instead of reading on, so its mailbox stays within the bound, and
+// every line still arrives once, in order.
+void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
+    const std::string name = QFile::encodeName(m_path).toStdString();
+    std::unique_ptr<logfile::TextStream> stream = logfile::TextStream::Open(name);
+    QVERIFY(stream);
+    const logfile::TailScan scan =
+        logfile::ScanTail(stream->Descriptor(), logfile::LineCount{0}, logfile::ByteCount{9190});
+    QObject receiver;
+    auto reader = std::make_unique<LogReader>(std::move(stream), name, m_dlg->Setting(),
+                                              std::size_t(LogModel::kMaxLines),
+                                              text::CodePage::User(), Clock::Steady());
+    FollowerThread follower(std::move(reader), scan, &receiver, [] {}, Clock::Steady());
+    QVERIFY(follower.Started());
+
+    constexpr int kLineCount = 400000;  // of 100 bytes: 40 MiB, ten ticks' reads
+    QFile log(m_path);
+    QVERIFY(log.open(QIODevice::Append));
+    for (int i = 1; i <= kLineCount; ++i) {
+        log.write(QByteArray::number(i).leftJustified(99, '.') + '\n');
+    }
+    log.close();
+
+    // One tick reads at most 4 MiB: 41 944 lines, as text with their numbers under 10 MiB.
+    constexpr std::size_t kOneBatchBound = std::size_t{10} << 20;
+    std::size_t largest = 0;
+    int next = 1;
+    QString shown;  // what was taken and does not make a whole row yet
+    QElapsedTimer patience;
+    patience.start();
+    while (next <= kLineCount && !patience.hasExpired(kPatienceMs * 4)) {
+        QThread::msleep(300);
+        largest = std::max(largest, follower.MailboxByteCount());
+        QVERIFY2(largest <= FollowerThread::kMailboxByteLimit + kOneBatchBound,
+                 QByteArray::number(qulonglong(largest)));
+        std::optional<FollowBatch> batch = follower.TakeBatch();
+        if (!batch) continue;
+        // A row the batch before left open goes on without its number.
+        std::size_t run = 0;
+        qsizetype offset = 0;
+        for (const FollowBatch::Piece& piece : batch->pieces) {
+            for (std::uint32_t i = 0; i < piece.runCount; ++i, ++run) {
+                const qsizetype length = batch->runs[run].length;
+                if (i > 0 || !piece.continues) shown += QStringView(batch->text).mid(offset, length);
+                offset += length;
+            }
+        }
+        qsizetype end = 0;
+        while ((end = shown.indexOf(u'\n')) >= 0) {
+            const QString row = shown.left(end);
+            QCOMPARE(row.left(row.indexOf(u'.')),
+                     QStringLiteral("[%1] %2").arg(next, 5, 10, QChar('0')).arg(next));
+            ++next;
+            shown.remove(0, end + 1);
+        }
+    }
+    QCOMPARE(next, kLineCount + 1);
+    // The window was behind: the mailbox filled up to its bound at least once.
+    QVERIFY(largest >= FollowerThread::kMailboxByteLimit);
 }
 
 QUORVEL_TEST_MAIN(TestFollowerThread)

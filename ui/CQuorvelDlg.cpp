@@ -63,7 +63,11 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent, const Clock& clo
     : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_follower(
-          this, [this](FollowBatch batch) { TakeBatch(std::move(batch)); }, clock),
+          this,
+          [this] {
+              if (!m_showRest.isActive()) ShowBatches();
+          },
+          clock),
       m_settings(settings) {
     InstallAccessibleRoles();
     ids::Name(this, ids::kMainDialog);

@@ -172,14 +172,19 @@ class CQuorvelDlg : public QDialog {
     // Gives the view the focus and makes the window active, after a dialog over it closed.
     void ReturnFocus();
 
-    // Appends what fits in one turn of the event loop of the batches waiting.
+    // Appends what fits in one turn of the event loop of the batches waiting, taking them
+    // from the follower's mailbox one by one as the ones taken are shown, so that a window
+    // that is behind holds the follower back.
     void ShowBatches();
+    // Whether a batch waits to be shown, taking the follower's next one when none was taken.
+    bool NextBatch();
     // Appends piece of batch, its runs from run on and its text from offset on.
     void ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece, std::size_t run,
                    qsizetype offset);
 
     CSettings& m_settings;
-    // Batches taken and not fully shown; of the first, the next piece, run and character.
+    // Batches taken (the follower's one at a time) and not fully shown; of the first, the next
+    // piece, run and character.
     std::deque<FollowBatch> m_batches;
     std::size_t m_nextPiece = 0;
     std::size_t m_nextRun = 0;

@@ -99,7 +99,7 @@ void CQuorvelDlg::ShowBatches() {
     QElapsedTimer elapsed;
     elapsed.start();
     const AppendBatch appendBatch(*this);
-    while (!m_batches.empty()) {
+    while (NextBatch()) {
         const FollowBatch& batch = m_batches.front();
         for (; m_nextPiece < batch.pieces.size(); ++m_nextPiece) {
             if (m_nextPiece % kPiecesPerLook == 0 && elapsed.hasExpired(kAppendBudgetMs)) {
@@ -117,6 +117,15 @@ void CQuorvelDlg::ShowBatches() {
         m_nextRun = 0;
         m_nextText = 0;
     }
+}
+
+bool CQuorvelDlg::NextBatch() {
+    if (m_batches.empty()) {
+        if (std::optional<FollowBatch> batch = m_follower.TakeBatch()) {
+            m_batches.push_back(std::move(*batch));
+        }
+    }
+    return !m_batches.empty();
 }
 
 void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece,
