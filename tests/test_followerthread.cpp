@@ -11,7 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "logfile/tailscan.h"
+#include "logfile/textstream.h"
 #include "logview/CornerSign.h"
+#include "logview/LogModel.h"
 #include "logview/LogView.h"
 #include "support/announcements.h"
 #include "support/hungfile.h"
@@ -21,9 +24,6 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
-#include "logfile/tailscan.h"
-#include "logfile/textstream.h"
-#include "logview/LogModel.h"
 #include "tail/FollowerThread.h"
 #include "tail/LogReader.h"
 #include "ui/CColorDlg.h"
@@ -425,7 +425,8 @@ void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
     auto reader = std::make_unique<LogReader>(std::move(stream), name, m_dlg->Setting(),
                                               std::size_t(LogModel::kMaxLines),
                                               text::CodePage::User(), Clock::Steady());
-    FollowerThread follower(std::move(reader), scan, &receiver, [] {}, Clock::Steady());
+    FollowerThread follower(
+        std::move(reader), scan, &receiver, [] {}, Clock::Steady());
     QVERIFY(follower.Started());
 
     constexpr int kLineCount = 400000;  // of 100 bytes: 40 MiB, ten ticks' reads
@@ -456,7 +457,8 @@ void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
         for (const FollowBatch::Piece& piece : batch->pieces) {
             for (std::uint32_t i = 0; i < piece.runCount; ++i, ++run) {
                 const qsizetype length = batch->runs[run].length;
-                if (i > 0 || !piece.continues) shown += QStringView(batch->text).mid(offset, length);
+                if (i > 0 || !piece.continues)
+                    shown += QStringView(batch->text).mid(offset, length);
                 offset += length;
             }
         }
