@@ -65,8 +65,7 @@ void Hand(FollowerThread::Shared& shared, FollowBatch batch) {
     shared.room.wait(lock, [&] {
         // A window that is behind holds the follower back instead of letting what was read
         // pile up without end; one batch always goes into an empty mailbox.
-        return shared.stopped.load() ||
-               shared.batchByteCount < FollowerThread::kMailboxByteLimit;
+        return shared.stopped.load() || shared.batchByteCount < FollowerThread::kMailboxByteLimit;
     });
     if (shared.stopped) return;
     const bool wasEmpty = shared.batches.empty();
@@ -110,8 +109,7 @@ void Follow(const Shared& shared, LogReader& reader, const logfile::TailScan& sc
 }  // namespace
 
 FollowerThread::FollowerThread(std::unique_ptr<LogReader> reader, const logfile::TailScan& scan,
-                               QObject* receiver, std::function<void()> arrived,
-                               const Clock& clock)
+                               QObject* receiver, std::function<void()> arrived, const Clock& clock)
     : m_shared(std::make_shared<Shared>()), m_pArrival(std::make_unique<BatchArrival>()) {
     m_shared->clock = &clock;
     m_shared->arrival = m_pArrival.get();
