@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
 #include <QPair>
 #include <QStringView>
 #include <compare>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -170,6 +172,8 @@ class LogView : public QAbstractScrollArea {
     TextPosition EndPosition() const;
     // Moves the caret (with keep, the anchor stays) and shows it.
     void MoveCaret(TextPosition caret, bool keepAnchor);
+    // Puts the anchor and the caret (clamped) at the places given and shows the caret.
+    void Select(TextPosition anchor, TextPosition caret);
     // Offers the selection as X11's primary selection.
     void OfferPrimarySelection() const;
     // Tells the accessibility clients of a caret move and of a change of selection.
@@ -181,7 +185,16 @@ class LogView : public QAbstractScrollArea {
     void AnnounceLastLine();
     void DropRowsOutOfSight() const;
     void ResetLayout();
-    void SelectWordAt(TextPosition position);
+
+    // What a press selects, and a drag after it extends the selection by: characters, the
+    // words of a double click or the display lines of a triple click.
+    enum class SelectionUnit : std::uint8_t { Character, Word, Line };
+    // The unit at position: the place itself, its word, or its line's text from start to end.
+    std::pair<TextPosition, TextPosition> UnitAt(TextPosition position, SelectionUnit unit) const;
+    // Selects the unit at position and drags by such units from it on.
+    void SelectUnitAt(TextPosition position, SelectionUnit unit);
+    // Selects from the first unit of the drag to the whole unit at position, whichever way.
+    void DragTo(TextPosition position);
 
     LogModel m_model;
     bool m_bFollowing = true;
@@ -214,6 +227,16 @@ class LogView : public QAbstractScrollArea {
     qint64 m_batchCharacters = 0;
     bool m_bBatchAppended = false;
     bool m_bSelecting = false;
+    SelectionUnit m_selectionUnit = SelectionUnit::Character;
+    // The unit the drag began with: its line by the number LogModel::LineNumber gives, which
+    // stays with the text while lines drop off the top, and its columns.
+    qint64 m_firstUnitNumber = 0;
+    qsizetype m_firstUnitStart = 0;
+    qsizetype m_firstUnitEnd = 0;
+    // Since the last double click, and where it was: a press at about the same place within
+    // the double-click interval is a triple click.
+    QElapsedTimer m_sinceDoubleClick;
+    QPoint m_doubleClickPoint;
     bool m_bScrollingForAppend = false;
     bool m_bSettingBar = false;
 };

@@ -14,17 +14,17 @@
 #include "logview/WordBoundary.h"
 
 void LogView::MoveCaret(TextPosition caret, bool keepAnchor) {
+    Select(keepAnchor ? m_anchor : caret, caret);
+}
+
+void LogView::Select(TextPosition anchor, TextPosition caret) {
     const TextPosition caretBefore = m_caret;
     const TextPosition anchorBefore = m_anchor;
+    m_anchor = Clamped(anchor);
     m_caret = Clamped(caret);
-    if (!keepAnchor) {
-        m_anchor = m_caret;
-    }
     EnsureCaretVisible();
     NotifyMoved(caretBefore, anchorBefore);
-    if (keepAnchor) {
-        OfferPrimarySelection();
-    }
+    OfferPrimarySelection();
     viewport()->update();
 }
 
@@ -132,16 +132,30 @@ void LogView::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    const QPoint point = event->position().toPoint();
+    // As Qt's text editors see a triple click.
+    const bool triple =
+        m_sinceDoubleClick.isValid() &&
+        m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+        (point - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+    m_sinceDoubleClick.invalidate();
     m_bSelecting = true;
+    if (triple) {
+        SelectUnitAt(PositionAt(point), SelectionUnit::Line);
+        return;
+    }
     m_caretX = -1;
-    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    MoveCaret(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
+    m_selectionUnit = SelectionUnit::Character;
+    m_firstUnitNumber = m_model.LineNumber(m_anchor.line);
+    m_firstUnitStart = m_firstUnitEnd = m_anchor.column;
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_bSelecting || !(event->buttons() & Qt::LeftButton)) {
         return;
     }
-    MoveCaret(PositionAt(event->position().toPoint()), true);
+    DragTo(PositionAt(event->position().toPoint()));
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent* event) {
@@ -155,21 +169,49 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    SelectWordAt(PositionAt(event->position().toPoint()));
+    m_doubleClickPoint = event->position().toPoint();
+    SelectUnitAt(PositionAt(m_doubleClickPoint), SelectionUnit::Word);
+    m_sinceDoubleClick.start();
 }
 
-void LogView::SelectWordAt(TextPosition position) {
-    const WordBoundary::Run run =
-        WordBoundary::RunAtCursor(m_model.LineText(position.line), position.column);
-    const TextPosition caretBefore = m_caret;
-    const TextPosition anchorBefore = m_anchor;
-    m_anchor = {position.line, run.start};
-    m_caret = {position.line, run.end};
+std::pair<TextPosition, TextPosition> LogView::UnitAt(TextPosition position,
+                                                      SelectionUnit unit) const {
+    switch (unit) {
+        case SelectionUnit::Word: {
+            const WordBoundary::Run run =
+                WordBoundary::RunAtCursor(m_model.LineText(position.line), position.column);
+            return {{position.line, run.start}, {position.line, run.end}};
+        }
+        case SelectionUnit::Line:
+            return {{position.line, 0}, {position.line, m_model.LineLength(position.line)}};
+        case SelectionUnit::Character:
+            break;
+    }
+    return {position, position};
+}
+
+void LogView::SelectUnitAt(TextPosition position, SelectionUnit unit) {
+    const auto [start, end] = UnitAt(position, unit);
+    m_selectionUnit = unit;
+    m_firstUnitNumber = m_model.LineNumber(start.line);
+    m_firstUnitStart = start.column;
+    m_firstUnitEnd = end.column;
     m_caretX = -1;
-    EnsureCaretVisible();
-    NotifyMoved(caretBefore, anchorBefore);
-    OfferPrimarySelection();
-    viewport()->update();
+    Select(start, end);
+}
+
+void LogView::DragTo(TextPosition position) {
+    const qint64 firstLine = m_firstUnitNumber - m_model.DroppedCount();
+    // A first unit that went off the top, or with a clear, is taken for the text's start.
+    const auto first = [this, firstLine](qsizetype column) {
+        return firstLine < 0 ? TextPosition{0, 0} : Clamped({firstLine, column});
+    };
+    const auto [start, end] = UnitAt(position, m_selectionUnit);
+    if (start < first(m_firstUnitStart)) {
+        Select(first(m_firstUnitEnd), start);
+    } else {
+        Select(first(m_firstUnitStart), end);
+    }
 }
 
 void LogView::wheelEvent(QWheelEvent* event) {

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <memory>
@@ -40,6 +42,41 @@ QString LongRow() {
     return text + QString(150, u'q') + QStringLiteral(" status=200");
 }
 
+// Three display lines of several runs each: a log line's number and text in colours of their
+// own, a notice row, and a last line without a line break.
+const QStringList kClickLines{QStringLiteral("[00041] GET /index.html 200 12ms"),
+                              QStringLiteral("—— 12:00:00 ログファイルが切り詰められました"),
+                              QStringLiteral("[00042] POST /login 302")};
+
+void AppendClickLines(LogView* view) {
+    const LogRunStyle number{QColor(Qt::blue), QColor(), 10};
+    const LogRunStyle notice{QColor(Qt::gray), QColor(), 10};
+    view->Append(kClickLines[0].left(8), number);
+    view->Append(kClickLines[0].mid(8) + u'\n', kPlain);
+    view->Append(kClickLines[1] + u'\n', notice);
+    view->Append(kClickLines[2].left(8), number);
+    view->Append(kClickLines[2].mid(8), kPlain);
+}
+
+// Where a click on the left half of the first character of text in line lands.
+QPoint PointOn(const LogView* view, int line, const QString& text) {
+    return view->PointAt({line, kClickLines[line].indexOf(text)}) + QPoint(1, 3);
+}
+
+// A user's clicks at one place, the last press held: the second press comes, as Qt delivers
+// it, with a double-click event.
+void PressTimes(QWidget* viewport, QPoint at, int times) {
+    for (int press = 1; press <= times; ++press) {
+        if (press > 1) {
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        }
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        if (press == 2) {
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        }
+    }
+}
+
 QString Lines(int first, int last, int width = 0) {
     QString text;
     for (int i = first; i <= last; ++i) {
@@ -66,6 +103,11 @@ class TestLogViewWidget : public QObject {
     void mouseSelects();
     void doubleClickSelectsAWord_data();
     void doubleClickSelectsAWord();
+    void clicksSelect_data();
+    void clicksSelect();
+    void dragAfterClicksExtendsByWordsOrLines_data();
+    void dragAfterClicksExtendsByWordsOrLines();
+    void lineDragKeepsItsLineWhileLinesDropOffTheTop();
     void ctrlArrowsGoFromWordToWord();
     void selectsAcrossPiecesOfALongRow_data();
     void selectsAcrossPiecesOfALongRow();
@@ -102,6 +144,7 @@ class TestLogViewWidget : public QObject {
   private:
     std::unique_ptr<KeyRecorder> m_window;
     LogView* m_view = nullptr;
+    int m_doubleClickInterval = 0;
 };
 
 void TestLogViewWidget::init() {
@@ -112,9 +155,16 @@ void TestLogViewWidget::init() {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_view->setFocus();
+    m_doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    // Clicks count as one double or triple click however slowly a loaded machine runs the
+    // test; a row that needs the interval to pass sets a short one.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
 }
 
-void TestLogViewWidget::cleanup() { m_window.reset(); }
+void TestLogViewWidget::cleanup() {
+    m_window.reset();
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval);
+}
 
 void TestLogViewWidget::keysMoveTheCaret_data() {
     QTest::addColumn<TextPosition>("from");
@@ -277,6 +327,117 @@ void TestLogViewWidget::doubleClickSelectsAWord() {
     const QPoint inWord = m_view->PointAt({0, line.indexOf(clicked)}) + QPoint(1, 3);
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, inWord);
     QCOMPARE(m_view->SelectedText(), selected);
+}
+
+void TestLogViewWidget::clicksSelect_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<int>("clicks");
+    // Where the third press goes, when not where the others went.
+    QTest::addColumn<QString>("lastAt");
+    // The third press comes after the double-click interval.
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("one click: nothing") << 0 << "index" << 1 << "" << false << "";
+    QTest::newRow("double click: a word") << 0 << "index" << 2 << "" << false << "index";
+    QTest::newRow("triple click: a line of several words")
+        << 0 << "index" << 3 << "" << false << kClickLines[0];
+    QTest::newRow("triple click on the number")
+        << 0 << "0041" << 3 << "" << false << kClickLines[0];
+    QTest::newRow("triple click: a notice row")
+        << 1 << "切り" << 3 << "" << false << kClickLines[1];
+    QTest::newRow("triple click: the last line")
+        << 2 << "login" << 3 << "" << false << kClickLines[2];
+    QTest::newRow("third press elsewhere: a click") << 0 << "index" << 3 << "12ms" << false << "";
+    QTest::newRow("third press too late: a click") << 0 << "index" << 3 << "" << true << "";
+}
+
+void TestLogViewWidget::clicksSelect() {
+    QFETCH(int, line);
+    QFETCH(QString, clicked);
+    QFETCH(int, clicks);
+    QFETCH(QString, lastAt);
+    QFETCH(bool, late);
+    QFETCH(QString, selected);
+    AppendClickLines(m_view);
+    QWidget* viewport = m_view->viewport();
+    const QPoint at = PointOn(m_view, line, clicked);
+    const QPoint last = lastAt.isEmpty() ? at : PointOn(m_view, line, lastAt);
+    if (late) {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
+    }
+    PressTimes(viewport, at, std::min(clicks, 2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    if (clicks == 3) {
+        if (late) {
+            QElapsedTimer since;
+            since.start();
+            QTRY_VERIFY(since.elapsed() > 100);
+        }
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, last);
+    }
+    QCOMPARE(m_view->SelectedText(), selected);
+    if (selected.isEmpty()) {
+        QCOMPARE(
+            m_view->CaretPosition(),
+            (TextPosition{line, kClickLines[line].indexOf(lastAt.isEmpty() ? clicked : lastAt)}));
+    }
+}
+
+void TestLogViewWidget::dragAfterClicksExtendsByWordsOrLines_data() {
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("fromLine");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("toLine");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("selected");
+    const QString all = kClickLines.join(u'\n');
+    QTest::newRow("triple, down to the last line") << 3 << 0 << "index" << 2 << "login" << all;
+    QTest::newRow("triple, up to the first line") << 3 << 2 << "POST" << 0 << "200" << all;
+    QTest::newRow("triple, up one line")
+        << 3 << 2 << "POST" << 1 << "ログ" << kClickLines.mid(1).join(u'\n');
+    QTest::newRow("triple, within the line") << 3 << 1 << "ログ" << 1 << "12:" << kClickLines[1];
+    QTest::newRow("double, on to a later word") << 2 << 0 << "index" << 0 << "200"
+                                                << "index.html 200";
+    QTest::newRow("double, back to an earlier word") << 2 << 0 << "200" << 0 << "index"
+                                                     << "index.html 200";
+    QTest::newRow("double, down a line") << 2 << 0 << "12ms" << 1 << "ログ"
+                                         << "12ms\n—— 12:00:00 ログファイル";
+}
+
+// A drag that goes on from the press of a double or triple click selects whole words or
+// whole lines, the one first selected always with them.
+void TestLogViewWidget::dragAfterClicksExtendsByWordsOrLines() {
+    QFETCH(int, clicks);
+    QFETCH(int, fromLine);
+    QFETCH(QString, from);
+    QFETCH(int, toLine);
+    QFETCH(QString, to);
+    QFETCH(QString, selected);
+    AppendClickLines(m_view);
+    QWidget* viewport = m_view->viewport();
+    const QPoint end = PointOn(m_view, toLine, to) + QPoint(2, 0);
+    PressTimes(viewport, PointOn(m_view, fromLine, from), clicks);
+    QTest::mouseMove(viewport, end);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    QCOMPARE(m_view->SelectedText(), selected);
+}
+
+// Paused with a full view, the line a triple click selected stays the first of the drag while
+// the lines above it drop off the top.
+void TestLogViewWidget::lineDragKeepsItsLineWhileLinesDropOffTheTop() {
+    m_view->Append(Lines(1, LogModel::kMaxLines - 1), kPlain);
+    m_view->SetFollowing(false);
+    m_view->verticalScrollBar()->setValue(10);
+    QWidget* viewport = m_view->viewport();
+    PressTimes(viewport, m_view->PointAt({12, 0}) + QPoint(1, 3), 3);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("line 13"));
+    // Lines 1 to 5 go.
+    m_view->Append(Lines(LogModel::kMaxLines, LogModel::kMaxLines + 4), kPlain);
+    const QPoint end = m_view->PointAt({9, 0}) + QPoint(1, 3);
+    QTest::mouseMove(viewport, end);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    QCOMPARE(m_view->SelectedText(), QStringLiteral("line 13\nline 14\nline 15"));
 }
 
 // Ctrl+Right goes to the start of the next word, over the blanks and punctuation between, and

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <iterator>
 
@@ -69,6 +71,8 @@ class TestVersionDlg : public QObject {
     void window();
     void textControl();
     void caretAtStartNothingSelected();
+    void everyLineWhole_data();
+    void everyLineWhole();
     void controlFillsClientArea_data();
     void controlFillsClientArea();
     void versionCommandRunsModally();
@@ -110,7 +114,7 @@ void TestVersionDlg::textControl() {
     auto* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("versionText"));
     QVERIFY(edit);
     QCOMPARE(edit, dialog.m_edit);
-    QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QVERIFY(edit->isReadOnly());
     QCOMPARE(edit->toPlainText(), QString::fromUtf8(Joined("\n")));
     QCOMPARE(edit->document()->blockCount(), 25);
@@ -135,6 +139,46 @@ void TestVersionDlg::caretAtStartNothingSelected() {
     QVERIFY(!edit->textCursor().hasSelection());
     QCOMPARE(edit->verticalScrollBar()->value(), 0);
     QCOMPARE(edit->horizontalScrollBar()->value(), 0);
+}
+
+void TestVersionDlg::everyLineWhole_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("as opened: a line each") << 0 << false;
+    QTest::newRow("narrowed: long lines wrap") << 200 << true;
+}
+
+// No line runs beyond the control's right edge: at opening the window is wide enough for the
+// longest line, and narrower the lines wrap; nothing scrolls sideways.
+void TestVersionDlg::everyLineWhole() {
+    QFETCH(int, width);
+    QFETCH(bool, wrapped);
+    CVersionDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (width > 0) {
+        dialog.resize(width, dialog.height());
+        QTRY_COMPARE(dialog.m_edit->width(), width);
+    }
+    QPlainTextEdit* edit = dialog.m_edit;
+    QTRY_COMPARE(edit->geometry(), dialog.rect());
+    const int room = edit->viewport()->width();
+    QCOMPARE(edit->horizontalScrollBar()->maximum(), 0);
+    int linesWrapped = 0;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        // Lays the block out, also where it is out of sight.
+        edit->document()->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        QVERIFY(layout->lineCount() >= 1);
+        if (layout->lineCount() > 1) {
+            ++linesWrapped;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            QVERIFY2(line.x() + line.naturalTextWidth() <= room, qPrintable(block.text()));
+        }
+    }
+    QCOMPARE(linesWrapped > 0, wrapped);
 }
 
 void TestVersionDlg::controlFillsClientArea_data() {
