@@ -9,7 +9,7 @@
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
-#include "ui/ReadingMode.h"
+#include "logview/ReadingMode.h"
 #include "ui/ResourceIds.h"
 
 namespace {

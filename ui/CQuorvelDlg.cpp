@@ -23,7 +23,7 @@
 #include "ui/CVersionDlg.h"
 #include "ui/HelpKey.h"
 #include "ui/MainMenu.h"
-#include "ui/ReadingMode.h"
+#include "logview/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
 

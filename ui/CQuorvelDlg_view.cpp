@@ -2,7 +2,7 @@
 #include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "ui/ReadingMode.h"
+#include "logview/ReadingMode.h"
 
 void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     if (!text.empty()) {
