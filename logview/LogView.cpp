@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logview/LayoutCache.h"
 #include "logview/LogRow.h"
 #include "logview/LogScrollBar.h"
 #include "logview/LogViewAccessible.h"
-#include "logview/StyleFonts.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr qsizetype kRowsKeptAround = 2;
 LogView::LogView(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_pVerticalBar(new LogScrollBar(this)),
-      m_pStyleFonts(std::make_unique<StyleFonts>(m_model, font(), viewport())) {
+      m_pLayout(std::make_unique<LayoutCache>(m_model, viewport(), font())) {
     LogViewAccessible::Install();
     setVerticalScrollBar(m_pVerticalBar);
     m_pVerticalBar->installEventFilter(this);
@@ -89,7 +89,7 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
                        qint64 charactersBefore) {
     const qint64 topBefore = droppedBefore + m_top;
     const int leftBefore = horizontalScrollBar()->value();
-    ForgetChangedRows(firstChangedNumber);
+    m_pLayout->ForgetChanged(firstChangedNumber);
     NotifyAppendedText(charactersBefore);
     const qint64 started = m_model.LineNumber(m_model.LineCount()) - lineNumbersBefore;
     const bool selectionDropped = PlaceAfterAppend(m_model.DroppedCount() - droppedBefore);
@@ -101,31 +101,6 @@ void LogView::Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 l
         RepaintAppended(topBefore, firstChangedNumber);
     }
     emit linesArrived(started);
-}
-
-void LogView::ForgetChangedRows(qint64 firstChangedNumber) {
-    const qint64 dropped = m_model.DroppedCount();
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        const qint64 number = it->first;
-        if (number > firstChangedNumber || number < dropped) {
-            it = m_rows.erase(it);
-            continue;
-        }
-        if (number == firstChangedNumber) {
-            const qsizetype line = static_cast<qsizetype>(number - dropped);
-            const std::vector<LogRun> runs = m_model.Runs(line);
-            if (it->second->Font() != RowFont(runs)) {
-                it = m_rows.erase(it);
-                continue;
-            }
-            it->second->Grow(m_model.LineText(line), runs);
-        }
-        ++it;
-    }
-    // The line appended to may have taken runs of other sizes.
-    std::erase_if(m_metrics, [firstChangedNumber, dropped](const auto& entry) {
-        return entry.first >= firstChangedNumber || entry.first < dropped;
-    });
 }
 
 void LogView::NotifyAppendedText(qint64 charactersBefore) {
@@ -337,57 +312,18 @@ TextPosition LogView::PositionOf(qint64 offset) const {
 }
 
 const LogRow& LogView::Row(qsizetype line) const {
-    auto& row = m_rows[m_model.LineNumber(line)];
-    if (!row) {
-        const std::vector<LogRun> runs = m_model.Runs(line);
-        row = std::make_unique<LogRow>(m_model.LineText(line), runs, m_model, RowFont(runs),
-                                       viewport(), *m_pStyleFonts, palette().color(QPalette::Base));
-    }
-    return *row;
+    return m_pLayout->Row(line, palette().color(QPalette::Base));
 }
 
-// A line of one size in the font its style's rows share: its runs then resolve no font of
-// their own while it is laid out.
-const QFont& LogView::RowFont(const std::vector<LogRun>& runs) const {
-    if (runs.empty()) {
-        return font();
-    }
-    const qreal size = m_pStyleFonts->Of(runs.front().style).font.pointSizeF();
-    const bool oneSize = std::all_of(runs.begin(), runs.end(), [this, size](const LogRun& run) {
-        return m_pStyleFonts->Of(run.style).font.pointSizeF() == size;
-    });
-    return oneSize ? m_pStyleFonts->Of(runs.front().style).font : font();
-}
+int LogView::RowHeight(qsizetype line) const { return m_pLayout->Metrics(line).height; }
+
+int LogView::RowAscent(qsizetype line) const { return m_pLayout->Metrics(line).ascent; }
 
 const LogRow& LogView::ShownRow(qsizetype line) const {
     const LogRow& row = Row(line);
     const qreal left = horizontalScrollBar()->value() - kMargin;
     row.LayOutSeen(left, left + viewport()->width());
     return row;
-}
-
-const LogView::RowMetrics& LogView::Metrics(qsizetype line) const {
-    const auto [it, added] = m_metrics.try_emplace(m_model.LineNumber(line));
-    if (!added) {
-        return it->second;
-    }
-    const std::vector<LogRun> runs = m_model.Runs(line);
-    if (runs.empty()) {
-        const StyleFonts::StyleFont& viewFont = m_pStyleFonts->Of(-1);
-        it->second = {viewFont.lineSpacing, viewFont.ascent};
-        return it->second;
-    }
-    // Runs of several sizes share the baseline: the highest ascent above it, the deepest rest
-    // below it.
-    int ascent = 0;
-    int below = 0;
-    for (const LogRun& run : runs) {
-        const StyleFonts::StyleFont& styleFont = m_pStyleFonts->Of(run.style);
-        ascent = std::max(ascent, styleFont.ascent);
-        below = std::max(below, styleFont.lineSpacing - styleFont.ascent);
-    }
-    it->second = {ascent + below, ascent};
-    return it->second;
 }
 
 int LogView::RowsFittingAtEnd() const {
@@ -419,15 +355,13 @@ int LogView::RowsFittingFrom(qsizetype first) const {
 }
 
 void LogView::UpdateScrollBars(bool showEnd) {
-    for (const auto& [number, row] : m_rows) {
-        m_widest = std::max(m_widest, row->Width());
-    }
+    const qreal widest = m_pLayout->Widest();
     m_nPageRows = RowsFittingAtEnd();
     m_maxTop = m_model.LineCount() - m_nPageRows;
     m_top = showEnd ? m_maxTop : std::min(m_top, m_maxTop);
     SyncVerticalBar(false);
     QScrollBar* horizontal = horizontalScrollBar();
-    const int width = static_cast<int>(std::ceil(m_widest)) + 2 * kMargin + kCaretWidth;
+    const int width = static_cast<int>(std::ceil(widest)) + 2 * kMargin + kCaretWidth;
     horizontal->setPageStep(viewport()->width());
     horizontal->setRange(0, std::max(0, width - viewport()->width()));
 }
@@ -560,10 +494,7 @@ void LogView::NotifyMoved(TextPosition caretBefore, TextPosition anchorBefore) {
 }
 
 void LogView::ResetLayout() {
-    m_rows.clear();
-    m_metrics.clear();
-    m_pStyleFonts = std::make_unique<StyleFonts>(m_model, font(), viewport());
-    m_widest = 0;
+    m_pLayout->Reset(font());
     UpdateScrollBars();
     viewport()->update();
 }
@@ -572,17 +503,9 @@ void LogView::DropRowsOutOfSight() const {
     const qint64 first = m_model.LineNumber(m_top) - kRowsKeptAround;
     const qint64 last = first + 2 * kRowsKeptAround + RowsFittingFrom(m_top);
     const qint64 caret = m_model.LineNumber(m_caret.line);
-    const auto kept = [first, last, caret](qint64 number) {
+    m_pLayout->KeepOnly([first, last, caret](qint64 number) {
         return (number >= first && number <= last) || number == caret;
-    };
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        const bool keep = kept(it->first);
-        if (!keep) {
-            m_widest = std::max(m_widest, it->second->Width());
-        }
-        it = keep ? std::next(it) : m_rows.erase(it);
-    }
-    std::erase_if(m_metrics, [&kept](const auto& entry) { return !kept(entry.first); });
+    });
 }
 
 void LogView::paintEvent(QPaintEvent* event) {
@@ -625,14 +548,11 @@ void LogView::paintEvent(QPaintEvent* event) {
         painter.fillRect(QRect(0, y, width, height - y).intersected(event->rect()), base);
     }
     DropRowsOutOfSight();
-    for (const auto& [number, row] : m_rows) {
-        if (row->Width() > m_widest) {
-            // A row wider than any before came into sight: the sideways range grows, after
-            // the paint.
-            QMetaObject::invokeMethod(
-                this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
-            break;
-        }
+    if (m_pLayout->GrewWider()) {
+        // A row wider than any before came into sight: the sideways range grows, after the
+        // paint.
+        QMetaObject::invokeMethod(
+            this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
     }
 }
 
@@ -654,7 +574,7 @@ void LogView::changeEvent(QEvent* event) {
         ResetLayout();
     } else if (event->type() == QEvent::PaletteChange) {
         // The rows leave out the runs' backgrounds of the view's colour.
-        m_rows.clear();
+        m_pLayout->ForgetRows();
         viewport()->update();
     }
 }

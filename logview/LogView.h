@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "logview/LogModel.h"
 
-class StyleFonts;
+class LayoutCache;
 class LogRow;
 class LogScrollBar;
 
@@ -118,25 +117,13 @@ class LogView : public QAbstractScrollArea {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // A row's height and the ascent of its baseline, from the metrics of its runs' fonts.
-    struct RowMetrics {
-        int height;
-        int ascent;
-    };
-
     // The laid-out row of line, made when missing.
     const LogRow& Row(qsizetype line) const;
-    // The font a line of runs is laid out in: theirs when they are all of one size, otherwise
-    // the view's.
-    const QFont& RowFont(const std::vector<LogRun>& runs) const;
     // The row of line with what the viewport shows of it laid out, as the paint lays it out:
     // the places asked for are where the row is drawn.
     const LogRow& ShownRow(qsizetype line) const;
-    // Height and ascent of line from the metrics of its runs' fonts, without laying it out: a
-    // row of one font is as tall as the font's line spacing. Kept by line number with the rows.
-    const RowMetrics& Metrics(qsizetype line) const;
-    int RowHeight(qsizetype line) const { return Metrics(line).height; }
-    int RowAscent(qsizetype line) const { return Metrics(line).ascent; }
+    int RowHeight(qsizetype line) const;
+    int RowAscent(qsizetype line) const;
     // How many rows from the end fit in the viewport.
     int RowsFittingAtEnd() const;
     // How many rows from first down fit in the viewport.
@@ -155,9 +142,6 @@ class LogView : public QAbstractScrollArea {
     // off the top.
     void Appended(qint64 firstChangedNumber, qint64 droppedBefore, qint64 lineNumbersBefore,
                   qint64 charactersBefore);
-    // Forgets the rows and metrics of the lines that went and of those from firstChangedNumber
-    // on; the line appended to keeps what it had laid out, unless its font changed.
-    void ForgetChangedRows(qint64 firstChangedNumber);
     // Tells the accessibility clients of the text that went off the top and of the text
     // appended after the charactersBefore the view held.
     void NotifyAppendedText(qint64 charactersBefore);
@@ -210,15 +194,8 @@ class LogView : public QAbstractScrollArea {
     qreal m_caretX = -1;
     Marker m_marker;
 
-    // Each style's font with its metrics, for the rows' heights and the widths of pieces not
-    // laid out yet.
-    std::unique_ptr<StyleFonts> m_pStyleFonts;
-    // Rows laid out, by line number, kept while they are in sight.
-    mutable std::unordered_map<qint64, std::unique_ptr<LogRow>> m_rows;
-    // The metrics of lines measured, by line number, kept for the lines whose rows are kept.
-    mutable std::unordered_map<qint64, RowMetrics> m_metrics;
-    // The widest row laid out since the view was last emptied.
-    mutable qreal m_widest = 0;
+    // The rows laid out and the lines measured, kept while they are in sight.
+    std::unique_ptr<LayoutCache> m_pLayout;
 
     int m_nBatchDepth = 0;
     qint64 m_batchFirstChanged = 0;

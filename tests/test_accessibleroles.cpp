@@ -5,11 +5,11 @@
 
 #include "logview/FindBar.h"
 #include "logview/LogView.h"
+#include "logview/ReadingMode.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
-#include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 
 namespace {

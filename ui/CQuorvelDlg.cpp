@@ -16,6 +16,7 @@
 #include "logview/CornerSign.h"
 #include "logview/FindBar.h"
 #include "logview/LogView.h"
+#include "logview/ReadingMode.h"
 #include "settings/CSettings.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
@@ -23,7 +24,6 @@
 #include "ui/CVersionDlg.h"
 #include "ui/HelpKey.h"
 #include "ui/MainMenu.h"
-#include "ui/ReadingMode.h"
 #include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
 

@@ -138,7 +138,7 @@ class CQuorvelDlg : public QDialog {
     // The log followed; its batches come to this window's view.
     LogFollower m_follower;
     LogView* m_pLogView = nullptr;
-    // Pausing with Scroll Lock and finding with Ctrl+F (ui/ReadingMode.cpp).
+    // Pausing with Scroll Lock and finding with Ctrl+F (logview/ReadingMode.cpp).
     ReadingMode* m_pReadingMode = nullptr;
 
   protected:

@@ -1,8 +1,8 @@
 #include "logview/LogView.h"
+#include "logview/ReadingMode.h"
 #include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-#include "ui/ReadingMode.h"
 
 void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
     if (!text.empty()) {

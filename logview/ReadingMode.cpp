@@ -1,4 +1,4 @@
-#include "ui/ReadingMode.h"
+#include "logview/ReadingMode.h"
 
 #include <QApplication>
 #include <QKeyEvent>
