@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
@@ -602,6 +603,11 @@ void TestTailScan::longLinesKeepTheTail() {
     for (const std::uint64_t tailLines :
          {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{11},
           std::uint64_t{100}, lineCount - 1, lineCount, lineCount + 1}) {
+        const auto sayTail = qScopeGuard([tailLines] {
+            if (QTest::currentTestFailed()) {
+                qInfo("with a tail of %llu lines", static_cast<unsigned long long>(tailLines));
+            }
+        });
         const ForwardTail expected = ReadForward(content, tailLines);
         const LineCount tail{tailLines};
         const int descriptor = stream->Descriptor();
@@ -617,17 +623,8 @@ void TestTailScan::longLinesKeepTheTail() {
         }
         const TailPosition position =
             stream->PlaceAtTail(logfile::ScanTail(descriptor, tail, logfile::kWholeLines));
-        const QByteArrayList shown =
-            ShownFrom(*stream, logfile::LineAfter(position.lineFeedCount).Value());
-        if (shown != expected.shown) {
-            QFAIL(qPrintable(QString("tail of %1: %2 lines shown from %3, expected %4 from %5")
-                                 .arg(tailLines)
-                                 .arg(shown.size())
-                                 .arg(shown.isEmpty() ? QByteArray() : shown.first().left(20))
-                                 .arg(expected.shown.size())
-                                 .arg(expected.shown.isEmpty() ? QByteArray()
-                                                               : expected.shown.first().left(20))));
-        }
+        QCOMPARE(ShownFrom(*stream, logfile::LineAfter(position.lineFeedCount).Value()),
+                 expected.shown);
     }
 }
 
