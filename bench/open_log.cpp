@@ -1,6 +1,6 @@
-// Opens a log the way the follower does (Open, a scan for the last 100 lines of at most 9190
-// bytes, PlaceAtTail) and prints what the scan found, so that scripts can time the opening of a
-// large file.
+// Opens a log the way the follower does (Open, a scan for the last 100 physical lines,
+// PlaceAtTail) and prints what the scan found, so that scripts can time the opening of a large
+// file.
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const logfile::TailPosition tail = stream->PlaceAtTail(
-        logfile::ScanTail(stream->Descriptor(), logfile::LineCount{100}, logfile::ByteCount{9190}));
+        logfile::ScanTail(stream->Descriptor(), logfile::LineCount{100}, logfile::kWholeLines));
     std::printf("%llu lines, %llu skipped\n",
                 static_cast<unsigned long long>(tail.lineCount.Value()),
                 static_cast<unsigned long long>(tail.skippedCount.Value()));

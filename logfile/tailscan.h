@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "logfile/quantities.h"
 
@@ -64,5 +65,9 @@ TailScan ScanTailInRanges(int descriptor, LineCount tailLines, ByteCount lineByt
 
 // The longest tail that one pass finds.
 inline constexpr LineCount kOnePassTailLimit{1u << 20};
+
+// The lineByteLimit under which a scan splits no line: it counts the file's physical lines, each
+// up to and including its line feed, and the unfinished last one, however long they are.
+inline constexpr ByteCount kWholeLines{std::numeric_limits<std::size_t>::max()};
 
 }  // namespace logfile

@@ -24,7 +24,7 @@ enum class FileChange {
 };
 
 // Where a freshly opened log shows its tail: the stream is placed at the start of line
-// skippedCount + 1 of lineCount lines (as ReadLine delivers them), which lies in physical line
+// skippedCount + 1 of lineCount lines (as the scan split them), which lies in physical line
 // LineAfter(lineFeedCount) of the file, lineByteCount bytes after that physical line's start.
 struct TailPosition {
     LineCount lineCount;
@@ -63,7 +63,7 @@ class TextStream {
     ByteCount UndeliveredByteCount() const;
 
     // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
-    // count - 1 bytes a line), and says where that is.
+    // count - 1 bytes a line, or with kWholeLines for any count), and says where that is.
     TailPosition PlaceAtTail(const TailScan& scan);
 
     // Starts a new reading of the file at offset, as if the bytes before it had been taken.

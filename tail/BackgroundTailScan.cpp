@@ -31,7 +31,6 @@ struct Job {
     Shared shared;
     int descriptor;
     std::uint32_t tailLines;
-    std::size_t lineByteLimit;
 };
 
 void Deliver(const Shared& shared, const logfile::TailScan& scan) {
@@ -48,9 +47,8 @@ void Deliver(const Shared& shared, const logfile::TailScan& scan) {
 
 // Scans the file at descriptor as ScanTail does, with the error of a read that failed.
 logfile::TailScan Scan(int descriptor, const Job& job) {
-    logfile::TailScan scan =
-        logfile::ScanTail(descriptor, logfile::LineCount{job.tailLines},
-                          logfile::ByteCount{job.lineByteLimit}, &job.shared->control);
+    logfile::TailScan scan = logfile::ScanTail(descriptor, logfile::LineCount{job.tailLines},
+                                               logfile::kWholeLines, &job.shared->control);
     scan.readError = job.shared->control.readError.load();
     return scan;
 }
@@ -64,7 +62,7 @@ void Run(const Job& job) {
 }  // namespace
 
 BackgroundTailScan::BackgroundTailScan(const logfile::TextStream& stream, std::uint32_t tailLines,
-                                       std::size_t lineByteLimit, QObject* receiver, Done done)
+                                       QObject* receiver, Done done)
     : m_shared(std::make_shared<Shared>()) {
     m_shared->receiver = receiver;
     m_shared->done = std::move(done);
@@ -73,7 +71,7 @@ BackgroundTailScan::BackgroundTailScan(const logfile::TextStream& stream, std::u
         m_fileByteCount = static_cast<std::uint64_t>(status.st_size);
         const int descriptor = ::fcntl(stream.Descriptor(), F_DUPFD_CLOEXEC, 0);
         if (descriptor >= 0) {
-            const Job job{m_shared, descriptor, tailLines, lineByteLimit};
+            const Job job{m_shared, descriptor, tailLines};
             if (filework::Submit(status.st_dev, status.st_ino,
                                  {kThreadName, [job] { Run(job); },
                                   [shared = m_shared] { return !shared->control.cancelled; },
@@ -84,7 +82,7 @@ BackgroundTailScan::BackgroundTailScan(const logfile::TextStream& stream, std::u
         }
     }
     // No descriptor or thread to spare: scan here, the result arriving as the worker's would.
-    Deliver(m_shared, Scan(stream.Descriptor(), {m_shared, -1, tailLines, lineByteLimit}));
+    Deliver(m_shared, Scan(stream.Descriptor(), {m_shared, -1, tailLines}));
 }
 
 BackgroundTailScan::~BackgroundTailScan() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,12 +22,13 @@ class BackgroundTailScan {
   public:
     using Done = std::function<void(const logfile::TailScan&)>;
 
-    // Starts ScanTail(tailLines, lineByteLimit) over the file of stream. The worker reads its
-    // own duplicate of the stream's descriptor, so the stream may be closed at any time. done
-    // runs on receiver's thread once the tail is found, unless this object is gone by then;
-    // receiver must outlive this object.
+    // Starts ScanTail(tailLines, kWholeLines) over the file of stream: its last tailLines
+    // physical lines, each of which the view shows as one row, however long. The worker reads
+    // its own duplicate of the stream's descriptor, so the stream may be closed at any time.
+    // done runs on receiver's thread once the tail is found, unless this object is gone by
+    // then; receiver must outlive this object.
     BackgroundTailScan(const logfile::TextStream& stream, std::uint32_t tailLines,
-                       std::size_t lineByteLimit, QObject* receiver, Done done);
+                       QObject* receiver, Done done);
     // Cancels the scan: done never runs after this. Does not wait for the worker, which stops
     // at its next read, or drops the scan unread when it has not started it.
     ~BackgroundTailScan();

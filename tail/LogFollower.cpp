@@ -4,13 +4,6 @@
 #include "tail/LogReader.h"
 #include "text/codepage.h"
 
-namespace {
-
-// At most this many bytes of a line are read at once, as fgets with a count of 9191 would.
-constexpr std::size_t kPieceByteLimit = 9190;
-
-}  // namespace
-
 LogFollower::LogFollower(QObject* receiver, std::function<void()> arrived, const Clock& clock)
     : m_receiver(receiver), m_arrived(std::move(arrived)), m_clock(clock) {}
 
@@ -29,7 +22,7 @@ bool LogFollower::Open(const std::string& path, std::uint32_t tailLines,
     m_keptRowCount = keptRowCount;
     // Counting a large log takes as long as its disk needs; the window goes on answering.
     m_pTailScan = std::make_unique<BackgroundTailScan>(
-        *m_pLogFile, tailLines, kPieceByteLimit, m_receiver,
+        *m_pLogFile, tailLines, m_receiver,
         [this, found = std::move(found)](const logfile::TailScan& scan) {
             m_pTailScan.reset();
             StartFollowing(scan);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kLineByteLimit = 9190;
 constexpr char kOpenHungAndEnd[] = "open-hung-and-end";
 constexpr char kHungFolderVariable[] = "QUORVEL_TEST_HUNG_FOLDER";
 
@@ -30,8 +29,7 @@ std::unique_ptr<BackgroundTailScan> StartScan(const std::string& path, QObject& 
     const auto stream = logfile::TextStream::Open(path);
     if (!stream) return nullptr;
     return std::make_unique<BackgroundTailScan>(
-        *stream, 1, kLineByteLimit, &receiver,
-        [&doneCount](const logfile::TailScan&) { ++doneCount; });
+        *stream, 1, &receiver, [&doneCount](const logfile::TailScan&) { ++doneCount; });
 }
 
 // Writes a log of two lines in dir and scans it; true once the scan has run to its end.

@@ -110,8 +110,8 @@ class TestFollower : public QObject {
     void filterDecidesPerLine_data();
     void filterDecidesPerLine();
     void longHeldLinesInOneTick();
-    void openInsideALongLine_data();
-    void openInsideALongLine();
+    void longLinesInTheTail_data();
+    void longLinesInTheTail();
     void clearInsideALine();
     void aTickReadsAFewMiB();
     void truncated_data();
@@ -424,25 +424,46 @@ void TestFollower::longHeldLinesInOneTick() {
     QCOMPARE(View().last(), "[00015] " + QString(20000, 'x') + " ERROR 15");
 }
 
-void TestFollower::openInsideALongLine_data() {
+void TestFollower::longLinesInTheTail_data() {
+    QTest::addColumn<qint64>("holeByteCount");  // a line of zeros before the log, or none
+    QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<std::uint32_t>("tailLines");
     QTest::addColumn<QStringList>("shown");
 
-    // Pieces: "first", 9190 + 9190 + 1620 bytes of line 2, "last".
-    QTest::newRow("tail starts with the line")
-        << 4u << QStringList{"[00002] " + QString(20000, 'x'), "[00003] last"};
-    QTest::newRow("tail starts inside the line")
-        << 2u << QStringList{"[00002] " + QString(1620, 'x'), "[00003] last"};
-    QTest::newRow("tail after the line") << 1u << QStringList{"[00003] last"};
+    const QByteArray around =
+        Lines("short", 1, 50) + QByteArray(2 << 20, 'H') + "\n" + Lines("after", 1, 10);
+    const QString cut = QString(65536, 'H') + u'…';
+    QTest::newRow("2 MiB line among short ones, all in the tail")
+        << qint64{0} << around << 100u
+        << Shown("short", 1, 50, 1) + QStringList{"[00051] " + cut} + Shown("after", 1, 10, 52);
+    QTest::newRow("tail starts with the 2 MiB line")
+        << qint64{0} << around << 11u << QStringList{"[00051] " + cut} + Shown("after", 1, 10, 52);
+    QTest::newRow("tail after the 2 MiB line")
+        << qint64{0} << around << 10u << Shown("after", 1, 10, 52);
+    QTest::newRow("1 MiB middle line of three")
+        << qint64{0} << "one\n" + QByteArray(1 << 20, 'M') + "\nthree\n"
+        << 100u
+        << QStringList{"[00001] one", "[00002] " + QString(65536, 'M') + u'…', "[00003] three"};
+    // Behind a line of 71 MiB the file is counted in ranges on all cores, and the 2 MiB line
+    // crosses from one range into the next.
+    QTest::newRow("2 MiB line among short ones, counted on all cores")
+        << (qint64{71} << 20) << "\n" + around << 61u
+        << Shown("short", 1, 50, 2) + QStringList{"[00052] " + cut} + Shown("after", 1, 10, 53);
 }
 
-void TestFollower::openInsideALongLine() {
+// The window shows the last lines of the log it opens, each line one row with its number in
+// the file, however long the lines in the tail are.
+void TestFollower::longLinesInTheTail() {
+    QFETCH(qint64, holeByteCount);
+    QFETCH(QByteArray, lines);
     QFETCH(std::uint32_t, tailLines);
     QFETCH(QStringList, shown);
-    Rewrite(m_path, "first\n" + QByteArray(20000, 'x') + "\nlast\n");
-    Open(tailLines);
-    Ticks(2);
-    QCOMPARE(View(), shown);
+    WriteSparseLog(m_path, holeByteCount, lines);
+    m_readerSetting.nTailLines = tailLines;
+    m_dlg->TakeSettings(m_readerSetting);
+    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
+    QVERIFY(WaitForTail(m_dlg.get()));
+    QTRY_COMPARE(View(), shown);
 }
 
 void TestFollower::clearInsideALine() {
@@ -946,11 +967,8 @@ void TestFollower::linesWaitForTheTail() {
     QVERIFY(!m_dlg->Following());
     QVERIFY(View().isEmpty());
     QVERIFY(WaitForTail(m_dlg.get()));
-    // Past their numbers, which count the pieces of the long line of zeros.
-    QTRY_COMPARE(View().size(), 3);
-    for (int line = 0; line < 3; ++line) {
-        QCOMPARE(View()[line].section(QLatin1Char(' '), 1), QString::asprintf("line %d", line + 3));
-    }
+    // Numbered behind the line of zeros.
+    QTRY_COMPARE(View(), Shown("line", 3, 5, 4));
 }
 
 void TestFollower::scanOfALogLeftBehindIsDropped_data() {

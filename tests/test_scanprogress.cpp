@@ -44,7 +44,7 @@ void TestScanProgress::showsHowFarTheScanIs() {
     QVERIFY(stream);
     QObject receiver;
     bool found = false;
-    const BackgroundTailScan scan(*stream, 1, 9190, &receiver, [&](const logfile::TailScan& tail) {
+    const BackgroundTailScan scan(*stream, 1, &receiver, [&](const logfile::TailScan& tail) {
         QCOMPARE(tail.skippedCount, tail.lineCount - logfile::LineCount{1});
         found = true;
     });
@@ -80,7 +80,7 @@ void TestScanProgress::quickOpenShowsNoBar() {
     const auto stream = logfile::TextStream::Open(QFile::encodeName(path).toStdString());
     QVERIFY(stream);
     QObject receiver;
-    const BackgroundTailScan scan(*stream, 1, 9190, &receiver, [](const logfile::TailScan&) {});
+    const BackgroundTailScan scan(*stream, 1, &receiver, [](const logfile::TailScan&) {});
     ScanProgress control(nullptr, 2 * ScanProgress::kQuietMs);
     control.Watch(scan);
     QTRY_VERIFY_WITH_TIMEOUT(control.isVisible(), 30000);

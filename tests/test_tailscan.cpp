@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
@@ -171,6 +172,62 @@ class Maker {
     std::mt19937 m_random;
 };
 
+// What a plain forward reading of content shows as the last tailLines lines: a line runs up to
+// its line feed (a CR just before it is not its text) or to the end, and each is shown with its
+// number; and where the first of them starts.
+struct ForwardTail {
+    std::uint64_t lineCount = 0;
+    std::uint64_t skippedCount = 0;
+    std::uint64_t tailOffset = 0;
+    QByteArrayList shown;  // "<number> <text>"
+};
+
+ForwardTail ReadForward(const QByteArray& content, std::uint64_t tailLines) {
+    QList<qsizetype> starts;
+    QByteArrayList texts;
+    for (qsizetype start = 0; start < content.size();) {
+        const qsizetype lineFeed = content.indexOf('\n', start);
+        QByteArray text = content.mid(start, lineFeed < 0 ? -1 : lineFeed - start);
+        if (lineFeed >= 0 && text.endsWith('\r')) text.chop(1);
+        starts.append(start);
+        texts.append(text);
+        start = lineFeed < 0 ? content.size() : lineFeed + 1;
+    }
+    ForwardTail tail;
+    tail.lineCount = static_cast<std::uint64_t>(texts.size());
+    tail.skippedCount = tail.lineCount > tailLines ? tail.lineCount - tailLines : 0;
+    const auto skipped = static_cast<qsizetype>(tail.skippedCount);
+    tail.tailOffset =
+        static_cast<std::uint64_t>(skipped < texts.size() ? starts[skipped] : content.size());
+    for (qsizetype index = skipped; index < texts.size(); ++index) {
+        tail.shown.append(QByteArray::number(index + 1) + ' ' + texts[index]);
+    }
+    return tail;
+}
+
+// The lines stream delivers from where it stands, joined into whole lines (their line feeds
+// dropped) and numbered from firstNumber.
+QByteArrayList ShownFrom(TextStream& stream, std::uint64_t firstNumber) {
+    QByteArrayList shown;
+    bool lineEnded = true;
+    for (const QByteArray& piece : ReadAll(stream, kCount)) {
+        if (lineEnded) shown.append(QByteArray::number(firstNumber++) + ' ');
+        shown.last() += piece;
+        lineEnded = piece.endsWith('\n');
+        if (lineEnded) shown.last().chop(1);
+    }
+    return shown;
+}
+
+// "<prefix> 1\n" up to "<prefix> count\n".
+QByteArray NumberedLines(const char* prefix, int count) {
+    QByteArray bytes;
+    for (int number = 1; number <= count; ++number) {
+        bytes += prefix + (' ' + QByteArray::number(number)) + '\n';
+    }
+    return bytes;
+}
+
 }  // namespace
 
 class TestTailScan : public QObject {
@@ -190,6 +247,8 @@ class TestTailScan : public QObject {
     void ctrlZMetByTheScanHoldsForGood();
     void rangesMatchOnePass_data();
     void rangesMatchOnePass();
+    void longLinesKeepTheTail_data();
+    void longLinesKeepTheTail();
 };
 
 void TestTailScan::selectsTheTail_data() {
@@ -485,6 +544,87 @@ void TestTailScan::rangesMatchOnePass() {
         QCOMPARE(scan.tailOffset, expected.tailOffset);
         QCOMPARE(scan.tailLineFeedCount, expected.tailLineFeedCount);
         QCOMPARE(scan.tailLineByteCount, expected.tailLineByteCount);
+    }
+}
+
+void TestTailScan::longLinesKeepTheTail_data() {
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray mib(1 << 20, 'M');
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("huge line first")
+        << QByteArray(2 << 20, 'F') + "\n" + NumberedLines("after", 10);
+    QTest::newRow("huge line in the middle") << NumberedLines("before", 50) +
+                                                    QByteArray(2 << 20, 'H') + "\n" +
+                                                    NumberedLines("after", 10);
+    QTest::newRow("1 MiB line between two") << "one\n" + mib + "\nthree\n";
+    QTest::newRow("700 KiB line between two") << "one\n" + QByteArray(700 << 10, 'S') + "\nthree\n";
+    QTest::newRow("huge line last") << NumberedLines("before", 20) + mib + mib + "\n";
+    QTest::newRow("huge unfinished last line") << NumberedLines("before", 20) + mib + mib;
+    QTest::newRow("huge lines ended by CR LF, lone CRs inside")
+        << NumberedLines("before", 3) + mib + "\r" + mib + "\r\n" + NumberedLines("between", 2) +
+               mib + "\r\n";
+    QTest::newRow("several huge lines")
+        << NumberedLines("a", 5) + mib + "\n" + NumberedLines("b", 3) + mib + mib + mib + "\n" +
+               mib + "\nx\n" + mib + mib + "\n" + NumberedLines("c", 2);
+    QTest::newRow("only huge lines") << mib + "\n" + mib + mib + "\n" + mib + "\n";
+    QTest::newRow("empty lines around a huge line") << "\n\n" + mib + "\n\n\n";
+    // Lines whose ends fall on the sizes the reading works in, and on either side of them.
+    const struct {
+        const char* name;
+        qsizetype byteCount;
+    } sizes[] = {
+        {"a read of the follower", 9190},
+        {"a group of the scan's census (255 blocks of 64 bytes)", 255 * 64},
+        {"the view's cut and the scan's chunk", 64 << 10},
+        {"a range of the scan on all cores", 8 << 20},
+    };
+    for (const auto& size : sizes) {
+        for (const qsizetype byteCount : {size.byteCount - 1, size.byteCount, size.byteCount + 1}) {
+            const QByteArray line(byteCount, 'L');
+            QTest::addRow("%lld bytes first, %s", static_cast<long long>(byteCount), size.name)
+                << line + "\n" + NumberedLines("after", 3);
+            QTest::addRow("%lld bytes after a short line, %s", static_cast<long long>(byteCount),
+                          size.name)
+                << "short\n" + line + "\n" + NumberedLines("after", 3);
+        }
+    }
+}
+
+// However long its lines, the tail is the last lines of the file, each counted once, with
+// their numbers: counted in one pass and in ranges (of a chunk, and of the size a large file is
+// counted in on all cores), and read from where the scan placed the stream.
+void TestTailScan::longLinesKeepTheTail() {
+    QFETCH(QByteArray, content);
+    const Log log(content);
+    const auto stream = log.Open();
+    QVERIFY(stream);
+    const std::uint64_t lineCount = ReadForward(content, 0).lineCount;
+    for (const std::uint64_t tailLines :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{11},
+          std::uint64_t{100}, lineCount - 1, lineCount, lineCount + 1}) {
+        const auto sayTail = qScopeGuard([tailLines] {
+            if (QTest::currentTestFailed()) {
+                qInfo("with a tail of %llu lines", static_cast<unsigned long long>(tailLines));
+            }
+        });
+        const ForwardTail expected = ReadForward(content, tailLines);
+        const LineCount tail{tailLines};
+        const int descriptor = stream->Descriptor();
+        for (const logfile::TailScan& scan :
+             {logfile::ScanTail(descriptor, tail, logfile::kWholeLines),
+              logfile::ScanTailInRanges(descriptor, tail, logfile::kWholeLines,
+                                        {ByteCount{64 << 10}, 4}),
+              logfile::ScanTailInRanges(descriptor, tail, logfile::kWholeLines,
+                                        {ByteCount{8 << 20}, 4})}) {
+            QCOMPARE(scan.lineCount, LineCount{expected.lineCount});
+            QCOMPARE(scan.skippedCount, LineCount{expected.skippedCount});
+            QCOMPARE(scan.tailOffset, logfile::FileOffset{expected.tailOffset});
+        }
+        const TailPosition position =
+            stream->PlaceAtTail(logfile::ScanTail(descriptor, tail, logfile::kWholeLines));
+        QCOMPARE(ShownFrom(*stream, logfile::LineAfter(position.lineFeedCount).Value()),
+                 expected.shown);
     }
 }
 

@@ -87,7 +87,7 @@ std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA
     std::unique_ptr<logfile::TextStream> stream = logfile::TextStream::Open(name);
     if (!stream) return nullptr;
     const logfile::TailScan scan = logfile::ScanTail(
-        stream->Descriptor(), logfile::LineCount{tailLines}, logfile::ByteCount{9190});
+        stream->Descriptor(), logfile::LineCount{tailLines}, logfile::kWholeLines);
     auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
                                               std::size_t(LogModel::kMaxLines), codePage, clock);
     reader->PlaceAtTail(scan);
