@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxTailLines = 10000;
-constexpr std::int32_t kMaxFontSize = 24;
 constexpr int kNoId = -1;
 
 enum class Kind { Button, Entry, NumberEdit, List, Check, CenteredSample, Sample, Group };
