@@ -19,7 +19,7 @@ namespace {
 
 // Read when a window rectangle value is absent; a file that holds it is rejected too.
 constexpr std::int32_t kNoEdge = -1000;
-// A font size of 100 has always read as the default size.
+// A font size of 100 stands for the default size.
 constexpr std::int32_t kDefaultFontSizeMark = 100;
 
 // The settings file in the start-up directory, by its full path, so that the current

@@ -289,7 +289,7 @@ void CColorDlg::OnOK() {
         const QByteArray bytes = m_pList->item(row)->data(Qt::UserRole).toByteArray();
         std::memcpy(m_setting.szKeyword[row], bytes.constData(), bytes.size());
     }
-    // A negative number of lines is refused as too large, as it always was.
+    // The lines have one message, so a negative number is told it is too many.
     const std::int64_t lines = ReadNumber(m_pTailLines);
     if (lines < 0 || lines > kMaxTailLines) {
         desktop::ShowAppMessage(this, QStringLiteral("最大設定ライン数は 10,000 です"));
