@@ -12,15 +12,17 @@ namespace {
 bool g_nobodyWatching = false;
 
 void ShowWarning(QWidget* owner, const QString& text, const QString& caption,
-                 const QString& reason = {}) {
-    if (g_nobodyWatching) {
-        const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')';
-        const QByteArray line = (caption + QStringLiteral(": ") + text + why + u'\n').toLocal8Bit();
+                 const QString& detail = {}) {
+    const QString message = detail.isEmpty() ? text : text + u'\n' + detail;
+    if (g_nobodyWatching || !detail.isEmpty()) {
+        const QByteArray line = (caption + QStringLiteral(": ") + message + u'\n').toLocal8Bit();
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fflush(stderr);
+    }
+    if (g_nobodyWatching) {
         return;
     }
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Warning, caption, message, QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -34,8 +36,8 @@ void ShowAppMessage(QWidget* owner, const QString& text) {
     ShowWarning(owner ? owner : QApplication::activeWindow(), text, ApplicationName());
 }
 
-void ShowPlainMessage(const QString& text, const QString& caption, const QString& reason) {
-    ShowWarning(nullptr, text, caption, reason);
+void ShowPlainMessage(const QString& text, const QString& caption, const QString& detail) {
+    ShowWarning(nullptr, text, caption, detail);
 }
 
 void SetNobodyWatching(bool nobodyWatching) { g_nobodyWatching = nobodyWatching; }

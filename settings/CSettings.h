@@ -19,11 +19,14 @@ class CSettings {
     // Replaces the whole record, szStartDir and the window rectangle included.
     void SetData(SETTINGS_DATA data);
 
-    // Fills the record from the file; false when the file is missing or has no complete
-    // window rectangle (the record may then hold part of what was read).
+    // Fills the record from the file: a key it does not hold gives the built-in default, a
+    // number out of its range the nearest value in it (lines 0 to kMaxTailLines, a font size
+    // kMinFontSize to kMaxFontSize, colours cut to kColorBits). False when the file is missing
+    // or has no complete window rectangle (the record may then hold part of what was read).
     bool LoadFile();
     // Replaces the five sections in one write of the file; false, after the warning
-    // "設定ファイルが作成できませんでした", when the file cannot be created or written.
+    // "設定ファイルが作成できませんでした" with the file's path and the system's reason on a line
+    // of its own, when the file cannot be created or written.
     bool SaveFile();
 
     bool m_bReady;         // the record was loaded or set to the defaults: destruction saves it

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,10 +19,8 @@ namespace {
 
 // Read when a window rectangle value is absent; a file that holds it is rejected too.
 constexpr std::int32_t kNoEdge = -1000;
-// Read when the filter flag or the font size is absent; each stands for its field's default.
-constexpr std::int32_t kNoFlag = 10;
-constexpr std::int32_t kNoFontSize = 100;
-constexpr std::int32_t kFontSizeDefault = 10;
+// A font size of 100 stands for the default size.
+constexpr std::int32_t kDefaultFontSizeMark = 100;
 
 // The settings file in the start-up directory, by its full path, so that the current
 // directory at the time of the call does not matter.
@@ -33,10 +32,13 @@ std::string SettingsPath(const char (&startDir)[PATH_MAX]) {
     return path + "Quorvel.ini";
 }
 
-// error: why the write failed, an errno value.
-void WarnNotWritten(int error) {
+// The file at path was not written; error, an errno value, says why. The warning keeps its
+// one line and names the file and the reason on a line of their own.
+void WarnNotWritten(const std::string& path, int error) {
     desktop::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
-                              QStringLiteral("警告"), QString::fromLocal8Bit(std::strerror(error)));
+                              QStringLiteral("警告"),
+                              QString::fromLocal8Bit(path) + QStringLiteral(": ") +
+                                  QString::fromLocal8Bit(std::strerror(error)));
 }
 
 std::string KeywordKey(int slot) { return "key" + std::to_string(slot + 1); }
@@ -62,14 +64,23 @@ bool CSettings::LoadFile() {
     }
     ::close(check);
 
+    // A key the file does not hold keeps its built-in default; a value out of its range is
+    // brought to the nearest value in it.
+    SetDefault();
     const auto readInt = [&path](const char* section, const char* key, std::int32_t fallback) {
         return profile::ReadProfileInt(path, section, key, fallback);
     };
-    m_data.crText = static_cast<COLORREF>(readInt("COLOR", "fgcolor", 121212));
-    m_data.crBack = static_cast<COLORREF>(readInt("COLOR", "bgcolor", 0));
-    m_data.crLineNo = static_cast<COLORREF>(readInt("COLOR", "linecolor", 0));
-    m_data.crKeyword = static_cast<COLORREF>(readInt("COLOR", "keycolor", 0));
-    m_data.nTailLines = static_cast<std::uint32_t>(readInt("TAIL", "line", 10));
+    const auto readColor = [&readInt](const char* key, COLORREF& color) {
+        color = static_cast<COLORREF>(readInt("COLOR", key, static_cast<std::int32_t>(color))) &
+                kColorBits;
+    };
+    readColor("fgcolor", m_data.crText);
+    readColor("bgcolor", m_data.crBack);
+    readColor("linecolor", m_data.crLineNo);
+    readColor("keycolor", m_data.crKeyword);
+    constexpr auto kMaxLines = static_cast<std::int32_t>(kMaxTailLines);
+    m_data.nTailLines = static_cast<std::uint32_t>(std::clamp(
+        readInt("TAIL", "line", static_cast<std::int32_t>(m_data.nTailLines)), 0, kMaxLines));
     m_data.nLeft = readInt("SCREEN", "left", kNoEdge);
     m_data.nTop = readInt("SCREEN", "top", kNoEdge);
     m_data.nRight = readInt("SCREEN", "right", kNoEdge);
@@ -78,13 +89,15 @@ bool CSettings::LoadFile() {
         m_data.nBottom == kNoEdge) {
         return false;
     }
-    m_data.bFilter = readInt("KEYWORD", "flag", kNoFlag) == 1 ? 1 : 0;
+    m_data.bFilter = readInt("KEYWORD", "flag", m_data.bFilter) == 1 ? 1 : 0;
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
-        profile::ReadProfileString(path, "KEYWORD", KeywordKey(slot), "default",
-                                   m_data.szKeyword[slot], kKeywordSize);
+        profile::ReadProfileString(path, "KEYWORD", KeywordKey(slot), "", m_data.szKeyword[slot],
+                                   kKeywordSize);
     }
-    const std::int32_t size = readInt("FONT", "size", kNoFontSize);
-    m_data.nFontSize = size == kNoFontSize ? kFontSizeDefault : size;
+    const std::int32_t size = readInt("FONT", "size", m_data.nFontSize);
+    if (size != kDefaultFontSizeMark) {
+        m_data.nFontSize = std::clamp(size, kMinFontSize, kMaxFontSize);
+    }
     return true;
 }
 
@@ -95,21 +108,20 @@ bool CSettings::SaveFile() {
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         keyword.push_back(KeywordEntry(slot, m_data.szKeyword[slot]));
     }
+    const std::vector<profile::ProfileSection> sections{
+        {"COLOR",
+         {Entry("fgcolor", asInt(m_data.crText)), Entry("bgcolor", asInt(m_data.crBack)),
+          Entry("linecolor", asInt(m_data.crLineNo)), Entry("keycolor", asInt(m_data.crKeyword))}},
+        {"TAIL", {Entry("line", asInt(m_data.nTailLines))}},
+        {"SCREEN",
+         {Entry("left", m_data.nLeft), Entry("right", m_data.nRight), Entry("top", m_data.nTop),
+          Entry("bottom", m_data.nBottom)}},
+        {"KEYWORD", keyword},
+        {"FONT", {Entry("size", m_data.nFontSize)}}};
     // The writer creates a missing file, and leaves one it cannot write whole as it was: no
     // separate creation test, whose empty file would read as a file without settings.
-    const bool written = profile::WriteProfileSections(
-        path,
-        {{"COLOR",
-          {Entry("fgcolor", asInt(m_data.crText)), Entry("bgcolor", asInt(m_data.crBack)),
-           Entry("linecolor", asInt(m_data.crLineNo)), Entry("keycolor", asInt(m_data.crKeyword))}},
-         {"TAIL", {Entry("line", asInt(m_data.nTailLines))}},
-         {"SCREEN",
-          {Entry("left", m_data.nLeft), Entry("right", m_data.nRight), Entry("top", m_data.nTop),
-           Entry("bottom", m_data.nBottom)}},
-         {"KEYWORD", keyword},
-         {"FONT", {Entry("size", m_data.nFontSize)}}});
-    if (!written) {
-        WarnNotWritten(errno);
+    if (!profile::WriteProfileSections(path, sections)) {
+        WarnNotWritten(path, errno);
         return false;
     }
     return true;

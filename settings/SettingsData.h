@@ -10,6 +10,14 @@ inline constexpr int kKeywordSlots = 10;
 // Each slot holds at most kKeywordSize - 1 bytes and its terminating NUL.
 inline constexpr int kKeywordSize = 1024;
 
+// The ranges the settings file's values are brought into when it is read, and that the settings
+// dialog takes: lines shown on opening a log (from 0), the font size in points, and the bits of
+// a colour (blue, green and red, 8 each).
+inline constexpr std::uint32_t kMaxTailLines = 10000;
+inline constexpr std::int32_t kMinFontSize = 6;
+inline constexpr std::int32_t kMaxFontSize = 24;
+inline constexpr COLORREF kColorBits = 0x00FFFFFF;
+
 // The settings record: every setting of the program; plain, it owns nothing and is copied whole.
 struct SETTINGS_DATA {
     char szStartDir[PATH_MAX];  // directory current at start-up; never stored in the file

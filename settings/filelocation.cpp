@@ -105,9 +105,20 @@ std::optional<FileLocation> Locate(const std::string& path) {
             return std::nullopt;
         }
         if (S_ISLNK(info.st_mode)) {
-            std::optional<std::string> text;
-            if (--linksLeft < 0 || !OwnedByUserOrRoot(info) || !(text = LinkText(entry.get())) ||
-                text->empty()) {
+            if (--linksLeft < 0) {
+                errno = ELOOP;
+                return std::nullopt;
+            }
+            if (!OwnedByUserOrRoot(info)) {
+                errno = EACCES;
+                return std::nullopt;
+            }
+            const std::optional<std::string> text = LinkText(entry.get());
+            if (!text) {
+                return std::nullopt;
+            }
+            if (text->empty()) {
+                errno = ENOENT;
                 return std::nullopt;
             }
             where.throughLink = true;
@@ -119,15 +130,21 @@ std::optional<FileLocation> Locate(const std::string& path) {
         }
         if (names.empty()) {
             if (S_ISDIR(info.st_mode)) {
+                errno = EISDIR;
                 return std::nullopt;
             }
             where.name = name;
             return where;
         }
         if (!S_ISDIR(info.st_mode)) {
+            errno = ENOTDIR;
             return std::nullopt;
         }
         where.folder = std::move(entry);
+    }
+    // Either a folder could not be opened, and errno says why, or the path ends in one.
+    if (where.folder.get() >= 0) {
+        errno = EISDIR;
     }
     return std::nullopt;
 }

@@ -37,7 +37,9 @@ struct FileLocation {
 // Follows path to its place, one name at a time. Every symbolic link on the way (the last name,
 // a folder of the path, or one named in the text of a link followed before) is followed only
 // when it belongs to the user the program runs as or to root; nullopt for any other link, for
-// a path that names a folder, and when the way cannot be walked. The file need not exist.
+// a path that names a folder, and when the way cannot be walked, with errno saying why (EACCES
+// for a link that may not be followed, ELOOP, EISDIR, ENOTDIR, or what the system said). The
+// file need not exist.
 std::optional<FileLocation> Locate(const std::string& path);
 
 // Opens the file at where with flags (O_RDONLY, O_RDWR), never following a link that has taken

@@ -151,12 +151,14 @@ std::int32_t ParseInt(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    // Unsigned arithmetic wraps where a signed overflow would be undefined.
-    std::uint32_t value = 0;
+    // Counted on one past the largest magnitude at most, so that nothing can overflow.
+    constexpr std::int64_t kLargest = std::int64_t{INT32_MAX} + 1;
+    std::int64_t magnitude = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLargest);
     }
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT32_MIN, INT32_MAX));
 }
 
 // Every byte of the open file fd, read from its start.

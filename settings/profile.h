@@ -16,8 +16,9 @@
 namespace profile {
 
 // The entry's value as a signed decimal integer: an optional sign and the digits that follow
-// it, after blanks and one pair of matching quotes are dropped; digits beyond 32 bits wrap
-// around. A value that does not start with a number reads as 0. fallback when the file,
+// it, after blanks and one pair of matching quotes are dropped; a number beyond the signed
+// 32-bit range reads as the nearest end of it. A value that does not start with a number reads
+// as 0. fallback when the file,
 // the section or the key is absent or the file cannot be read.
 std::int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
                             std::int32_t fallback);

@@ -537,16 +537,17 @@ void TestApp::failedSaveAtEnd() {
         QCOMPARE(app->ExitInstance(), 0);
     }
     const QByteArray reported = capture.Stop();
-    const QString warning = QStringLiteral("設定ファイルが作成できませんでした");
+    // No file may grow, so the write failed with EFBIG: the warning's line, then the file and
+    // the reason on a line of their own, in the box and on standard error alike.
+    const QString warning = QStringLiteral("設定ファイルが作成できませんでした\n") +
+                            QDir::current().filePath(QStringLiteral("Quorvel.ini")) + ": " +
+                            QString::fromLocal8Bit(std::strerror(EFBIG));
     QCOMPARE(catcher.boxes.size(), watched ? 1 : 0);
     if (watched) {
         QCOMPARE(catcher.boxes[0].text, warning);
         QCOMPARE(catcher.boxes[0].caption, QStringLiteral("警告"));
     }
-    // No file may grow, so the write failed with EFBIG, and the line says so.
-    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
-    QCOMPARE(QString::fromUtf8(reported),
-             watched ? QString() : QStringLiteral("警告: ") + warning + " (" + reason + ")\n");
+    QCOMPARE(QString::fromLocal8Bit(reported), QStringLiteral("警告: ") + warning + u'\n');
     QCOMPARE(ReadAll(folder.Settings()), defaults);
     QCOMPARE(QDir(QFileInfo(folder.Settings()).path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -48,6 +48,7 @@ double CharWidth(const QWidget* dialog) { return std::round(dialog->width() * 4 
 
 const QString kLineMessage = QStringLiteral("最大設定ライン数は 10,000 です");
 const QString kFontMessage = QStringLiteral("最大設定フォントサイズは、24pt です");
+const QString kSmallFontMessage = QStringLiteral("最小設定フォントサイズは、6pt です");
 const QString kLongKeywordMessage = QStringLiteral("キーワードは 1023 バイトまでです");
 const QString kUnconvertibleMessage =
     QStringLiteral("キーワードはこの文字コードで表せる文字だけです");
@@ -313,6 +314,8 @@ class TestColorDlg : public QObject {
     void deleteSelected();
     void enterMeansOk_data();
     void enterMeansOk();
+    void enterInEntryAdds_data();
+    void enterInEntryAdds();
     void enterOnFocusedButton_data();
     void enterOnFocusedButton();
     void numberLimits_data();
@@ -344,6 +347,7 @@ void TestColorDlg::frame() {
     QCOMPARE(dialog->size(), size);
     QCOMPARE(dialog->minimumSize(), size);
     QCOMPARE(dialog->maximumSize(), size);
+    QCOMPARE(dialog->windowType(), Qt::Dialog);
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
@@ -473,17 +477,24 @@ void TestColorDlg::tabOrderAndFocus() {
     auto dialog = OpenDialog(fixture, Record(fixture));
     QWidget* first = Control<QWidget>(dialog.get(), ids::kLineNoColorButton);
     QCOMPARE(dialog->focusWidget(), first);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
 
-    QList<int> order;
-    QWidget* widget = first;
-    do {
-        if (widget->parentWidget() == dialog.get() && (widget->focusPolicy() & Qt::TabFocus)) {
-            order << widget->property(ids::kIdProperty).toInt();
-        }
-        widget = widget->nextInFocusChain();
-    } while (widget != first);
-    QCOMPARE(order,
-             (QList<int>{1006, 1007, 1015, 1005, 1012, 1011, 1013, 1014, 1017, 1010, 1020, 1, 2}));
+    // Tab pressed on whatever has the focus, round the dialog and back to the first control.
+    const QList<int> order{1006, 1007, 1015, 1005, 1012, 1013, 1011, 1014, 1017, 1010, 1020, 1, 2};
+    QList<int> reached;
+    for (int press = 0; press < order.size(); ++press) {
+        reached << QApplication::focusWidget()->property(ids::kIdProperty).toInt();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(reached, order);
+    QCOMPARE(QApplication::focusWidget(), first);
+    // Shift+Tab goes the other way: from the list back to Add, then to the entry.
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kKeywordList));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(dialog.get(), ids::kAddButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(dialog.get(), ids::kKeywordEntry));
 }
 
 void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
@@ -715,8 +726,7 @@ void TestColorDlg::enterMeansOk_data() {
     QTest::addColumn<int>("focus");
     QTest::addColumn<int>("key");
 
-    for (int id : {ids::kKeywordEntry, ids::kTailLinesEdit, ids::kFontSizeEdit, ids::kKeywordList,
-                   ids::kFilterCheck}) {
+    for (int id : {ids::kTailLinesEdit, ids::kFontSizeEdit, ids::kKeywordList, ids::kFilterCheck}) {
         QTest::addRow("Return in %d", id) << id << int(Qt::Key_Return);
         QTest::addRow("Enter in %d", id) << id << int(Qt::Key_Enter);
     }
@@ -745,6 +755,60 @@ void TestColorDlg::enterMeansOk() {
     const SETTINGS_DATA stored = fixture.Store()->GetData();
     QCOMPARE(stored.nFontSize, 9);
     QCOMPARE(Slots(stored), Padded({"kept"}));
+}
+
+void TestColorDlg::enterInEntryAdds_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("full");  // ten keywords loaded: Add is off
+    QTest::newRow("Return") << int(Qt::Key_Return) << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Return with the list full") << int(Qt::Key_Return) << true;
+}
+
+void TestColorDlg::enterInEntryAdds() {
+    QFETCH(int, key);
+    QFETCH(bool, full);
+
+    WindowFixture fixture;
+    SETTINGS_DATA record = Record(fixture);
+    QStringList loaded{"kept"};
+    SetSlot(record, 0, "kept");
+    for (int slot = 1; full && slot < kKeywordSlots; ++slot) {
+        loaded << QStringLiteral("more%1").arg(slot);
+        SetSlot(record, slot, loaded.last().toUtf8());
+    }
+    auto dialog = OpenDialog(fixture, record);
+    auto* add = Control<QPushButton>(dialog.get(), ids::kAddButton);
+    auto* ok = Control<QPushButton>(dialog.get(), ids::kOk);
+    auto* entry = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    // To the entry as a user goes there: Tab from the background colour button.
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kBackColorButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), entry);
+    QVERIFY(add->isDefault());
+    QVERIFY(!ok->isDefault());
+
+    QTest::keyClicks(QApplication::focusWidget(), "ERROR");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), entry);
+    QStringList items = loaded;
+    if (!full) {
+        items = QStringList{"ERROR", "kept"};
+    }
+    QCOMPARE(Items(dialog.get()), items);
+    QCOMPARE(entry->text(), full ? QStringLiteral("ERROR") : QString());
+    QVERIFY(SameRecord(fixture.Store()->GetData(), record));
+
+    // Away from the entry, into the list: Enter means OK again.
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kKeywordList));
+    QVERIFY(ok->isDefault());
+    QVERIFY(!add->isDefault());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(Slots(fixture.Store()->GetData()), Padded(items));
 }
 
 void TestColorDlg::numberLimits_data() {
@@ -779,12 +843,15 @@ void TestColorDlg::numberLimits_data() {
     QTest::newRow("font size 4294967297 refused")
         << "100"
         << "4294967297" << QStringList{kFontMessage} << 100u << 24;
+    QTest::newRow("font size beyond 64 bits refused")
+        << "100"
+        << "99999999999999999999" << QStringList{kFontMessage} << 100u << 24;
     QTest::newRow("font size below the 32-bit range refused")
         << "100"
-        << "-2147483649" << QStringList{kFontMessage} << 100u << 24;
-    QTest::newRow("smallest signed font size stored")
+        << "-2147483649" << QStringList{kSmallFontMessage} << 100u << 6;
+    QTest::newRow("smallest signed font size refused")
         << "100"
-        << "-2147483648" << QStringList{} << 100u << int(-2147483647 - 1);
+        << "-2147483648" << QStringList{kSmallFontMessage} << 100u << 6;
     QTest::newRow("unreadable lines read as 0") << "12x"
                                                 << "12" << QStringList{} << 0u << 12;
     QTest::newRow("blanks around a number") << " 300 "
@@ -793,10 +860,17 @@ void TestColorDlg::numberLimits_data() {
                                         << "24" << QStringList{} << 100u << 24;
     QTest::newRow("25 points refused") << "100"
                                        << "25" << QStringList{kFontMessage} << 100u << 24;
-    QTest::newRow("empty font size stores 0") << "100"
-                                              << "" << QStringList{} << 100u << 0;
-    QTest::newRow("pasted -3 points stored") << "100"
-                                             << "-3" << QStringList{} << 100u << -3;
+    QTest::newRow("6 points accepted") << "100"
+                                       << "6" << QStringList{} << 100u << 6;
+    QTest::newRow("5 points refused") << "100"
+                                      << "5" << QStringList{kSmallFontMessage} << 100u << 6;
+    QTest::newRow("0 points refused") << "100"
+                                      << "0" << QStringList{kSmallFontMessage} << 100u << 6;
+    QTest::newRow("empty font size refused") << "100"
+                                             << "" << QStringList{kSmallFontMessage} << 100u << 6;
+    QTest::newRow("pasted -3 points refused")
+        << "100"
+        << "-3" << QStringList{kSmallFontMessage} << 100u << 6;
     QTest::newRow("both too large: three OKs")
         << "10001"
         << "25" << QStringList{kLineMessage, kFontMessage} << 10000u << 24;
@@ -828,9 +902,12 @@ void TestColorDlg::numberLimits() {
         QCOMPARE(catcher.boxes.last().text, messages[refused]);
         QCOMPARE(catcher.boxes.last().icon, QMessageBox::Warning);
         QVERIFY(catcher.boxes.last().hasOwner);
+        // The refused edit holds the end of the range it passed.
         const bool lineRefused = messages[refused] == kLineMessage;
-        QCOMPARE((lineRefused ? linesEdit : fontEdit)->text(),
-                 lineRefused ? QStringLiteral("10000") : QStringLiteral("24"));
+        const QString end = lineRefused                              ? QStringLiteral("10000")
+                            : messages[refused] == kSmallFontMessage ? QStringLiteral("6")
+                                                                     : QStringLiteral("24");
+        QCOMPARE((lineRefused ? linesEdit : fontEdit)->text(), end);
         QVERIFY(SameRecord(fixture.Store()->GetData(), before));
     }
     Click(dialog.get(), ids::kOk);
@@ -870,6 +947,8 @@ void TestColorDlg::storedNumbersShownAsSigned_data() {
                                             << "12" << kLineMessage;
     QTest::newRow("font too large") << 100u << 30 << "100"
                                     << "30" << kFontMessage;
+    QTest::newRow("font too small") << 100u << -3 << "100"
+                                    << "-3" << kSmallFontMessage;
 }
 
 void TestColorDlg::storedNumbersShownAsSigned() {

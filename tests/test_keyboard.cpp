@@ -1,9 +1,11 @@
 // The README's keyboard table, row by row: each key pressed on the control that has the focus
 // in the real main window and its dialogs, and what it does there.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 
@@ -67,9 +69,9 @@ class TestKeyboard : public QObject {
 
   private:
     // Puts the focus where the row says: "view", "find field", "view, the bar open" (after
-    // Ctrl+F, as a click in the view puts it), "settings dialog" (with the
-    // focus on the control named after it: "ok button", "cancel button"), "version
-    // dialog".
+    // Ctrl+F, as a click in the view puts it), "settings dialog" (with the filter on and the
+    // focus on the control named after it: "ok button", "cancel button", "keyword entry"),
+    // "version dialog".
     void Focus(const QString& where);
     void Verify(const QString& does, const QList<SeenBox>& boxes);
 
@@ -118,7 +120,11 @@ void TestKeyboard::Focus(const QString& where) {
         m_dialog.reset(dialog);
         dialog->open();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        const int id = where.endsWith(QLatin1String("cancel button")) ? ids::kCancel : ids::kOk;
+        const int id = where.endsWith(QLatin1String("cancel button"))   ? ids::kCancel
+                       : where.endsWith(QLatin1String("keyword entry")) ? ids::kKeywordEntry
+                                                                        : ids::kOk;
+        // The keyword controls take the focus only with the filter on.
+        dialog->findChild<QCheckBox*>(ids::ObjectName(ids::kFilterCheck))->setChecked(true);
         QWidget* control = dialog->findChild<QWidget*>(ids::ObjectName(id));
         control->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), control);
@@ -360,6 +366,23 @@ void TestKeyboard::theKeyboardTable_data() {
                                      << ""
                                      << "Return"
                                      << "settings rejected";
+    QTest::newRow("Enter in the keyword entry") << "settings dialog: keyword entry"
+                                                << "type:ERROR"
+                                                << "Return"
+                                                << "keyword added ERROR";
+    // settings dialog | Tab, Shift+Tab
+    QTest::newRow("Tab from the keyword entry") << "settings dialog: keyword entry"
+                                                << ""
+                                                << "Tab"
+                                                << "focus addButton";
+    QTest::newRow("Tab from Add") << "settings dialog: keyword entry"
+                                  << "Tab"
+                                  << "Tab"
+                                  << "focus keywordList";
+    QTest::newRow("Shift+Tab from the list") << "settings dialog: keyword entry"
+                                             << "Tab Tab"
+                                             << "Shift+Tab"
+                                             << "focus addButton";
     QTest::newRow("Esc in the settings dialog") << "settings dialog: ok button"
                                                 << ""
                                                 << "Esc"
@@ -484,6 +507,16 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
         QVERIFY(!m_view->HasSelection());
     } else if (does == QLatin1String("settings open")) {
         QVERIFY(m_dialog->isVisible());
+    } else if (const QString text = argument(QLatin1String("keyword added ")); !text.isEmpty()) {
+        QVERIFY(m_dialog->isVisible());
+        auto* list = m_dialog->findChild<QListWidget*>(ids::ObjectName(ids::kKeywordList));
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), text);
+        QCOMPARE(m_dialog->findChild<QLineEdit*>(ids::ObjectName(ids::kKeywordEntry))->text(),
+                 QString());
+    } else if (const QString name = argument(QLatin1String("focus ")); !name.isEmpty()) {
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
     } else if (does == QLatin1String("settings accepted")) {
         QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
         QVERIFY(!m_dialog->isVisible());

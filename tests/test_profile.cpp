@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -146,6 +147,8 @@ class TestProfile : public QObject {
     void readOnlyFileKept();
     void notRegularFileKept_data();
     void notRegularFileKept();
+    void unwalkableWaySaysWhy_data();
+    void unwalkableWaySaysWhy();
     void failedWriteKeepsOldFile();
     void lineBreaksAndNulRefused_data();
     void lineBreaksAndNulRefused();
@@ -198,8 +201,14 @@ void TestProfile::readInt_data() {
                              << QByteArray("n") << 2147483647;
     QTest::newRow("smallest") << QByteArray("[A]\r\nn = -2147483648\r\n") << QByteArray("A")
                               << QByteArray("n") << int(-2147483647 - 1);
-    QTest::newRow("unsigned 32 bits wrap")
-        << QByteArray("[A]\r\nn = 4294967295\r\n") << QByteArray("A") << QByteArray("n") << -1;
+    QTest::newRow("beyond 32 bits: the largest")
+        << QByteArray("[A]\r\nn = 4294967295\r\n") << QByteArray("A") << QByteArray("n")
+        << 2147483647;
+    QTest::newRow("just beyond the largest") << QByteArray("[A]\r\nn = 2147483648\r\n")
+                                             << QByteArray("A") << QByteArray("n") << 2147483647;
+    QTest::newRow("beyond 64 bits: the smallest")
+        << QByteArray("[A]\r\nn = -99999999999999999999999\r\n") << QByteArray("A")
+        << QByteArray("n") << int(-2147483647 - 1);
     QTest::newRow("NUL after the digits")
         << Raw("[A]\r\nn = 4\0\r\n") << QByteArray("A") << QByteArray("n") << 4;
     QTest::newRow("names ignore case") << QByteArray("[sEcTiOn]\r\nKeY = 3\r\n")
@@ -470,7 +479,9 @@ void TestProfile::writesThroughLinks() {
 void TestProfile::readOnlyFileKept() {
     const auto body = [](const QString& folder) {
         const std::string path = Std(QDir(folder).filePath(kFileName));
+        errno = 0;
         QVERIFY(!profile::WriteProfileSections(path, {{"A", {"x = 2"}}}));
+        QCOMPARE(errno, EACCES);
         QCOMPARE(profile::ReadProfileInt(path, "A", "x", 0), 1);
     };
     if (unprivileged::InChild()) {
@@ -494,23 +505,55 @@ void TestProfile::readOnlyFileKept() {
 
 void TestProfile::notRegularFileKept_data() {
     QTest::addColumn<bool>("fifo");  // otherwise a folder takes the file's place
-    QTest::newRow("folder") << false;
-    QTest::newRow("FIFO") << true;
+    QTest::addColumn<int>("reason");
+    QTest::newRow("folder") << false << EISDIR;
+    QTest::newRow("FIFO") << true << EACCES;
 }
 
 void TestProfile::notRegularFileKept() {
     QFETCH(bool, fifo);
+    QFETCH(int, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(kFileName);
     const QByteArray name = QFile::encodeName(path);
     QCOMPARE(fifo ? ::mkfifo(name.constData(), 0666) : ::mkdir(name.constData(), 0777), 0);
 
+    errno = 0;
     QVERIFY(!profile::WriteProfileSections(Std(path), {{"A", {"x = 2"}}}));
+    QCOMPARE(errno, reason);
     QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 7);
     struct stat info {};
     QCOMPARE(::lstat(name.constData(), &info), 0);
     QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
     QCOMPARE(Listing(dir.path()), QStringList{kFileName});
+}
+
+void TestProfile::unwalkableWaySaysWhy_data() {
+    // The file is asked for at `name` in a folder that holds a file `plain`, a folder `sub` and
+    // a link `loop` to itself.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("a file on the way") << "plain/test.ini" << ENOTDIR;
+    QTest::newRow("a folder on the way is missing") << "gone/test.ini" << ENOENT;
+    QTest::newRow("a link to itself") << "loop" << ELOOP;
+    QTest::newRow("a link on the way to itself") << "loop/test.ini" << ELOOP;
+    QTest::newRow("the folder itself") << "sub/.." << EISDIR;
+}
+
+void TestProfile::unwalkableWaySaysWhy() {
+    QFETCH(QString, name);
+    QFETCH(int, reason);
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("plain"), "[A]\r\nx = 1\r\n");
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QCOMPARE(::symlink("loop", Name(dir.filePath("loop")).constData()), 0);
+    const QStringList listing = Listing(dir.path());
+
+    errno = 0;
+    QVERIFY(!WriteOne(dir.filePath(name), "A", {"x = 2"}));
+    QCOMPARE(errno, reason);
+    QCOMPARE(Listing(dir.path()), listing);
+    QCOMPARE(ReadBytes(dir.filePath("plain")), QByteArray("[A]\r\nx = 1\r\n"));
 }
 
 void TestProfile::failedWriteKeepsOldFile() {
@@ -679,7 +722,9 @@ void TestProfile::linkNotFollowed() {
     char value[16];
     profile::ReadProfileString(Std(path), "A", "x", "none", value, sizeof value);
     QCOMPARE(QByteArray(value), QByteArray("none"));
+    errno = 0;
     QVERIFY(!WriteOne(path, "S", {"a = 1"}));
+    QCOMPARE(errno, EACCES);
 
     QCOMPARE(ReadBytes(target), before);
     const struct stat targetAfter = StatOf(target);

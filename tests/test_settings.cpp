@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -108,6 +109,29 @@ QByteArray Summary(const SETTINGS_DATA& data) {
     return summary;
 }
 
+// The lines of the section name in file, from its section line up to the next one.
+QByteArray SectionOf(const QByteArray& file, const char* name) {
+    const qsizetype begin = file.indexOf("[" + QByteArray(name) + "]");
+    const qsizetype end = file.indexOf('[', begin + 1);
+    return file.mid(begin, end < 0 ? -1 : end - begin);
+}
+
+// The line of key in kOwnFile, without its line end.
+QByteArray OwnLine(const QByteArray& key) {
+    const qsizetype begin = kOwnFile.indexOf("\n" + key + " = ") + 1;
+    return kOwnFile.mid(begin, kOwnFile.indexOf('\r', begin) - begin);
+}
+
+// The field of kOwnSummary, with the blank or comma after its value.
+QByteArray OwnField(const QByteArray& field) {
+    const qsizetype begin = kOwnSummary.indexOf(field + "=");
+    qsizetype end = begin + field.size() + 1;
+    while (kOwnSummary[end] != ' ' && kOwnSummary[end] != ',') {
+        ++end;
+    }
+    return kOwnSummary.mid(begin, end + 1 - begin);
+}
+
 QByteArray Own(const QByteArray& from, const QByteArray& to) {
     return QByteArray(kOwnFile).replace(from, to);
 }
@@ -124,8 +148,11 @@ void SetMode(const QString& path, mode_t mode) {
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
-void CheckWarning(const SeenBox& box) {
-    QCOMPARE(box.text, QString::fromUtf8(kWarning));
+// The warning that the settings file in the current directory was not written, for the reason
+// error (an errno value): the warning's line, then the file's path and the system's reason.
+void CheckWarning(const SeenBox& box, int error) {
+    QCOMPARE(box.text, QString::fromUtf8(kWarning) + u'\n' + IniIn(QDir::currentPath()) + ": " +
+                           QString::fromLocal8Bit(std::strerror(error)));
     QCOMPARE(box.caption, QString::fromUtf8("警告"));
     QCOMPARE(box.icon, QMessageBox::Warning);
     QVERIFY(!box.hasOwner);
@@ -245,84 +272,161 @@ void TestSettings::firstStart() {
 void TestSettings::load_data() {
     QTest::addColumn<QByteArray>("file");     // null: no file at all
     QTest::addColumn<QByteArray>("started");  // the file once the store is made; null: unchanged
-    QTest::addColumn<QByteArray>("summary");
+    QTest::addColumn<QByteArray>("summary");  // the record the store, and so the window, holds
+    QTest::addColumn<QByteArray>("saved");    // the file once the store has ended; null: started
 
     const QByteArray screen =
         "[SCREEN]\r\nleft = 10\r\nright = 810\r\ntop = 20\r\nbottom = 620\r\n";
-    const QByteArray defaultScreen =
-        "[SCREEN]\r\nleft = 0\r\nright = 640\r\ntop = 0\r\nbottom = 480\r\n";
+    const QByteArray defaultScreen = SectionOf(kDefaultFile, "SCREEN");
     // A rejected file gets the defaults section by section, so a missing section comes last.
     const QByteArray screenLast =
         QByteArray(kDefaultFile).replace(defaultScreen, "") + defaultScreen;
-    QTest::newRow("own values") << kOwnFile << QByteArray() << kOwnSummary;
-    QTest::newRow("missing file") << QByteArray() << kDefaultFile << kDefaultSummary;
-    QTest::newRow("empty file") << QByteArray("") << kDefaultFile << kDefaultSummary;
-    QTest::newRow("no SCREEN section") << Own(screen, "") << screenLast << kDefaultSummary;
-    QTest::newRow("bottom missing")
-        << Own("bottom = 620\r\n", "") << kDefaultFile << kDefaultSummary;
-    QTest::newRow("left = -1000") << Own("left = 10", "left = -1000") << kDefaultFile
-                                  << kDefaultSummary;
-    QTest::newRow("left = -8") << Own("left = 10", "left = -8") << QByteArray()
-                               << OwnSummary("rect=10,", "rect=-8,");
-    QTest::newRow("only the four SCREEN keys")
-        << screen << QByteArray()
-        << QByteArray(
-               "text=121212 back=0 lineNo=0 key=0 tail=10 rect=10,20,810,620 filter=0 "
-               "font=10 kw=[default][default][default][default][default][default]"
-               "[default][default][default][default]");
-    QTest::newRow("flag = 0") << Own("flag = 1", "flag = 0") << QByteArray()
-                              << OwnSummary("filter=1", "filter=0");
-    QTest::newRow("flag = 2") << Own("flag = 1", "flag = 2") << QByteArray()
-                              << OwnSummary("filter=1", "filter=0");
-    QTest::newRow("flag absent") << Own("flag = 1\r\n", "") << QByteArray()
-                                 << OwnSummary("filter=1", "filter=0");
-    QTest::newRow("size = 100") << Own("size = 12", "size = 100") << QByteArray()
-                                << OwnSummary("font=12", "font=10");
-    QTest::newRow("size = 0") << Own("size = 12", "size = 0") << QByteArray()
-                              << OwnSummary("font=12", "font=0");
-    QTest::newRow("size absent") << Own("size = 12\r\n", "") << QByteArray()
-                                 << OwnSummary("font=12", "font=10");
-    QTest::newRow("key3 empty") << Own("key3 = gamma", "key3 = ") << QByteArray()
-                                << OwnSummary("[gamma]", "[]");
-    QTest::newRow("key3 absent") << Own("key3 = gamma\r\n", "") << QByteArray()
-                                 << OwnSummary("[gamma]", "[default]");
-    QTest::newRow("blanks around a keyword")
-        << Own("key1 = alpha", "key1 =  \t two words \t ") << QByteArray()
-        << OwnSummary("[alpha]", "[two words]");
-    QTest::newRow("2000-byte keyword")
-        << Own("key1 = alpha", "key1 = " + QByteArray(2000, 'x')) << QByteArray()
-        << OwnSummary("[alpha]", "[" + QByteArray(1023, 'x') + "]");
-    QTest::newRow("line = 20000") << Own("line = 50", "line = 20000") << QByteArray()
-                                  << OwnSummary("tail=50", "tail=20000");
-    QTest::newRow("colour written as a negative number")
-        << Own("fgcolor = 1", "fgcolor = -1") << QByteArray()
-        << OwnSummary("text=1 ", "text=4294967295 ");
-    QTest::newRow("extra key") << Own("line = 50\r\n", "line = 50\r\nspeed = 3\r\n") << QByteArray()
-                               << kOwnSummary;
-    QTest::newRow("extra section") << Own("[FONT]", "[OTHER]\r\nleft = -1000\r\nsize = 1\r\n[FONT]")
-                                   << QByteArray() << kOwnSummary;
+    const QByteArray ownRect = "rect=10,20,810,620";
+    const QByteArray defaultsInOwnRect =
+        QByteArray(kDefaultSummary).replace("rect=0,0,640,480", ownRect);
+    const QByteArray none;
+    const auto row = [](const char* name, const QByteArray& file, const QByteArray& started,
+                        const QByteArray& summary, const QByteArray& saved) {
+        QTest::newRow(name) << file << started << summary << saved;
+    };
+    // A file of its own whose one line from becomes to; it reads as the own values with
+    // summaryFrom replaced by summaryTo, and is saved with the line savedTo instead.
+    const auto own = [&row, &none](const char* name, const QByteArray& from, const QByteArray& to,
+                                   const QByteArray& summaryFrom, const QByteArray& summaryTo,
+                                   const QByteArray& savedTo) {
+        row(name, Own(from, to), none, OwnSummary(summaryFrom, summaryTo), Own(from, savedTo));
+    };
+    // The own file with the line `key = written`: it reads as the own values with read in the
+    // summary's field, and is saved with the line `key = read`.
+    const auto value = [&own](const char* name, const QByteArray& key, const QByteArray& field,
+                              const QByteArray& written, const QByteArray& read) {
+        const QByteArray line = OwnLine(key);
+        const QByteArray shown = OwnField(field);
+        own(name, line, key + " = " + written, shown, field + "=" + read + shown.back(),
+            key + " = " + read);
+    };
+
+    row("own values", kOwnFile, none, kOwnSummary, none);
+
+    // A file without a complete window rectangle is replaced by the defaults.
+    row("missing file", none, kDefaultFile, kDefaultSummary, none);
+    row("empty file", "", kDefaultFile, kDefaultSummary, none);
+    row("no SCREEN section", Own(screen, ""), screenLast, kDefaultSummary, none);
+    row("bottom missing", Own("bottom = 620\r\n", ""), kDefaultFile, kDefaultSummary, none);
+    row("left = -1000", Own("left = 10", "left = -1000"), kDefaultFile, kDefaultSummary, none);
+    own("left = -8", "left = 10", "left = -8", "rect=10,", "rect=-8,", "left = -8");
+
+    // Missing sections and keys take the built-in defaults, and the save adds them: a missing
+    // section at the end of the file, a missing key in its section.
+    const QByteArray issueKeywords = "[KEYWORD]\r\nflag = 1\r\nkey1 = ERROR\r\n";
+    row("only the four SCREEN keys", screen, none, defaultsInOwnRect,
+        screen + SectionOf(kDefaultFile, "COLOR") + SectionOf(kDefaultFile, "TAIL") +
+            SectionOf(kDefaultFile, "KEYWORD") + SectionOf(kDefaultFile, "FONT"));
+    row("SCREEN, the filter and one keyword", screen + issueKeywords, none,
+        QByteArray(defaultsInOwnRect)
+            .replace("filter=0", "filter=1")
+            .replace("kw=[]", "kw=[ERROR]"),
+        screen +
+            SectionOf(kDefaultFile, "KEYWORD")
+                .replace("flag = 0", "flag = 1")
+                .replace("key1 = \r\n", "key1 = ERROR\r\n") +
+            SectionOf(kDefaultFile, "COLOR") + SectionOf(kDefaultFile, "TAIL") +
+            SectionOf(kDefaultFile, "FONT"));
+    const QByteArray ownColors = "text=1 back=2 lineNo=3 key=4";
+    const QByteArray defaultColors = "text=0 back=16777215 lineNo=0 key=255";
+    row("no COLOR section", Own(SectionOf(kOwnFile, "COLOR"), ""), none,
+        OwnSummary(ownColors, defaultColors),
+        Own(SectionOf(kOwnFile, "COLOR"), "") + SectionOf(kDefaultFile, "COLOR"));
+    row("COLOR without keys", Own(SectionOf(kOwnFile, "COLOR"), "[COLOR]\r\n"), none,
+        OwnSummary(ownColors, defaultColors),
+        Own(SectionOf(kOwnFile, "COLOR"), SectionOf(kDefaultFile, "COLOR")));
+    own("bgcolor absent", "bgcolor = 2\r\n", "", "back=2", "back=16777215",
+        "bgcolor = 16777215\r\n");
+    row("no TAIL section", Own(SectionOf(kOwnFile, "TAIL"), ""), none,
+        OwnSummary("tail=50", "tail=100"),
+        Own(SectionOf(kOwnFile, "TAIL"), "") + SectionOf(kDefaultFile, "TAIL"));
+    own("line absent", "line = 50\r\n", "", "tail=50", "tail=100", "line = 100\r\n");
+    row("no KEYWORD section", Own(SectionOf(kOwnFile, "KEYWORD"), ""), none,
+        OwnSummary("filter=1", "filter=0").replace("[alpha][beta][gamma]", "[][][]"),
+        Own(SectionOf(kOwnFile, "KEYWORD"), "") + SectionOf(kDefaultFile, "KEYWORD"));
+    own("flag absent", "flag = 1\r\n", "", "filter=1", "filter=0", "flag = 0\r\n");
+    own("key3 absent", "key3 = gamma\r\n", "", "[gamma]", "[]", "key3 = \r\n");
+    own("size absent", "size = 12\r\n", "", "font=12", "font=10", "size = 10\r\n");
+    row("no FONT section", Own(SectionOf(kOwnFile, "FONT"), ""), none,
+        OwnSummary("font=12", "font=10"), Own("size = 12", "size = 10"));
+
+    // Values as they are written by hand.
+    own("flag = 0", "flag = 1", "flag = 0", "filter=1", "filter=0", "flag = 0");
+    own("flag = 2", "flag = 1", "flag = 2", "filter=1", "filter=0", "flag = 0");
+    own("key3 empty", "key3 = gamma", "key3 = ", "[gamma]", "[]", "key3 = ");
+    own("blanks around a keyword", "key1 = alpha", "key1 =  \t two words \t ", "[alpha]",
+        "[two words]", "key1 = two words");
+    own("2000-byte keyword", "key1 = alpha", "key1 = " + QByteArray(2000, 'x'), "[alpha]",
+        "[" + QByteArray(1023, 'x') + "]", "key1 = " + QByteArray(1023, 'x'));
+    own("quoted number", "line = 50", "line = \"300\"", "tail=50", "tail=300", "line = 300");
+    row("extra key", Own("line = 50\r\n", "line = 50\r\nspeed = 3\r\n"), none, kOwnSummary,
+        kOwnFile);
+    row("extra section", Own("[FONT]", "[OTHER]\r\nleft = -1000\r\nsize = 1\r\n[FONT]"), none,
+        kOwnSummary, none);
+
+    // Out of range: brought to the nearest value in range.
+    value("line = 0", "line", "tail", "0", "0");
+    value("line = 10000", "line", "tail", "10000", "10000");
+    value("line = 10001", "line", "tail", "10001", "10000");
+    value("line = 999999", "line", "tail", "999999", "10000");
+    value("line beyond 32 bits", "line", "tail", "4294967396", "10000");
+    value("line = -5", "line", "tail", "-5", "0");
+    value("size = 6", "size", "font", "6", "6");
+    value("size = 24", "size", "font", "24", "24");
+    value("size = 25", "size", "font", "25", "24");
+    value("size = 500", "size", "font", "500", "24");
+    value("size = 5", "size", "font", "5", "6");
+    value("size = 0", "size", "font", "0", "6");
+    value("size = -3", "size", "font", "-3", "6");
+    value("size = 100 is the default size", "size", "font", "100", "10");
+    value("white", "fgcolor", "text", "16777215", "16777215");
+    value("colour above 24 bits", "fgcolor", "text", "16777216", "0");
+    value("colour -1", "fgcolor", "text", "-1", "16777215");
+    value("colour -5", "bgcolor", "back", "-5", "16777211");
+    value("colour beyond 32 bits", "keycolor", "key", "4294967295", "16777215");
+
+    // Not numbers: read as 0, then brought into range.
+    value("line = many", "line", "tail", "many", "0");
+    value("line = 12abc", "line", "tail", "12abc", "12");
+    value("size = big", "size", "font", "big", "6");
+    value("size empty", "size", "font", "", "6");
+    value("bgcolor = white", "bgcolor", "back", "white", "0");
+    value("flag = on", "flag", "filter", "on", "0");
+    value("left = x", "left", "rect", "x", "0");
 }
 
 void TestSettings::load() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, started);
     QFETCH(QByteArray, summary);
+    QFETCH(QByteArray, saved);
     QTemporaryDir dir;
     QVERIFY(Enter(dir.path()));
     const QString ini = IniIn(dir.path());
     if (!file.isNull()) {
         WriteBytes(ini, file);
     }
+    const QByteArray afterStart = started.isNull() ? file : started;
     BoxCatcher catcher;
     {
         auto store = std::make_unique<CSettings>();
         QVERIFY(store->m_bReady);
         QCOMPARE(Summary(store->m_data), summary);
-        QCOMPARE(ReadBytes(ini), started.isNull() ? file : started);
+        QCOMPARE(ReadBytes(ini), afterStart);
     }
-    // What the save wrote reads back as the same record.
-    CSettings again;
-    QCOMPARE(Summary(again.m_data), summary);
+    const QByteArray written = saved.isNull() ? afterStart : saved;
+    QCOMPARE(ReadBytes(ini), written);
+    // What the save wrote reads back as the same record, and is saved again as it is.
+    {
+        CSettings again;
+        QCOMPARE(Summary(again.m_data), summary);
+    }
+    QCOMPARE(ReadBytes(ini), written);
     QVERIFY(catcher.boxes.isEmpty());
 }
 
@@ -465,7 +569,7 @@ void TestSettings::readOnlyFile() {
         QList<SeenBox> boxes;
         SaveSeventySevenLines(folder, boxes);
         QCOMPARE(boxes.size(), 1);
-        CheckWarning(boxes[0]);
+        CheckWarning(boxes[0], EACCES);
     };
     if (unprivileged::InChild()) {
         body(unprivileged::ChildFolder());
@@ -494,10 +598,10 @@ void TestSettings::unwritableFolder() {
             QVERIFY(store.m_bReady);
             QCOMPARE(Summary(store.m_data), kDefaultSummary);
             QCOMPARE(catcher.boxes.size(), 1);
-            CheckWarning(catcher.boxes[0]);
+            CheckWarning(catcher.boxes[0], EACCES);
         }
         QCOMPARE(catcher.boxes.size(), 2);
-        CheckWarning(catcher.boxes[1]);
+        CheckWarning(catcher.boxes[1], EACCES);
     };
     if (unprivileged::InChild()) {
         body(unprivileged::ChildFolder());
@@ -543,19 +647,22 @@ void TestSettings::fileFaults_data() {
     QTest::addColumn<int>("exitBoxes");
     QTest::addColumn<QByteArray>("started");  // the file's bytes after start-up; null: none
     QTest::addColumn<QByteArray>("ended");    // and after the end
+    QTest::addColumn<int>("reason");          // the errno value the warnings give
 
     const QByteArray none;
-    QTest::newRow("FIFO") << "fifo" << -1 << -1 << 1 << 1 << none << none;
-    QTest::newRow("folder") << "folder" << -1 << -1 << 1 << 1 << none << none;
+    // A file may grow no further than the limit, so its write fails with EFBIG.
+    QTest::newRow("FIFO") << "fifo" << -1 << -1 << 1 << 1 << none << none << EACCES;
+    QTest::newRow("folder") << "folder" << -1 << -1 << 1 << 1 << none << none << EISDIR;
     QTest::newRow("full disk at the first start")
-        << "missing" << 100 << -1 << 1 << 0 << none << kDefaultFile;
+        << "missing" << 100 << -1 << 1 << 0 << none << kDefaultFile << EFBIG;
     QTest::newRow("full disk at the first start and at the end")
-        << "missing" << 100 << 100 << 1 << 1 << none << none;
+        << "missing" << 100 << 100 << 1 << 1 << none << none << EFBIG;
     QTest::newRow("no room at all at the first start")
-        << "missing" << 0 << -1 << 1 << 0 << none << kDefaultFile;
-    QTest::newRow("full disk at the end") << "own" << -1 << 100 << 0 << 1 << kOwnFile << kOwnFile;
+        << "missing" << 0 << -1 << 1 << 0 << none << kDefaultFile << EFBIG;
+    QTest::newRow("full disk at the end")
+        << "own" << -1 << 100 << 0 << 1 << kOwnFile << kOwnFile << EFBIG;
     QTest::newRow("full disk with the file half written at the end")
-        << "own" << -1 << int(kOwnFile.size()) - 10 << 0 << 1 << kOwnFile << kOwnFile;
+        << "own" << -1 << int(kOwnFile.size()) - 10 << 0 << 1 << kOwnFile << kOwnFile << EFBIG;
 }
 
 void TestSettings::fileFaults() {
@@ -566,6 +673,7 @@ void TestSettings::fileFaults() {
     QFETCH(int, exitBoxes);
     QFETCH(QByteArray, started);
     QFETCH(QByteArray, ended);
+    QFETCH(int, reason);
 
     QTemporaryDir dir;
     QVERIFY(Enter(dir.path()));
@@ -606,7 +714,7 @@ void TestSettings::fileFaults() {
     }
     QCOMPARE(catcher.boxes.size(), startBoxes + exitBoxes);
     for (const SeenBox& box : catcher.boxes) {
-        CheckWarning(box);
+        CheckWarning(box, reason);
     }
     QCOMPARE(state(), ended);
     QCOMPARE(QFileInfo(ini).isFile(), !ended.isNull());
@@ -717,8 +825,9 @@ void TestSettings::linkedSettingsFile() {
         store.SetData(data);
     }
     QCOMPARE(catcher.boxes.size(), startBoxes + exitBoxes);
+    // Neither a link nor a file that another user could have put there is trusted.
     for (const SeenBox& box : catcher.boxes) {
-        CheckWarning(box);
+        CheckWarning(box, EACCES);
     }
     QCOMPARE(ReadBytes(real), after.isNull() ? target : after);
     QVERIFY(std::filesystem::is_symlink(ini.toStdString()));

@@ -1,5 +1,6 @@
 #include "ui/CColorDlg.h"
 
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +8,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "desktop/colordialog.h"
@@ -24,8 +27,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxTailLines = 10000;
-constexpr std::int32_t kMaxFontSize = 24;
 constexpr int kNoId = -1;
 
 enum class Kind { Button, Entry, NumberEdit, List, Check, CenteredSample, Sample, Group };
@@ -49,8 +50,8 @@ constexpr Control kControls[] = {
     {ids::kKeywordColorButton, Kind::Button, "KEYWORD", 96, 54, 42, 12},
     {ids::kBackColorButton, Kind::Button, "背景", 138, 54, 42, 12},
     {ids::kKeywordEntry, Kind::Entry, "", 12, 90, 138, 12},
-    {ids::kKeywordList, Kind::List, "", 12, 108, 138, 36},
     {ids::kAddButton, Kind::Button, "追加", 156, 90, 42, 12},
+    {ids::kKeywordList, Kind::List, "", 12, 108, 138, 36},
     {ids::kDeleteButton, Kind::Button, "削除", 156, 108, 42, 12},
     {ids::kFilterCheck, Kind::Check, "キーワードでフィルタする", 156, 126, 90, 18},
     {ids::kTailLinesEdit, Kind::NumberEdit, "", 12, 169, 72, 12},
@@ -83,7 +84,7 @@ constexpr Spoken kSpoken[] = {
     {ids::kKeywordEntry, kKeywordsLabel, "追加で一覧に加えるキーワード"},
     {ids::kKeywordList, kKeywordsLabel, "フィルタと色付けに使うキーワードの一覧"},
     {ids::kTailLinesEdit, kTailLinesLabel, "ログを開いたときに表示する行数 (10000 まで)"},
-    {ids::kFontSizeEdit, kFontSizeLabel, "ログの文字の大きさ、ポイント (24 まで)"},
+    {ids::kFontSizeEdit, kFontSizeLabel, "ログの文字の大きさ、ポイント (6 から 24 まで)"},
 };
 
 // A control and the colour it shows or changes.
@@ -153,17 +154,21 @@ QWidget* MakeControl(const Control& control, QWidget* parent) {
     return nullptr;
 }
 
-// The edit's text as a signed number; empty or unreadable text reads as 0. A number beyond
-// the signed 32-bit range gives nothing, so that it can be refused rather than read as 0.
-std::optional<std::int32_t> ReadNumber(const QLineEdit* edit) {
+// The edit's text as a number; empty or unreadable text reads as 0. A number beyond 64 bits
+// reads as the end of that range on its side, so that it is refused as too large or too small.
+std::int64_t ReadNumber(const QLineEdit* edit) {
     static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
     const QString text = edit->text().trimmed();
     if (!number.match(text).hasMatch()) {
         return 0;
     }
     bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<std::int32_t>(value) : std::nullopt;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    if (ok) {
+        return value;
+    }
+    return text.startsWith(u'-') ? std::numeric_limits<std::int64_t>::min()
+                                 : std::numeric_limits<std::int64_t>::max();
 }
 
 }  // namespace
@@ -232,6 +237,7 @@ void CColorDlg::CreateControls() {
                 [this, color = button.color] { OnColorButton(color); });
     }
     connect(m_pAdd, &QPushButton::clicked, this, &CColorDlg::OnAdd);
+    m_pEntry->installEventFilter(this);
     connect(m_pDelete, &QPushButton::clicked, this, &CColorDlg::OnDelete);
     // However the box changes (click, key, an assistive tool's toggle), the controls follow.
     connect(m_pFilter, &QCheckBox::toggled, this, &CColorDlg::UpdateKeywordControls);
@@ -267,26 +273,42 @@ bool CColorDlg::OnInitDialog() {
 
 void CColorDlg::accept() { OnOK(); }
 
+bool CColorDlg::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // A menu of the entry's own takes the focus for a while and gives it back: Add stays.
+    if (watched == m_pEntry && (type == QEvent::FocusIn || type == QEvent::FocusOut) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        (type == QEvent::FocusIn ? m_pAdd : m_pOk)->setDefault(true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CColorDlg::OnOK() {
     std::memset(m_setting.szKeyword, 0, sizeof m_setting.szKeyword);
     for (int row = 0; row < m_pList->count() && row < kKeywordSlots; ++row) {
         const QByteArray bytes = m_pList->item(row)->data(Qt::UserRole).toByteArray();
         std::memcpy(m_setting.szKeyword[row], bytes.constData(), bytes.size());
     }
-    const std::optional<std::int32_t> lines = ReadNumber(m_pTailLines);
-    m_setting.nTailLines = static_cast<std::uint32_t>(lines.value_or(0));
-    if (!lines || m_setting.nTailLines > kMaxTailLines) {
+    // The lines have one message, so a negative number is told it is too many.
+    const std::int64_t lines = ReadNumber(m_pTailLines);
+    if (lines < 0 || lines > kMaxTailLines) {
         desktop::ShowAppMessage(this, QStringLiteral("最大設定ライン数は 10,000 です"));
         m_pTailLines->setText(QString::number(kMaxTailLines));
         return;
     }
-    const std::optional<std::int32_t> fontSize = ReadNumber(m_pFontSize);
-    m_setting.nFontSize = fontSize.value_or(0);
-    if (!fontSize || m_setting.nFontSize > kMaxFontSize) {
+    m_setting.nTailLines = static_cast<std::uint32_t>(lines);
+    const std::int64_t fontSize = ReadNumber(m_pFontSize);
+    if (fontSize > kMaxFontSize) {
         desktop::ShowAppMessage(this, QStringLiteral("最大設定フォントサイズは、24pt です"));
         m_pFontSize->setText(QString::number(kMaxFontSize));
         return;
     }
+    if (fontSize < kMinFontSize) {
+        desktop::ShowAppMessage(this, QStringLiteral("最小設定フォントサイズは、6pt です"));
+        m_pFontSize->setText(QString::number(kMinFontSize));
+        return;
+    }
+    m_setting.nFontSize = static_cast<std::int32_t>(fontSize);
     m_settings.SetData(m_setting);
     QDialog::accept();
 }

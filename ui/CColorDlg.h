@@ -28,15 +28,21 @@ class CColorDlg : public QDialog {
     bool OnInitDialog();
     // The OK button and Enter end here.
     void accept() override;
-    // Reads the list and the two numbers into the copy. Within their limits the copy goes to
-    // the store and the dialog closes as accepted; otherwise (above the limit, or beyond the
-    // signed 32-bit range) the user is told, the refused number's edit is reset to its maximum
-    // and the dialog stays open with the store untouched.
+    // Reads the list and the two numbers into the copy. Within their ranges (0 to kMaxTailLines
+    // lines, kMinFontSize to kMaxFontSize points) the copy goes to the store and the dialog
+    // closes as accepted; otherwise the user is told, the refused number's edit is reset to
+    // the end of the range it passed (a negative number of lines counts as too many) and the
+    // dialog stays open with the store untouched.
     void OnOK();
 
     SETTINGS_DATA m_setting{};
     // Fills the samples' background; always of m_setting.crBack once the dialog is open.
     QBrush m_brBack;
+
+  protected:
+    // Makes Add the default button while the keyword entry has the focus, and OK again once
+    // the focus has left it, so that Enter in the entry adds the keyword.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateControls();

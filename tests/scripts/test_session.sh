@@ -29,7 +29,7 @@ saves_work() {
     chmod 755 "$work/start"
     chmod 644 "$work/start/Quorvel.ini"
 }
-# The start of the warning's line; the reason the system gave may follow.
+# The warning's first line; the file and the reason the system gave follow on the next.
 warning='警告: 設定ファイルが作成できませんでした'
 
 # The session manager reads its commands from a pipe the script keeps open on descriptor 3.

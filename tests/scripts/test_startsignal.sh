@@ -48,7 +48,7 @@ end_with() {
     [ "$status" = 0 ] || fail "SIG$1 at $moment: status $status: $(cat "$work/err")"
 }
 
-# The start of the warning's line; the reason the system gave may follow.
+# The warning's first line; the file and the reason the system gave follow on the next.
 warning='警告: 設定ファイルが作成できませんでした'
 # A complete file with a key the program does not keep: the save at the end drops it.
 settings=$'[SCREEN]\r\nleft = 0\r\nright = 640\r\ntop = 0\r\nbottom = 480\r\nstale = 1\r\n'
@@ -69,8 +69,9 @@ for signal in TERM INT HUP; do
             fail "SIG$signal at $moment: the settings were not saved: $saved"
     done
 
-    # A folder that takes no file: the start-up warning box, then the same warning on
-    # standard error from the save at the end, which nobody watches.
+    # A folder that takes no file: the start-up warning box, written to standard error too,
+    # then the same warning on standard error alone from the save at the end, which nobody
+    # watches; each with the file and the reason on the line after it.
     moment="the start-up warning"
     folder=$work/$signal-readonly
     mkdir -p "$folder"
@@ -83,7 +84,8 @@ for signal in TERM INT HUP; do
     wait_for 20 warning_shown || fail "no start-up warning: $(cat "$work/err")"
     end_with "$signal"
     runner=()
-    [ "$(grep -c "^$warning" "$work/err")" = 1 ] ||
+    [ "$(grep -c "^$warning\$" "$work/err")" = 2 ] &&
+        [ "$(grep -c "^$(realpath "$folder")/Quorvel.ini: " "$work/err")" = 2 ] ||
         fail "SIG$signal at $moment: standard error says: $(cat "$work/err")"
     [ -z "$(ls -A "$folder")" ] || fail "SIG$signal at $moment: left $(ls -A "$folder")"
 done
