@@ -35,7 +35,9 @@ export QT_QPA_PLATFORM=xcb
 dbus-run-session -- bash -c '
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress >/dev/null || { echo "FAIL: no AT-SPI bus" >&2; exit 1; }
-    speech-dispatcher --run-single --timeout 0 --config-dir "$1/speechd" \
+    # It ends by itself a minute after its last client left, so that a run cut short (a
+    # timeout, a kill) leaves no speech server behind; Orca connects within seconds.
+    speech-dispatcher --run-single --timeout 60 --config-dir "$1/speechd" \
         --log-dir "$1" --pid-file "$1/speechd.pid" >"$1/speechd.out" 2>&1 &
     speechd=$!
     /usr/bin/python3 "$2/hear_orca.py" "$3" "$4" "$1"
