@@ -1,6 +1,6 @@
 // Writes a log in random pieces and reads it with the text stream between the pieces, comparing
-// every line, and every tail, with a small model of the text-mode rules that reads each byte of
-// the log about once;
+// every line, and every tail, with a small model of the line rules that reads each byte of the
+// log about once;
 // every tail is also found in small ranges on several threads, which must give the same.
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,13 +18,12 @@
 namespace {
 
 // One line as the rules read it from position: a line ends after its LF or at its limit; CR LF
-// is read as LF; a CR that is the last byte so far waits; nothing from a Ctrl-Z on is read.
+// is read as LF; a CR that is the last byte so far waits; every other byte is read as it is.
 struct ScannedLine {
     std::size_t end;   // where the next line starts
     std::size_t size;  // the bytes the line reads as (CR LF counts one)
     bool lineFeed;     // ended by its LF
     bool final;        // no byte appended later changes it
-    bool last;         // a Ctrl-Z follows: nothing behind it is ever read
 };
 
 ScannedLine ScanLine(const std::string& data, std::size_t position, std::size_t limitCount) {
@@ -32,23 +31,22 @@ ScannedLine ScanLine(const std::string& data, std::size_t position, std::size_t 
     while (size < limitCount && position < data.size()) {
         // Up to the next byte the rules care about, at once.
         const std::size_t window = std::min(limitCount - size, data.size() - position);
-        const std::size_t plain = std::strcspn(data.c_str() + position, "\n\r\x1A");
+        const std::size_t plain = std::strcspn(data.c_str() + position, "\n\r");
         if (plain >= window) {
-            return {position + window, size + window, false, size + window == limitCount, false};
+            return {position + window, size + window, false, size + window == limitCount};
         }
         position += plain;
         size += plain;
         const char byte = data[position];
-        if (byte == '\x1A') return {position, size, false, true, true};
         if (byte == '\r') {
-            if (position + 1 == data.size()) return {position, size, false, false, false};
-            if (data[position + 1] == '\n') return {position + 2, size + 1, true, true, false};
+            if (position + 1 == data.size()) return {position, size, false, false};
+            if (data[position + 1] == '\n') return {position + 2, size + 1, true, true};
         }
         ++size;
         ++position;
-        if (byte == '\n') return {position, size, true, true, false};
+        if (byte == '\n') return {position, size, true, true};
     }
-    return {position, size, false, size == limitCount, false};
+    return {position, size, false, size == limitCount};
 }
 
 // The text of the line scanned from start.
@@ -87,7 +85,7 @@ class LineIndex {
     // Takes in what the log gained.
     void Update() {
         m_lines.resize(m_finalCount);
-        while (!m_bStopped) {
+        for (;;) {
             const std::size_t start = Start(m_lines.size());
             const ScannedLine line = ScanLine(m_data, start, m_limitCount);
             if (line.size > 0) {
@@ -95,7 +93,6 @@ class LineIndex {
             }
             if (!line.final) break;
             m_finalCount = m_lines.size();
-            m_bStopped = line.last;
         }
     }
 
@@ -131,7 +128,6 @@ class LineIndex {
     std::size_t m_limitCount;
     std::vector<Line> m_lines;
     std::size_t m_finalCount = 0;
-    bool m_bStopped = false;
 };
 
 void Require(bool condition) {
@@ -215,7 +211,8 @@ constexpr int kCounts[] = {2, 3, 4, 5, 9, 17, 128, 129, 200, 300, 9191};
 constexpr std::uint32_t kTailLines[] = {0, 1, 2, 3, 5, 10, 100, 0xFFFFFFFFu};
 constexpr std::uint64_t kRangeByteCounts[] = {1, 2, 3, 5, 8, 13, 64, 100, 4096};
 
-// Mostly the bytes the rules care about.
+// Mostly the bytes the rules care about; now and then a NUL or a Ctrl-Z, which they pass as
+// they are.
 char Symbol(std::uint8_t byte) {
     static constexpr char kSymbols[] = {'a', '\r', '\n', '\r', '\n', 'b', '\0'};
     return byte == 0xFF ? '\x1A' : kSymbols[byte % sizeof kSymbols];

@@ -12,7 +12,6 @@
 namespace logfile::linecount {
 
 using textmode::CeilDiv;
-using textmode::kCtrlZ;
 
 namespace {
 
@@ -22,7 +21,6 @@ constexpr std::size_t kBlockByteCount = 64;
 struct Census {
     std::uint64_t lineFeedCount;
     bool hasQuietGroup;  // some group of blocks holds no line feed
-    bool hasCtrlZ;
 };
 
 // Sum of the sixteen bytes of vector.
@@ -47,26 +45,22 @@ bool AnyBitSet(const Vector& vector) {
 }
 
 // Looks at blockCount blocks at bytes in groups of groupBlockCount (at most 255) blocks, with
-// the compiler's portable 16-byte vectors: per 16 bytes, two compares, one subtraction into
-// byte-wide line feed counters and two ORs. Four named lanes of each keep them in registers.
+// the compiler's portable 16-byte vectors: per 16 bytes, a compare, a subtraction into
+// byte-wide line feed counters and an OR. Four named lanes of each keep them in registers.
 Census TakeCensus(const unsigned char* bytes, std::size_t blockCount, std::size_t groupBlockCount) {
     using Vector = unsigned char __attribute__((vector_size(16)));
     static_assert(4 * sizeof(Vector) == kBlockByteCount);
     Vector lineFeeds;
     std::memset(&lineFeeds, '\n', sizeof lineFeeds);
-    Vector ctrlZs;
-    std::memset(&ctrlZs, kCtrlZ, sizeof ctrlZs);
-    Vector ctrlZFound{};
     auto look = [&](const unsigned char* at, Vector& counter, Vector& lineFeedFound) {
         Vector vector;
         std::memcpy(&vector, at, sizeof vector);
         const auto isLineFeed = reinterpret_cast<Vector>(vector == lineFeeds);
         counter -= isLineFeed;
         lineFeedFound |= isLineFeed;
-        ctrlZFound |= reinterpret_cast<Vector>(vector == ctrlZs);
     };
 
-    Census census{0, false, false};
+    Census census{0, false};
     for (std::size_t firstBlock = 0; firstBlock < blockCount; firstBlock += groupBlockCount) {
         const std::size_t endBlock = std::min(blockCount, firstBlock + groupBlockCount);
         Vector counter0{}, counter1{}, counter2{}, counter3{};
@@ -83,7 +77,6 @@ Census TakeCensus(const unsigned char* bytes, std::size_t blockCount, std::size_
         }
         census.hasQuietGroup |= !AnyBitSet(found0 | found1 | found2 | found3);
     }
-    census.hasCtrlZ = AnyBitSet(ctrlZFound);
     return census;
 }
 
@@ -111,7 +104,7 @@ ChunkReader::ChunkReader(int descriptor, ScanControl* control, std::uint64_t beg
 Chunk ChunkReader::Next() {
     const bool cancelled = m_control && m_control->cancelled.load(std::memory_order_relaxed);
     const std::uint64_t wantedCount =
-        m_dataEndOffset || cancelled
+        cancelled
             ? 0
             : std::min<std::uint64_t>(m_buffer.size() - kBlockByteCount, m_endOffset - m_offset);
     const Chunk chunk = Read(m_offset, static_cast<std::size_t>(wantedCount));
@@ -119,11 +112,6 @@ Chunk ChunkReader::Next() {
     if (m_control)
         m_control->scannedByteCount.fetch_add(chunk.byteCount, std::memory_order_relaxed);
     return chunk;
-}
-
-void ChunkReader::EndData(const Chunk& chunk, std::size_t dataCount) {
-    m_offset = chunk.offset + dataCount;
-    m_dataEndOffset = m_offset;
 }
 
 Chunk ChunkReader::Read(std::uint64_t offset, std::size_t byteCount) {
@@ -171,19 +159,16 @@ std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
 Advancer::Advancer(std::size_t lineByteLimit)
     : m_lineByteLimit(lineByteLimit), m_groupBlockCount(GroupBlockCount(lineByteLimit)) {}
 
-std::size_t Advancer::Advance(const Chunk& chunk, Cursor& cursor) const {
-    if (m_groupBlockCount > 0 && AdvanceFast(chunk, cursor)) return chunk.byteCount;
-    Chunk data = chunk;
-    data.byteCount = textmode::DataByteCount(chunk.bytes, chunk.byteCount);
-    AdvanceExact(data, cursor, m_lineByteLimit, std::nullopt);
-    return data.byteCount;
+void Advancer::Advance(const Chunk& chunk, Cursor& cursor) const {
+    if (m_groupBlockCount > 0 && AdvanceFast(chunk, cursor)) return;
+    AdvanceExact(chunk, cursor, m_lineByteLimit, std::nullopt);
 }
 
 // Most chunks take the fast way: when every line that ends in a chunk is at most
 // lineByteLimit bytes long (CRs or not), each line feed ends exactly one line. The line that
 // ends first is measured; a longer one after it holds a whole group of blocks without a line
-// feed, so a chunk without such a group (and without a Ctrl-Z) needs no closer look. False,
-// cursor untouched, when the chunk needs the closer look.
+// feed, so a chunk without such a group needs no closer look. False, cursor untouched, when
+// the chunk needs the closer look.
 bool Advancer::AdvanceFast(const Chunk& chunk, Cursor& cursor) const {
     const void* firstLineFeed = std::memchr(chunk.bytes, '\n', chunk.byteCount);
     if (!firstLineFeed) return false;
@@ -192,7 +177,7 @@ bool Advancer::AdvanceFast(const Chunk& chunk, Cursor& cursor) const {
     if (chunk.offset + firstIndex + 1 - cursor.lineStartOffset > m_lineByteLimit) return false;
     const Census census =
         TakeCensus(chunk.bytes, CeilDiv(chunk.byteCount, kBlockByteCount), m_groupBlockCount);
-    if (census.hasQuietGroup || census.hasCtrlZ) return false;
+    if (census.hasQuietGroup) return false;
     const auto* lastLineFeed =
         static_cast<const unsigned char*>(::memrchr(chunk.bytes, '\n', chunk.byteCount));
     cursor.lineCount += census.lineFeedCount;
@@ -206,11 +191,7 @@ bool Advancer::AdvanceFast(const Chunk& chunk, Cursor& cursor) const {
 bool Step(ChunkReader& reader, const Advancer& advancer, Cursor& cursor, Chunk& chunk) {
     chunk = reader.Next();
     if (chunk.byteCount == 0) return false;
-    const std::size_t dataCount = advancer.Advance(chunk, cursor);
-    if (dataCount < chunk.byteCount) {
-        reader.EndData(chunk, dataCount);
-        chunk.byteCount = dataCount;
-    }
+    advancer.Advance(chunk, cursor);
     return true;
 }
 
@@ -227,10 +208,9 @@ std::optional<std::uint64_t> FindLineStart(ChunkReader& reader, const Advancer& 
     }
 }
 
-DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
-                  std::size_t lineByteLimit) {
-    const std::uint64_t deliveredCount = textmode::UnfinishedLineByteCount(
-        readOffset - cursor.lineStartOffset, cursor.lastByteIsCr, ctrlZ);
+DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, std::size_t lineByteLimit) {
+    const std::uint64_t deliveredCount =
+        textmode::UnfinishedLineByteCount(readOffset - cursor.lineStartOffset, cursor.lastByteIsCr);
     return {cursor.lineCount + textmode::PieceCount(deliveredCount, lineByteLimit),
             cursor.lineStartOffset + deliveredCount};
 }

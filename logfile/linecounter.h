@@ -35,8 +35,8 @@ struct Cursor {
     bool lastByteIsCr = false;
 };
 
-// Reads [beginOffset, endOffset) of a file in chunks, or less when the file or its data ends
-// first, or when control says the scan is cancelled. Counts what it reads in control.
+// Reads [beginOffset, endOffset) of a file in chunks, or less when the file ends first, or
+// when control says the scan is cancelled. Counts what it reads in control.
 class ChunkReader {
   public:
     ChunkReader(int descriptor, ScanControl* control, std::uint64_t beginOffset = 0,
@@ -45,14 +45,10 @@ class ChunkReader {
     // The next chunk; an empty one at the end.
     Chunk Next();
 
-    // The data ends at a Ctrl-Z found dataCount bytes into the chunk that Next gave last.
-    void EndData(const Chunk& chunk, std::size_t dataCount);
-
     // Up to byteCount bytes at offset; a read that fails reads nothing.
     Chunk Read(std::uint64_t offset, std::size_t byteCount);
 
     std::uint64_t Offset() const { return m_offset; }
-    std::optional<std::uint64_t> DataEndOffset() const { return m_dataEndOffset; }
 
   private:
     int m_descriptor;
@@ -60,13 +56,11 @@ class ChunkReader {
     std::vector<unsigned char> m_buffer;
     std::uint64_t m_offset;
     std::uint64_t m_endOffset;
-    std::optional<std::uint64_t> m_dataEndOffset;
 };
 
-// Moves cursor over the lines that end in chunk (which holds no Ctrl-Z), under the text-mode
-// rules (logfile/textmode.h). When one of these lines has the index targetIndex,
-// stops there and returns where it starts, cursor then standing at the start of its physical
-// line.
+// Moves cursor over the lines that end in chunk, under the rules of logfile/textmode.h. When
+// one of these lines has the index targetIndex, stops there and returns where it starts,
+// cursor then standing at the start of its physical line.
 std::optional<std::uint64_t> AdvanceExact(const Chunk& chunk, Cursor& cursor,
                                           std::size_t lineByteLimit,
                                           std::optional<std::uint64_t> targetIndex);
@@ -76,9 +70,8 @@ class Advancer {
   public:
     explicit Advancer(std::size_t lineByteLimit);
 
-    // Moves cursor over chunk, or over the part of it before a Ctrl-Z, and returns how many
-    // bytes of data it holds. The chunk's bytes are followed by at least one block of zeros.
-    std::size_t Advance(const Chunk& chunk, Cursor& cursor) const;
+    // Moves cursor over chunk. The chunk's bytes are followed by at least one block of zeros.
+    void Advance(const Chunk& chunk, Cursor& cursor) const;
 
     std::size_t LineByteLimit() const { return m_lineByteLimit; }
 
@@ -89,7 +82,7 @@ class Advancer {
     std::size_t m_groupBlockCount;
 };
 
-// Moves cursor over the next chunk of reader; false at the end of the data.
+// Moves cursor over the next chunk of reader; false at the end of what it reads.
 bool Step(ChunkReader& reader, const Advancer& advancer, Cursor& cursor, Chunk& chunk);
 
 // Where line targetIndex starts, reading on from cursor (which stands where reader begins),
@@ -104,10 +97,9 @@ struct DataEnd {
     std::uint64_t endOffset;  // where the delivered data ends (before a held CR)
 };
 
-// The end of the data at readOffset (at a Ctrl-Z when ctrlZ): the last physical line is not
-// ended yet, and its final CR waits for the next byte unless the Ctrl-Z follows it.
-DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, bool ctrlZ,
-                  std::size_t lineByteLimit);
+// The end of the data at readOffset: the last physical line is not ended yet, and its final
+// CR waits for the next byte.
+DataEnd EndOfData(const Cursor& cursor, std::uint64_t readOffset, std::size_t lineByteLimit);
 
 // The tail of the last tailLines lines of data that ends as end says, cursor standing at the
 // end of the data. A tail that starts in a line ended by a line feed is looked for by

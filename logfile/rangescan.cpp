@@ -27,8 +27,7 @@ struct Range {
 // What one range holds. Only the line that ends at its first line feed depends on what came
 // before; every line after that one is counted in after.
 struct RangeCount {
-    std::uint64_t dataEndOffset = 0;  // where its data ends: at its end, at a Ctrl-Z, or earlier
-    bool ctrlZ = false;               // the data ends at a Ctrl-Z at dataEndOffset
+    std::uint64_t readEndOffset = 0;  // where its reading ended: at its end, or at the file's
     std::optional<std::uint64_t> firstLineFeedOffset;
     bool crBeforeFirstLineFeed = false;  // when the line feed is not the range's first byte
     // From just after the first line feed: lines and line feeds counted from 0, the start of
@@ -39,27 +38,17 @@ struct RangeCount {
 RangeCount CountRange(int descriptor, const Advancer& advancer, Range range, ScanControl* control) {
     ChunkReader reader(descriptor, control, range.beginOffset, range.endOffset);
     RangeCount count;
-    count.dataEndOffset = range.beginOffset;
     for (;;) {
         Chunk chunk = reader.Next();
         if (chunk.byteCount == 0) break;
         if (!count.firstLineFeedOffset) {
             const void* lineFeed = std::memchr(chunk.bytes, '\n', chunk.byteCount);
-            const std::size_t headCount =
-                lineFeed ? static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) -
-                                                    chunk.bytes)
-                         : chunk.byteCount;
-            if (const std::size_t dataCount = textmode::DataByteCount(chunk.bytes, headCount);
-                dataCount < headCount) {
-                count.dataEndOffset = chunk.offset + dataCount;
-                count.ctrlZ = true;
-                break;
-            }
             if (!lineFeed) {
                 count.after.lastByteIsCr = textmode::EndsWithCr(chunk.bytes, chunk.byteCount);
-                count.dataEndOffset = chunk.offset + chunk.byteCount;
                 continue;
             }
+            const auto headCount =
+                static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - chunk.bytes);
             count.firstLineFeedOffset = chunk.offset + headCount;
             count.crBeforeFirstLineFeed =
                 textmode::EndsCrLf(chunk.bytes, headCount, count.after.lastByteIsCr);
@@ -67,13 +56,9 @@ RangeCount CountRange(int descriptor, const Advancer& advancer, Range range, Sca
             chunk = {chunk.bytes + headCount + 1, chunk.byteCount - headCount - 1,
                      *count.firstLineFeedOffset + 1};
         }
-        const std::size_t dataCount = advancer.Advance(chunk, count.after);
-        count.dataEndOffset = chunk.offset + dataCount;
-        if (dataCount < chunk.byteCount) {
-            count.ctrlZ = true;
-            break;
-        }
+        advancer.Advance(chunk, count.after);
     }
+    count.readEndOffset = reader.Offset();
     return count;
 }
 
@@ -140,17 +125,15 @@ TailScan ScanTailInRanges(int descriptor, LineCount tail, ByteCount limit, Range
     // Joined in order up to the range in which the data ends.
     std::vector<Cursor> befores;
     Cursor cursor;
-    bool ctrlZ = false;
-    std::uint64_t dataEndOffset = 0;
+    std::uint64_t readEndOffset = 0;
     for (std::size_t index = 0; index < ranges.size(); ++index) {
         befores.push_back(cursor);
         Join(cursor, ranges[index], counts[index], lineByteLimit);
-        ctrlZ = counts[index].ctrlZ;
-        dataEndOffset = counts[index].dataEndOffset;
-        if (ctrlZ || dataEndOffset < ranges[index].endOffset) break;
+        readEndOffset = counts[index].readEndOffset;
+        if (readEndOffset < ranges[index].endOffset) break;
     }
 
-    const DataEnd end = EndOfData(cursor, dataEndOffset, ctrlZ, lineByteLimit);
+    const DataEnd end = EndOfData(cursor, readEndOffset, lineByteLimit);
     return FindTail(
         cursor, end, tailLines, lineByteLimit, [&](std::uint64_t lineIndex, Cursor& lineCursor) {
             // The range in which the line ends: the last before which at most lineIndex end.

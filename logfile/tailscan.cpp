@@ -65,8 +65,7 @@ TailScan ScanTailInOnePass(int descriptor, LineCount tail, ByteCount limit, Scan
             marks.pop_front();
         }
     }
-    const DataEnd end =
-        EndOfData(cursor, reader.Offset(), reader.DataEndOffset().has_value(), lineByteLimit);
+    const DataEnd end = EndOfData(cursor, reader.Offset(), lineByteLimit);
     return FindTail(
         cursor, end, tailLines, lineByteLimit, [&](std::uint64_t lineIndex, Cursor& lineCursor) {
             if (!marksHoldTail) {

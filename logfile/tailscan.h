@@ -41,9 +41,9 @@ struct RangePlan {
     unsigned threadCount;      // >= 1
 };
 
-// Reads the regular file behind descriptor from offset 0 to its present end (or to its first
-// Ctrl-Z byte) and splits it into lines exactly as TextStream::ReadLine does with lines of at
-// most lineByteLimit bytes (lineByteLimit >= 1). The tail is the last tailLines lines, or the
+// Reads the regular file behind descriptor from offset 0 to its present end and splits it
+// into lines exactly as TextStream::ReadLine does with lines of at most lineByteLimit bytes
+// (lineByteLimit >= 1). The tail is the last tailLines lines, or the
 // whole file when it has no more. A large file is counted on all cores (ScanTailInRanges),
 // a small one on the calling thread (ScanTailInOnePass). control, when given, can cancel the
 // scan and sees its progress.

@@ -1,36 +1,24 @@
 #pragma once
 
-// The rules by which a C text-mode stream opened with "r" and read with fgets turns a file's
-// bytes into lines, for the text stream (one line at a time) and for the scans that count
-// lines (many at a time):
+// The rules by which a file's bytes become lines, for the text stream (one line at a time)
+// and for the scans that count lines (many at a time):
 //  - a physical line is the bytes up to and including a line feed (LF), or the unfinished
 //    bytes after the last one;
 //  - CR LF is delivered as LF; a lone CR stays;
 //  - a CR that is the last byte so far is held back until the next byte shows whether it
 //    begins a CR LF;
-//  - a Ctrl-Z byte ends the data for good: nothing from it on is delivered;
 //  - a physical line is delivered in pieces of at most lineByteLimit bytes (fgets with a
 //    count of lineByteLimit + 1; 9190 bytes for the follower), each piece but the last full;
-//  - every other byte, NUL included, is delivered as it is and counts as one byte.
+//  - every other byte, NUL and Ctrl-Z (0x1A) included, is delivered as it is and counts as
+//    one byte.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace logfile::textmode {
 
-inline constexpr unsigned char kCtrlZ = 0x1A;
-
 inline std::uint64_t CeilDiv(std::uint64_t dividend, std::uint64_t divisor) {
     return dividend / divisor + (dividend % divisor != 0);
-}
-
-// How many of count bytes are data: those before the first Ctrl-Z, or all of them.
-inline std::size_t DataByteCount(const void* bytes, std::size_t count) {
-    const void* ctrlZ = std::memchr(bytes, kCtrlZ, count);
-    return ctrlZ ? static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) -
-                                            static_cast<const unsigned char*>(bytes))
-                 : count;
 }
 
 // Whether the last of count bytes is a CR, which may begin a CR LF.
@@ -51,10 +39,9 @@ inline std::uint64_t EndedLineByteCount(std::uint64_t rawCount, bool crLf) {
 }
 
 // Bytes delivered so far for the rawCount bytes of an unfinished physical line: a last CR is
-// held back unless the data ended after it.
-inline std::uint64_t UnfinishedLineByteCount(std::uint64_t rawCount, bool lastIsCr,
-                                             bool dataEnded) {
-    return rawCount - (rawCount > 0 && lastIsCr && !dataEnded);
+// held back.
+inline std::uint64_t UnfinishedLineByteCount(std::uint64_t rawCount, bool lastIsCr) {
+    return rawCount - (rawCount > 0 && lastIsCr);
 }
 
 // How many pieces (lines as fgets returns them) deliveredCount bytes of one physical line make.
@@ -74,8 +61,7 @@ struct Piece {
     std::size_t takenCount;      // bytes of the data they come from
     bool crLf;                   // the piece ends in a CR LF, delivered as LF
 };
-// dataEnded: no byte follows the count bytes, ever (a Ctrl-Z came next). A piece of no bytes
-// means nothing can be delivered yet.
-Piece NextPiece(const char* bytes, std::size_t count, std::size_t lineByteLimit, bool dataEnded);
+// A piece of no bytes means nothing can be delivered yet.
+Piece NextPiece(const char* bytes, std::size_t count, std::size_t lineByteLimit);
 
 }  // namespace logfile::textmode

@@ -46,8 +46,6 @@ struct TextStream::State {
     std::size_t beginIndex = 0;
     std::size_t endIndex = 0;
     std::uint64_t readOffset = 0;
-    // Offset of the Ctrl-Z byte met in this reading of the file; nothing from it on is read.
-    std::optional<std::uint64_t> dataEndOffset;
     // The file's bytes just before readOffset, as they were taken: remembered[0, rememberedCount).
     std::array<char, kRememberedByteCount> remembered;
     std::size_t rememberedCount = 0;
@@ -101,8 +99,8 @@ struct TextStream::State {
                HoldsRemembered(descriptor).value_or(true);
     }
 
-    // Takes bytes from the file until at least wantedCount are buffered or the file (or its
-    // data) ends. Every call asks the file again, so its end is never sticky.
+    // Takes bytes from the file until at least wantedCount are buffered or the file ends.
+    // Every call asks the file again, so its end is never sticky.
     void Fill(std::size_t wantedCount) {
         if (endIndex - beginIndex >= wantedCount) return;
         std::copy(buffer.begin() + beginIndex, buffer.begin() + endIndex, buffer.begin());
@@ -110,11 +108,7 @@ struct TextStream::State {
         beginIndex = 0;
         if (buffer.size() < wantedCount) buffer.resize(std::max(wantedCount, kReadByteCount));
         while (endIndex < wantedCount) {
-            std::size_t roomCount = buffer.size() - endIndex;
-            if (dataEndOffset) {
-                roomCount = std::min<std::uint64_t>(roomCount, *dataEndOffset - readOffset);
-            }
-            if (roomCount == 0) return;
+            const std::size_t roomCount = buffer.size() - endIndex;
             char* into = buffer.data() + endIndex;
             const ssize_t got =
                 ::pread(descriptor, into, roomCount, static_cast<off_t>(readOffset));
@@ -125,17 +119,13 @@ struct TextStream::State {
             }
             error = 0;
             if (got == 0) return;
-            const std::size_t gotCount =
-                textmode::DataByteCount(into, static_cast<std::size_t>(got));
-            if (gotCount < static_cast<std::size_t>(got)) dataEndOffset = readOffset + gotCount;
+            const auto gotCount = static_cast<std::size_t>(got);
             Remember(into, gotCount);
             RememberHead(readOffset, into, gotCount);
             endIndex += gotCount;
             readOffset += gotCount;
         }
     }
-
-    bool AtDataEnd() const { return dataEndOffset && readOffset == *dataEndOffset; }
 };
 
 TextStream::TextStream(int descriptor) : m_state(std::make_unique<State>()) {
@@ -162,8 +152,8 @@ std::size_t TextStream::ReadLine(char* buf, int count) {
     State& state = *m_state;
     state.Fill(limitCount + 1);
     const char* bytes = state.buffer.data() + state.beginIndex;
-    const textmode::Piece piece = textmode::NextPiece(bytes, state.endIndex - state.beginIndex,
-                                                      limitCount, state.AtDataEnd());
+    const textmode::Piece piece =
+        textmode::NextPiece(bytes, state.endIndex - state.beginIndex, limitCount);
     std::memcpy(buf, bytes, piece.deliveredCount - piece.crLf);
     if (piece.crLf) buf[piece.deliveredCount - 1] = '\n';
     buf[piece.deliveredCount] = '\0';
@@ -221,7 +211,6 @@ void TextStream::Rewind() {
     m_state->beginIndex = 0;
     m_state->endIndex = 0;
     m_state->readOffset = 0;
-    m_state->dataEndOffset.reset();
     m_state->rememberedCount = 0;
     m_state->headCount = 0;
 }

@@ -33,10 +33,10 @@ struct TailPosition {
     ByteCount lineByteCount;
 };
 
-// A log read the way a C text-mode stream opened with "r" delivers it:
+// A log read line by line under the rules of logfile/textmode.h:
 //  - CR LF arrives as LF; a lone CR stays; a CR that is the last byte written so far is held
 //    back until the next byte shows whether it begins a CR LF;
-//  - a Ctrl-Z byte (0x1A) ends the data for good;
+//  - every other byte arrives as it is, NUL and Ctrl-Z (0x1A) too;
 //  - the end of the file is never sticky: a later read returns what was appended meanwhile.
 // The file is opened read-only and never locked or written, so its writer goes on undisturbed.
 class TextStream {
@@ -86,7 +86,7 @@ class TextStream {
     // stream keeps owning it.
     int Descriptor() const;
 
-    // Starts a new reading of the file from its first byte; a Ctrl-Z met before counts no more.
+    // Starts a new reading of the file from its first byte.
     void Rewind();
 
     // Compares the open file with what path names now: Unreadable when its status cannot be

@@ -11,15 +11,15 @@ inline constexpr std::uint64_t kShownLineByteLimit = std::uint64_t{64} << 10;
 
 // What may be shown of one piece of the log, a line as the stream delivers it.
 struct Piece {
-    std::string_view text;  // the bytes that may be shown: no line feed, no NUL
-    bool bSkipped;          // the piece lies behind a NUL or the limit: nothing of it is shown
+    std::string_view text;  // the bytes that may be shown: no line feed
+    bool bSkipped;          // the piece lies behind the limit: nothing of it is shown
     bool bCut;              // the limit falls inside the piece: text is its part before it
     bool bEndsLine;         // the piece ends its physical line (it ends with a line feed)
 };
 
 // Follows the pieces that the stream delivers through the physical line they belong to, so
-// that each line is shown up to its first NUL and at most kShownLineByteLimit bytes of it,
-// however its writer split it.
+// that at most kShownLineByteLimit bytes of each line are shown, however its writer split it.
+// Every byte before the limit is shown, NUL and the other control bytes too.
 class PhysicalLine {
   public:
     // What may be shown of bytes, the next piece read (not empty). The cut falls on a
@@ -30,5 +30,4 @@ class PhysicalLine {
 
   private:
     std::uint64_t m_readCount = 0;  // bytes of the line read before the next piece
-    bool m_bSkipRest = false;       // a NUL or the limit was met: the rest of the line is skipped
 };

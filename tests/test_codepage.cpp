@@ -8,6 +8,7 @@
 
 #include "support/selfrun.h"
 #include "text/codepage.h"
+#include "text/linedecoder.h"
 
 using text::CodePage;
 
@@ -41,6 +42,8 @@ class TestCodePage : public QObject {
     void toUnicode();
     void fromUnicode_data();
     void fromUnicode();
+    void controlBytesShownAsPictures_data();
+    void controlBytesShownAsPictures();
     void userFromEnvironment_data();
     void userFromEnvironment();
 
@@ -250,6 +253,41 @@ void TestCodePage::toUnicode() {
     QFETCH(QString, text);
     const CodePage page(View(codeset));
     QCOMPARE(page.ToUnicode(View(bytes)), text);
+}
+
+void TestCodePage::controlBytesShownAsPictures_data() {
+    QTest::addColumn<QByteArray>("codeset");
+    for (const char* codeset :
+         {"UTF-8", "CP932", "SHIFT_JISX0213", "EUC-JP", "EUC-JP-MS", "EUC-JISX0213", "GBK",
+          "EUC-CN", "BIG5", "BIG5-HKSCS", "CP950", "EUC-KR", "CP949", "ISO-8859-1"}) {
+        QTest::newRow(codeset) << QByteArray(codeset);
+    }
+}
+
+// A control byte is never taken into a character, whatever byte stands before it: it is shown
+// as its picture, and tab as itself.
+void TestCodePage::controlBytesShownAsPictures() {
+    QFETCH(QByteArray, codeset);
+    const CodePage page(View(codeset));
+    text::LineDecoder decoder(page);
+    QByteArrayList before{"", "\x8F\xA1"};  // and the first two of a three-byte EUC character
+    for (int lead = 0x80; lead <= 0xFF; ++lead) before.append(QByteArray(1, char(lead)));
+    for (int byte = 0; byte <= 0x7F; byte = byte == 0x1F ? 0x7F : byte + 1) {
+        if (byte == '\n') continue;  // the line's end: never part of the bytes decoded
+        const QChar shown = byte == '\t'   ? QChar(u'\t')
+                            : byte == 0x7F ? QChar(u'\u2421')
+                                           : QChar(char16_t(0x2400 + byte));
+        for (const QByteArray& start : before) {
+            const QByteArray bytes = start + char(byte) + "z";
+            QString text;
+            decoder.Decode(View(bytes), text);
+            decoder.Finish(text);
+            if (!text.endsWith(QString(shown) + u'z')) {
+                QFAIL(qPrintable(QStringLiteral("%1 shown as %2")
+                                     .arg(QString::fromLatin1(bytes.toHex(' ')), text)));
+            }
+        }
+    }
 }
 
 void TestCodePage::fromUnicode_data() {

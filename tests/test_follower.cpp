@@ -107,6 +107,8 @@ class TestFollower : public QObject {
     void filteredLinesTakeNumbers();
     void lineShapes_data();
     void lineShapes();
+    void everyByteShown_data();
+    void everyByteShown();
     void filterDecidesPerLine_data();
     void filterDecidesPerLine();
     void longHeldLinesInOneTick();
@@ -284,20 +286,6 @@ void TestFollower::lineShapes_data() {
     QTest::newRow("unfinished last line, completed later")
         << QByteArrayList{"a\nb", "c\n", "d\n"} << none
         << QStringList{"[00001] a", "[00002] bc", "[00003] d"};
-    QTest::newRow("NUL cuts the shown text, not the line break")
-        << QByteArrayList{QByteArray("ab\0cd\nnext\n", 11)} << none
-        << QStringList{"[00001] ab", "[00002] next"};
-    QTest::newRow("NUL in the first part of a line written in two")
-        << QByteArrayList{QByteArray("ab\0c", 4), "d\nnext\n"} << none
-        << QStringList{"[00001] ab", "[00002] next"};
-    QTest::newRow("NUL in the first piece of a 20000-byte line")
-        << QByteArrayList{"a" + QByteArray(1, '\0') + QByteArray(19998, 'a') + "\nnext\n"} << none
-        << QStringList{"[00001] a", "[00002] next"};
-    QTest::newRow("filter: keyword behind a NUL is not shown")
-        << QByteArrayList{QByteArray("a\0KEY\nKEY\n", 10)} << QByteArray("KEY")
-        << QStringList{"[00002] KEY"};
-    QTest::newRow("CR LF and a lone CR")
-        << QByteArrayList{"a\r\nb\rc\n"} << none << QStringList{"[00001] a", "[00002] b", "c"};
     QTest::newRow("line over 64 KiB shown cut")
         << QByteArrayList{QByteArray(100000, 'b') + "\nnext\n"} << none
         << QStringList{"[00001] " + QString(65536, 'b') + u'…', "[00002] next"};
@@ -328,6 +316,76 @@ void TestFollower::lineShapes() {
         Ticks(2);
     }
     QCOMPARE(View(), shown);
+}
+
+void TestFollower::everyByteShown_data() {
+    QTest::addColumn<bool>("atOpening");         // the first write is there when the log opens
+    QTest::addColumn<QByteArrayList>("writes");  // each followed by two ticks
+    QTest::addColumn<bool>("filter");            // on with the keyword "KEY"
+    QTest::addColumn<QStringList>("runs");
+
+    QList<char> controls;
+    for (char byte = 0; byte < 0x20; ++byte) {
+        if (byte != '\t' && byte != '\n') controls.append(byte);
+    }
+    controls.append('\x7F');
+    // A line with the byte at its start, in its middle or at its end, "KEY" behind it where it
+    // can be, then a line that shows that reading goes on.
+    const QList<QPair<const char*, QByteArrayList>> positions{
+        {"start", {"", "x KEY y"}}, {"middle", {"x", "KEY y"}}, {"end", {"x KEY y", ""}}};
+    for (const char byte : controls) {
+        const QChar picture(byte == '\x7F' ? char16_t(0x2421) : char16_t(0x2400 + byte));
+        for (const auto& [position, parts] : positions) {
+            const QByteArray line = parts[0] + byte + parts[1];
+            // A CR before the line feed is a CR LF, shown as the line's end.
+            const bool crLf = byte == '\r' && parts[1].isEmpty();
+            const QString shown =
+                QString::fromLatin1(parts[0]) + (crLf ? QString() : QString(picture)) + parts[1];
+            const qsizetype at = parts[0].size();
+            struct Delivery {
+                const char* name;
+                bool atOpening;
+                QByteArrayList writes;
+            };
+            const Delivery deliveries[] = {
+                {"at opening", true, {line + "\nnext KEY\n"}},
+                {"appended", false, {line + "\nnext KEY\n"}},
+                {"split before it", false, {line.left(at), line.mid(at) + "\nnext KEY\n"}},
+                {"split after it", false, {line.left(at + 1), line.mid(at + 1) + "\nnext KEY\n"}}};
+            for (const Delivery& delivery : deliveries) {
+                for (const bool filter : {false, true}) {
+                    const qsizetype key = shown.indexOf(QLatin1String("KEY"));
+                    const QStringList runs =
+                        filter
+                            ? QStringList{"L:[00001] |T:" + shown.left(key) + "|K:KEY" +
+                                              (key + 3 < shown.size() ? "|T:" + shown.mid(key + 3)
+                                                                      : QString()),
+                                          "L:[00002] |T:next |K:KEY"}
+                            : QStringList{"L:[00001] |T:" + shown, "L:[00002] |T:next KEY"};
+                    QTest::addRow("0x%02X at the %s, %s%s", byte, position, delivery.name,
+                                  filter ? ", filter" : "")
+                        << delivery.atOpening << delivery.writes << filter << runs;
+                }
+            }
+        }
+    }
+}
+
+// Every byte of a line is shown, a control byte as its picture in the text colour, wherever
+// it stands and however the line was written; the filter judges the whole line.
+void TestFollower::everyByteShown() {
+    QFETCH(bool, atOpening);
+    QFETCH(QByteArrayList, writes);
+    QFETCH(bool, filter);
+    QFETCH(QStringList, runs);
+    SetStyle(m_readerSetting, filter, {"KEY"});
+    Rewrite(m_path, atOpening ? writes.takeFirst() : QByteArray());
+    Open(100);
+    for (const QByteArray& bytes : writes) {
+        Append(m_path, bytes);
+        Ticks(2);
+    }
+    QCOMPARE(Runs(ViewOf(m_dlg.get())), runs);
 }
 
 void TestFollower::filterDecidesPerLine_data() {

@@ -244,7 +244,8 @@ class TestTailScan : public QObject {
     void shortestSplitLineAnywhere();
     void tailBeyondOnePass_data();
     void tailBeyondOnePass();
-    void ctrlZMetByTheScanHoldsForGood();
+    void ctrlZIsCountedPast_data();
+    void ctrlZIsCountedPast();
     void rangesMatchOnePass_data();
     void rangesMatchOnePass();
     void longLinesKeepTheTail_data();
@@ -310,7 +311,7 @@ void TestTailScan::matchesTheNaiveMethod_data() {
         {"only a CR", "\r", false},
         {"ends in CR", "a\r\nb\r", false},
         {"ends in CR LF", "a\r\nb\r\n", false},
-        {"ends in CR and Ctrl-Z",
+        {"CR, then Ctrl-Z",
          "a\nb\r\x1A"
          "c\n",
          false},
@@ -359,7 +360,7 @@ void TestTailScan::matchesTheNaiveMethod() {
         QCOMPARE(tail.lineByteCount, expected.lineByteCount);
         QCOMPARE(ReadAll(*scanned, count), ReadAll(*naive, count));
     }
-    // Both streams wait in the same state (a held CR, a Ctrl-Z met) for what comes next.
+    // Both streams wait in the same state (a held CR) for what comes next.
     log.Write("\nnext\r\n");
     QCOMPARE(ReadAll(*scanned, count), ReadAll(*naive, count));
 }
@@ -462,18 +463,52 @@ void TestTailScan::tailBeyondOnePass() {
     QCOMPARE(static_cast<std::uint64_t>(ReadAll(*stream, kCount).size()), lineCount - skippedCount);
 }
 
-void TestTailScan::ctrlZMetByTheScanHoldsForGood() {
-    const Log log(
-        "a\nb\n\x1A"
-        "c\n");
+void TestTailScan::ctrlZIsCountedPast_data() {
+    QTest::addColumn<qsizetype>("rangeByteCount");  // 0: one pass
+    QTest::newRow("one pass") << qsizetype{0};
+    for (const qsizetype rangeByteCount : {1, 7, 64, 4096}) {
+        QTest::addRow("ranges of %lld", static_cast<long long>(rangeByteCount)) << rangeByteCount;
+    }
+}
+
+// Lines with a Ctrl-Z at their start, inside and before their line feed, and the last line
+// wholly of them: every line is counted, and the tail reads on to the end.
+void TestTailScan::ctrlZIsCountedPast() {
+    QFETCH(qsizetype, rangeByteCount);
+    QByteArrayList lines;
+    for (int number = 1; number <= 300; ++number) {
+        const QByteArray text = "line " + QByteArray::number(number);
+        lines.append(number == 50    ? "\x1A" + text
+                     : number == 100 ? text.left(2) + '\x1A' + text.mid(2)
+                     : number == 150 ? text + '\x1A'
+                     : number == 300 ? QByteArray(3, '\x1A')
+                                     : text);
+    }
+    const Log log(lines.join('\n') + '\n');
     const auto stream = log.Open();
     QVERIFY(stream);
-    const TailPosition tail = PlaceAtScannedTail(*stream, 1, kCount);
-    QCOMPARE(tail.lineCount, LineCount{2});
-    QCOMPARE(tail.skippedCount, LineCount{1});
-    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"b\n"});
-    log.Write("d\n");
-    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{});
+    const logfile::ByteCount lineByteLimit{kCount - 1};
+    for (const std::uint32_t tailLines : {251u, 201u, 151u, 1u}) {
+        const logfile::TailScan scan =
+            rangeByteCount == 0
+                ? logfile::ScanTailInOnePass(stream->Descriptor(), LineCount{tailLines},
+                                             lineByteLimit)
+                : logfile::ScanTailInRanges(
+                      stream->Descriptor(), LineCount{tailLines}, lineByteLimit,
+                      {logfile::ByteCount{static_cast<std::uint64_t>(rangeByteCount)}, 4});
+        const TailPosition tail = stream->PlaceAtTail(scan);
+        QCOMPARE(tail.lineCount, LineCount{300});
+        QCOMPARE(tail.skippedCount, LineCount{300 - tailLines});
+        QCOMPARE(tail.lineFeedCount, LineCount{300 - tailLines});
+        QByteArrayList expected;
+        for (const QByteArray& line : lines.mid(300 - tailLines)) expected.append(line + '\n');
+        QCOMPARE(ReadAll(*stream, kCount), expected);
+    }
+    log.Write(
+        "\x1A"
+        "next\n");
+    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"\x1A"
+                                                      "next\n"});
 }
 
 void TestTailScan::rangesMatchOnePass_data() {

@@ -69,7 +69,6 @@ class TestTextStream : public QObject {
     void cutAndRefilledAfterTheTail();
     void removed();
     void rewindAfterTruncationReadsTheNewContent();
-    void rewindForgetsAnOldCtrlZ();
     void leavesTheLogUntouched();
 };
 
@@ -101,19 +100,15 @@ void TestTextStream::deliversLines_data() {
         << kCount << QByteArrayList{"a\n", "", "b\n"} << Reads{{"a\n"}, {}, {"b\n"}};
     QTest::newRow("NUL inside a line") << kCount << QByteArrayList{QByteArray("ab\0cd\n", 6)}
                                        << Reads{{QByteArray("ab\0cd\n", 6)}};
-    QTest::newRow("Ctrl-Z ends the data for good")
-        << kCount << QByteArrayList{"a\nb\x1A" "c\n", "more\n"} << Reads{{"a\n", "b"}, {}};
-    QTest::newRow("Ctrl-Z first") << kCount << QByteArrayList{"\x1A" "a\n"} << Reads{{}};
-    QTest::newRow("Ctrl-Z written later") << kCount
-                                          << QByteArrayList{"a\n",
-                                                            "\x1A"
-                                                            "b\n",
-                                                            "c\n"}
-                                          << Reads{{"a\n"}, {}, {}};
+    QTest::newRow("Ctrl-Z is a byte like any other")
+        << kCount << QByteArrayList{"a\nb\x1A" "c\n", "more\n"}
+        << Reads{{"a\n", "b\x1A" "c\n"}, {"more\n"}};
+    QTest::newRow("Ctrl-Z first") << kCount << QByteArrayList{"\x1A" "a\n"}
+                                  << Reads{{"\x1A" "a\n"}};
     QTest::newRow("CR before Ctrl-Z is a lone CR")
-        << kCount << QByteArrayList{"a\r\x1A"} << Reads{{"a\r"}};
+        << kCount << QByteArrayList{"a\r\x1A"} << Reads{{"a\r\x1A"}};
     QTest::newRow("CR waiting when Ctrl-Z comes")
-        << kCount << QByteArrayList{"a\r", "\x1A\n"} << Reads{{"a"}, {"\r"}};
+        << kCount << QByteArrayList{"a\r", "\x1A\n"} << Reads{{"a"}, {"\r\x1A\n"}};
     QTest::newRow("20000-byte line") << kCount << QByteArrayList{Xs(19999) + "\n"}
                                      << Reads{{Xs(9190), Xs(9190), Xs(1619) + "\n"}};
     QTest::newRow("20000-byte line with CR LF") << kCount << QByteArrayList{Xs(19999) + "\r\n"}
@@ -300,22 +295,6 @@ void TestTextStream::rewindAfterTruncationReadsTheNewContent() {
     stream->Rewind();
     QCOMPARE(stream->Check(name), FileChange::Unchanged);
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"new\n"});
-}
-
-void TestTextStream::rewindForgetsAnOldCtrlZ() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
-    const std::string name = QFile::encodeName(path).toStdString();
-    Append(path,
-           "a\x1A"
-           "b\n");
-    const auto stream = TextStream::Open(name);
-    QVERIFY(stream);
-    QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"a"});
-    QVERIFY(::truncate(name.c_str(), 0) == 0);
-    Append(path, "c\nd\n");
-    stream->Rewind();
-    QCOMPARE(ReadAll(*stream, kCount), (QByteArrayList{"c\n", "d\n"}));
 }
 
 void TestTextStream::leavesTheLogUntouched() {

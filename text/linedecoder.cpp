@@ -5,6 +5,29 @@
 
 namespace text {
 
+namespace {
+
+// The C0 controls and DEL have no glyph of their own, and some would move the text about: each
+// becomes its picture from the Control Pictures block. The text is mapped once decoded, so that
+// a code set that gives one of these bytes a letter keeps it; in the multibyte code sets these
+// bytes are never part of a longer character.
+void ShowControls(QString& out, qsizetype from) {
+    constexpr char16_t kPictures = 0x2400;
+    constexpr char16_t kDelete = 0x7F;
+    constexpr char16_t kDeletePicture = 0x2421;
+    QChar* const units = out.data();
+    for (qsizetype i = from; i < out.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit < 0x20 && unit != u'\t' && unit != u'\n') {
+            units[i] = QChar(static_cast<char16_t>(kPictures + unit));
+        } else if (unit == kDelete) {
+            units[i] = QChar(kDeletePicture);
+        }
+    }
+}
+
+}  // namespace
+
 qsizetype LineDecoder::Decode(std::string_view bytes, QString& out) {
     const qsizetype before = out.size();
     std::string joined;
@@ -23,6 +46,7 @@ qsizetype LineDecoder::Decode(std::string_view bytes, QString& out) {
     }
     std::copy_n(bytes.end() - static_cast<std::ptrdiff_t>(leftCount), leftCount, m_kept.begin());
     m_keptCount = leftCount;
+    ShowControls(out, before);
     return out.size() - before;
 }
 

@@ -11,7 +11,9 @@ namespace text {
 
 // Turns the bytes of one line, however they were split, into text: a character whose bytes
 // come in two parts is shown once, whole, when its last byte is there. Only bytes that are
-// invalid in the code page become U+FFFD.
+// invalid in the code page become U+FFFD. A control character other than tab and line feed
+// (NUL, ESC, a lone CR, DEL, ...) becomes its picture, U+2400 plus its code (U+2421 for DEL),
+// so that the text holds something visible for every byte of the line.
 class LineDecoder {
   public:
     explicit LineDecoder(const CodePage& codePage) : m_codePage(&codePage) {}
