@@ -260,17 +260,14 @@ FileChange TextStream::Check(const std::string& path) {
         return FileChange::Unreadable;
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
-    // Only a file that was written since the last look can have been cut and refilled; where
-    // it was seen to end stays, to tell what was lost. A size below the place read up to is
-    // asked of the file's reads: those of /proc and /sys, and of some FUSE and network files,
-    // give more than their status says.
-    const bool written =
-        size != state.statusSize || !SameTime(status.st_mtim, state.statusModified);
-    if (written ? !state.StillHoldsWhatWasRead()
-                : size < state.readOffset && !state.ReachesReadOffset()) {
-        return FileChange::Truncated;
-    }
-    if (written) {
+    // Only a file whose status changed since the last look can have been cut; where it was
+    // seen to end stays, to tell what was lost. Its size alone tells no cut: the reads of
+    // files of /proc and /sys, and of some FUSE and network files, give more than it says,
+    // and those of /proc vary by a few bytes from one read to the next.
+    if (size != state.statusSize || !SameTime(status.st_mtim, state.statusModified)) {
+        if (!state.StillHoldsWhatWasRead()) {
+            return FileChange::Truncated;
+        }
         state.statusSize = size;
         state.statusModified = status.st_mtim;
         state.seenEndOffset = size;

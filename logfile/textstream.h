@@ -15,10 +15,10 @@ struct TailScan;
 
 // What became of a followed file since it was opened.
 enum class FileChange {
-    Unchanged,   // the same file, its reads reaching as far as what was read (it may have grown)
-    Truncated,   // the same file, its reads no longer reaching the read position or it no longer
-                 // holding the first bytes or the bytes last read (cut and written anew past the
-                 // read position)
+    Unchanged,   // the same file, not cut (it may have grown)
+    Truncated,   // the same file, written and its reads no longer reaching the read position, or
+                 // it no longer holding the first bytes or the bytes last read (cut and written
+                 // anew past the read position)
     Replaced,    // the path now names another file
     Missing,     // the path names no file at the moment
     Unreadable,  // the open file's status cannot be read (ReadError says why)
@@ -66,9 +66,9 @@ class TextStream {
     // worked.
     int ReadError() const;
 
-    // Where the file was last seen to end: what its status said at the last look
-    // that found it written, or where its reads ended, whichever came later (never less than
-    // what was taken from it).
+    // Where the file was last seen to end: what its status said at the last look that found
+    // it written, or where its reads ended, whichever came later (never less than what was
+    // taken from it).
     FileOffset SeenEndOffset() const;
 
     // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
@@ -99,12 +99,11 @@ class TextStream {
     void Rewind();
 
     // Compares the open file with what path names now: Unreadable when its status cannot be
-    // read; Truncated when the file, read, no longer reaches the offset up to which the
-    // stream has taken bytes (asked only when its status says it is shorter or was written
-    // since the last Check) or, when it was written since the last Check, no longer holds its
-    // first few KiB or the last few KiB taken from it; else Missing when path names nothing,
-    // else Replaced when path names another file, else Unchanged. A size in the status below
-    // that offset alone is no cut: some files read past it.
+    // read; Truncated when its status changed since the last Check and the file, read, no
+    // longer reaches the offset up to which the stream has taken bytes or no longer holds its
+    // first few KiB or the last few KiB taken from it (cut, or cut and written anew past that
+    // offset); else Missing when path names nothing, else Replaced when path names another
+    // file, else Unchanged. The size in the status alone tells no cut: some files read past it.
     FileChange Check(const std::string& path);
 
     // Whether the open file has been removed: no name in any folder leads to it any more.

@@ -132,12 +132,10 @@ FollowBatch LogReader::Tick() {
 void LogReader::NoticeDeleted() {
     // Rotation renames a log away and makes it anew at once: a name gone for a second, or a
     // file that no name leads to any more, is a log deleted.
-    const std::int64_t nowMs = m_clock.NowMs();
     if (!m_missingSinceMs) {
-        m_missingSinceMs = nowMs;
+        m_missingSinceMs = m_clock.NowMs();
     }
-    if (m_bDeletedSaid ||
-        (nowMs - *m_missingSinceMs <= kRotationQuietMs && !m_pLogFile->Removed())) {
+    if (m_bDeletedSaid || (!QuietSince(*m_missingSinceMs) && !m_pLogFile->Removed())) {
         return;
     }
     m_bDeletedSaid = true;
@@ -173,7 +171,11 @@ bool LogReader::CopyGrowing() {
         m_copySeenEnd = seenEnd;
         m_copyGrewMs = m_clock.NowMs();
     }
-    return m_clock.NowMs() - m_copyGrewMs <= kRotationQuietMs;
+    return !QuietSince(m_copyGrewMs);
+}
+
+bool LogReader::QuietSince(std::int64_t sinceMs) const {
+    return m_clock.NowMs() - sinceMs > kRotationQuietMs;
 }
 
 void LogReader::LeaveRotatedCopy() {
@@ -319,7 +321,7 @@ void LogReader::OpenRow() {
 bool LogReader::FollowReplacement() {
     // What the copy of a cut log holds comes first.
     if (m_pRotatedCopy || !m_oldFileGrewMs ||
-        (m_clock.NowMs() - *m_oldFileGrewMs <= kRotationQuietMs && !m_pLogFile->Removed())) {
+        (!QuietSince(*m_oldFileGrewMs) && !m_pLogFile->Removed())) {
         return false;
     }
     std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_strLogPath);

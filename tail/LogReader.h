@@ -79,6 +79,8 @@ class LogReader {
     void StartAfterCut();
     // Whether the copy being read has grown within the last second.
     bool CopyGrowing();
+    // Whether more than the second a rotation takes has passed since sinceMs (on m_clock).
+    bool QuietSince(std::int64_t sinceMs) const;
     // The copy holds no more: the cut log follows, what the copy lacked told as lost.
     void LeaveRotatedCopy();
     // Tells the bytes from readEnd up to seenEnd, where the log was seen to end, as lost.

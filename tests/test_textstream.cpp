@@ -294,9 +294,6 @@ void TestTextStream::reportsChanges_data() {
     QTest::newRow("cut and written anew past the read position")
         << "refill" << FileChange::Truncated;
     QTest::newRow("cut and written anew with the same bytes") << "same" << FileChange::Unchanged;
-    // Its status as it was at the last look, the file no longer reaches what was read since.
-    QTest::newRow("cut back to the last look's size and time")
-        << "cut back" << FileChange::Truncated;
 }
 
 void TestTextStream::reportsChanges() {
@@ -310,15 +307,6 @@ void TestTextStream::reportsChanges() {
     const auto stream = TextStream::Open(name);
     QVERIFY(stream);
     QCOMPARE(ReadAll(*stream, kCount).size(), 3);
-    if (change == "cut back") {
-        struct stat looked;
-        QVERIFY(::stat(name.c_str(), &looked) == 0);
-        Append(path, "four\n");
-        QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"four\n"});
-        QVERIFY(::truncate(name.c_str(), looked.st_size) == 0);
-        const timespec times[2] = {looked.st_atim, looked.st_mtim};
-        QVERIFY(::utimensat(AT_FDCWD, name.c_str(), times, 0) == 0);
-    }
 
     const QString other = dir.filePath("other.txt");
     Append(other, "new\n");
