@@ -53,9 +53,12 @@ struct TextStream::State {
     // readOffset up to kHeadByteCount.
     std::array<char, kHeadByteCount> head;
     std::size_t headCount = 0;
-    // Size and modification time when the file was last looked at.
-    std::uint64_t seenSize = 0;
-    timespec seenModified{};
+    // Size and modification time in the file's status when it was last looked at.
+    std::uint64_t statusSize = 0;
+    timespec statusModified{};
+    // Where the file was last seen to end: its status's size at the last look that found it
+    // written, or where its reads ended, whichever came later.
+    std::uint64_t seenEndOffset = 0;
     // The error number of the last read or status that failed, 0 once one works again.
     int error = 0;
 
@@ -92,11 +95,20 @@ struct TextStream::State {
         return Holds(file, readOffset - rememberedCount, remembered.data(), rememberedCount);
     }
 
-    // Whether the file still holds the head and the remembered bytes just before readOffset.
-    // A read that fails tells nothing, and is taken as a yes.
+    // Whether the file's reads reach readOffset. A read that fails tells nothing, and is taken
+    // as a yes.
+    bool ReachesReadOffset() const {
+        char last;
+        return readOffset == 0 ||
+               ::pread(descriptor, &last, 1, static_cast<off_t>(readOffset - 1)) != 0;
+    }
+
+    // Whether the file still holds the head and the remembered bytes just before readOffset
+    // (and so reaches it). A read that fails tells nothing, and is taken as a yes.
     bool StillHoldsWhatWasRead() const {
         return Holds(descriptor, 0, head.data(), headCount).value_or(true) &&
-               HoldsRemembered(descriptor).value_or(true);
+               (rememberedCount > 0 ? HoldsRemembered(descriptor).value_or(true)
+                                    : ReachesReadOffset());
     }
 
     // Takes bytes from the file until at least wantedCount are buffered or the file ends.
@@ -118,7 +130,10 @@ struct TextStream::State {
                 return;
             }
             error = 0;
-            if (got == 0) return;
+            if (got == 0) {
+                seenEndOffset = readOffset;
+                return;
+            }
             const auto gotCount = static_cast<std::size_t>(got);
             Remember(into, gotCount);
             RememberHead(readOffset, into, gotCount);
@@ -141,19 +156,30 @@ std::unique_ptr<TextStream> TextStream::Open(const std::string& path) {
     std::unique_ptr<TextStream> stream(new TextStream(descriptor));
     stream->m_state->device = status.st_dev;
     stream->m_state->inode = status.st_ino;
-    stream->m_state->seenSize = static_cast<std::uint64_t>(status.st_size);
-    stream->m_state->seenModified = status.st_mtim;
+    stream->m_state->statusSize = static_cast<std::uint64_t>(status.st_size);
+    stream->m_state->statusModified = status.st_mtim;
+    stream->m_state->seenEndOffset = stream->m_state->statusSize;
     return stream;
 }
 
-std::size_t TextStream::ReadLine(char* buf, int count) {
+std::size_t TextStream::ReadLine(char* buf, int count) { return Deliver(buf, count, true); }
+
+std::size_t TextStream::ReadEndedLine(char* buf, int count) { return Deliver(buf, count, false); }
+
+std::size_t TextStream::Deliver(char* buf, int count, bool unfinished) {
     if (count < 1) return 0;
     const auto limitCount = static_cast<std::size_t>(count - 1);
     State& state = *m_state;
     state.Fill(limitCount + 1);
     const char* bytes = state.buffer.data() + state.beginIndex;
-    const textmode::Piece piece =
+    textmode::Piece piece =
         textmode::NextPiece(bytes, state.endIndex - state.beginIndex, limitCount);
+    // A piece shorter than a full one and without a line feed is all the file holds of its
+    // line so far.
+    if (!unfinished && piece.deliveredCount < limitCount &&
+        (piece.takenCount == 0 || bytes[piece.takenCount - 1] != '\n')) {
+        piece = {};
+    }
     std::memcpy(buf, bytes, piece.deliveredCount - piece.crLf);
     if (piece.crLf) buf[piece.deliveredCount - 1] = '\n';
     buf[piece.deliveredCount] = '\0';
@@ -196,9 +222,8 @@ bool TextStream::HoldsLastTaken(int descriptor) const {
 
 int TextStream::ReadError() const { return m_state->error; }
 
-ByteCount TextStream::UndeliveredByteCount() const {
-    const std::uint64_t delivered = DeliveredOffset().Value();
-    return ByteCount{m_state->seenSize > delivered ? m_state->seenSize - delivered : 0};
+FileOffset TextStream::SeenEndOffset() const {
+    return FileOffset{std::max(m_state->seenEndOffset, m_state->readOffset)};
 }
 
 dev_t TextStream::Device() const { return m_state->device; }
@@ -213,6 +238,7 @@ void TextStream::Rewind() {
     m_state->readOffset = 0;
     m_state->rememberedCount = 0;
     m_state->headCount = 0;
+    m_state->seenEndOffset = 0;
 }
 
 FileChange TextStream::Check(const std::string& path) {
@@ -223,17 +249,17 @@ FileChange TextStream::Check(const std::string& path) {
         return FileChange::Unreadable;
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (size < state.readOffset) {
-        return FileChange::Truncated;
-    }
-    // Only a file that was written since the last look can have been cut and refilled; the
-    // size seen before stays, to tell what was lost.
-    if (size != state.seenSize || !SameTime(status.st_mtim, state.seenModified)) {
+    // Only a file whose status changed since the last look can have been cut; where it was
+    // seen to end stays, to tell what was lost. Its size alone tells no cut: the reads of
+    // files of /proc and /sys, and of some FUSE and network files, give more than it says,
+    // and those of /proc vary by a few bytes from one read to the next.
+    if (size != state.statusSize || !SameTime(status.st_mtim, state.statusModified)) {
         if (!state.StillHoldsWhatWasRead()) {
             return FileChange::Truncated;
         }
-        state.seenSize = size;
-        state.seenModified = status.st_mtim;
+        state.statusSize = size;
+        state.statusModified = status.st_mtim;
+        state.seenEndOffset = size;
     }
     if (::stat(path.c_str(), &status) != 0) return FileChange::Missing;
     if (status.st_dev != m_state->device || status.st_ino != m_state->inode) {

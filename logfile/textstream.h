@@ -15,9 +15,10 @@ struct TailScan;
 
 // What became of a followed file since it was opened.
 enum class FileChange {
-    Unchanged,   // the same file, at least as long as what was read (it may have grown)
-    Truncated,   // the same file, now shorter than the read position or no longer holding the
-                 // first bytes or the bytes last read (cut and written anew past the read position)
+    Unchanged,   // the same file, not cut (it may have grown)
+    Truncated,   // the same file, written and its reads no longer reaching the read position, or
+                 // it no longer holding the first bytes or the bytes last read (cut and written
+                 // anew past the read position)
     Replaced,    // the path now names another file
     Missing,     // the path names no file at the moment
     Unreadable,  // the open file's status cannot be read (ReadError says why)
@@ -37,7 +38,9 @@ struct TailPosition {
 //  - CR LF arrives as LF; a lone CR stays; a CR that is the last byte written so far is held
 //    back until the next byte shows whether it begins a CR LF;
 //  - every other byte arrives as it is, NUL and Ctrl-Z (0x1A) too;
-//  - the end of the file is never sticky: a later read returns what was appended meanwhile.
+//  - the end of the file is never sticky: a later read returns what was appended meanwhile;
+//  - the file holds what its reads give, also beyond the size its status says (files of /proc
+//    and /sys, some FUSE and network files read past it).
 // The file is opened read-only and never locked or written, so its writer goes on undisturbed.
 class TextStream {
   public:
@@ -54,13 +57,19 @@ class TextStream {
     // read now, and always when count < 2. A read of the file that fails delivers nothing and
     // leaves the place as it was; ReadError says why.
     std::size_t ReadLine(char* buf, int count);
+    // ReadLine, except that a line the file holds only the start of so far (a piece shorter
+    // than count - 1 bytes without a line feed) is not delivered: 0 until its rest arrives or
+    // ReadLine takes it as it is.
+    std::size_t ReadEndedLine(char* buf, int count);
 
     // The error number of the last read or look at the open file, when it failed; 0 when it
     // worked.
     int ReadError() const;
 
-    // Bytes the file held at the last look beyond what was delivered.
-    ByteCount UndeliveredByteCount() const;
+    // Where the file was last seen to end: what its status said at the last look that found
+    // it written, or where its reads ended, whichever came later (never less than what was
+    // taken from it).
+    FileOffset SeenEndOffset() const;
 
     // Starts a new reading of the file at the tail that a scan of it found (ScanTail with
     // count - 1 bytes a line, or with kWholeLines for any count), and says where that is.
@@ -90,10 +99,11 @@ class TextStream {
     void Rewind();
 
     // Compares the open file with what path names now: Unreadable when its status cannot be
-    // read; Truncated when the file is shorter
-    // than what the stream has taken from it or, when it was written since the last Check,
-    // no longer holds its first few KiB or the last few KiB taken from it; else Missing
-    // when path names nothing, else Replaced when path names another file, else Unchanged.
+    // read; Truncated when its status changed since the last Check and the file, read, no
+    // longer reaches the offset up to which the stream has taken bytes or no longer holds its
+    // first few KiB or the last few KiB taken from it (cut, or cut and written anew past that
+    // offset); else Missing when path names nothing, else Replaced when path names another
+    // file, else Unchanged. The size in the status alone tells no cut: some files read past it.
     FileChange Check(const std::string& path);
 
     // Whether the open file has been removed: no name in any folder leads to it any more.
@@ -101,6 +111,9 @@ class TextStream {
 
   private:
     explicit TextStream(int descriptor);
+    // ReadLine; unfinished: whether the start of a line the file does not hold the rest of yet
+    // is delivered.
+    std::size_t Deliver(char* buf, int count, bool unfinished);
     struct State;
     std::unique_ptr<State> m_state;
 };

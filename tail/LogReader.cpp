@@ -78,9 +78,13 @@ void LogReader::StartLine() {
 }
 
 FollowBatch LogReader::Tick() {
-    switch (m_pLogFile->Check(m_strLogPath)) {
+    const logfile::FileChange change = m_pLogFile->Check(m_strLogPath);
+    switch (change) {
         case logfile::FileChange::Unchanged:
             m_oldFileGrewMs.reset();
+            // The path leads to the file again: a later removal is said anew.
+            m_missingSinceMs.reset();
+            m_bDeletedSaid = false;
             break;
         case logfile::FileChange::Truncated:
             StartAfterCut();
@@ -90,9 +94,11 @@ FollowBatch LogReader::Tick() {
             if (!m_oldFileGrewMs) {
                 m_oldFileGrewMs = m_clock.NowMs();
             }
+            m_missingSinceMs.reset();
             break;
         case logfile::FileChange::Missing:
-            // Read what the old file still holds; the path is looked at again next tick.
+            // Read what the old file still holds, then say whether it was deleted; the path is
+            // looked at again next tick.
             break;
         case logfile::FileChange::Unreadable:
             // Nothing is read until the file answers again; the place stays.
@@ -117,7 +123,23 @@ FollowBatch LogReader::Tick() {
     }
     ReadResult(m_pLogFile->ReadError());
     SettleHeldLine();
+    if (change == logfile::FileChange::Missing) {
+        NoticeDeleted();
+    }
     return m_builder.Take(m_setting, m_decoder, m_keptRowCount);
+}
+
+void LogReader::NoticeDeleted() {
+    // Rotation renames a log away and makes it anew at once: a name gone for a second, or a
+    // file that no name leads to any more, is a log deleted.
+    if (!m_missingSinceMs) {
+        m_missingSinceMs = m_clock.NowMs();
+    }
+    if (m_bDeletedSaid || (!QuietSince(*m_missingSinceMs) && !m_pLogFile->Removed())) {
+        return;
+    }
+    m_bDeletedSaid = true;
+    Notice("ログファイルが削除されました");
 }
 
 void LogReader::StartAfterCut() {
@@ -126,16 +148,51 @@ void LogReader::StartAfterCut() {
     // beside it, numbered on.
     m_pRotatedCopy = logfile::OpenRotatedCopy(m_strLogPath, *m_pLogFile, &m_strCopyName);
     m_nCopyLineCount = 0;
-    const std::uint64_t lostCount = m_pLogFile->UndeliveredByteCount().Value();
+    m_bCopyLineOpen = false;
+    const logfile::FileOffset seenEnd = m_pLogFile->SeenEndOffset();
+    const logfile::FileOffset deliveredEnd = m_pLogFile->DeliveredOffset();
     m_pLogFile->Rewind();
     if (m_pRotatedCopy) {
+        // Rotation may cut the log before its copy is whole: the copy is read for as long as
+        // it grows.
+        m_logSeenEnd = seenEnd;
+        m_copySeenEnd = m_pRotatedCopy->SeenEndOffset();
+        m_copyGrewMs = m_clock.NowMs();
         return;
     }
     RestartNumbering();
-    if (lostCount > 0) {
-        Notice("切り詰め前の未読 " + std::to_string(lostCount) + " バイトは読めませんでした");
-    }
+    NoticeLost(seenEnd, deliveredEnd);
     Notice("ログが切り詰められました。1 行目から表示します");
+}
+
+bool LogReader::CopyGrowing() {
+    const logfile::FileOffset seenEnd = m_pRotatedCopy->SeenEndOffset();
+    if (seenEnd != m_copySeenEnd) {
+        m_copySeenEnd = seenEnd;
+        m_copyGrewMs = m_clock.NowMs();
+    }
+    return !QuietSince(m_copyGrewMs);
+}
+
+bool LogReader::QuietSince(std::int64_t sinceMs) const {
+    return m_clock.NowMs() - sinceMs > kRotationQuietMs;
+}
+
+void LogReader::LeaveRotatedCopy() {
+    const logfile::FileOffset copyEnd = m_pRotatedCopy->DeliveredOffset();
+    m_pRotatedCopy.reset();
+    RestartNumbering();
+    Notice("ローテーション: " + m_strCopyName + " から " + std::to_string(m_nCopyLineCount) +
+           " 行を表示しました");
+    NoticeLost(m_logSeenEnd, copyEnd);
+    Notice("ログが切り詰められました。1 行目から表示します");
+}
+
+void LogReader::NoticeLost(logfile::FileOffset seenEnd, logfile::FileOffset readEnd) {
+    if (seenEnd > readEnd) {
+        Notice("切り詰め前の未読 " + std::to_string((seenEnd - readEnd).Value()) +
+               " バイトは読めませんでした");
+    }
 }
 
 void LogReader::Notice(const std::string& text) {
@@ -163,19 +220,22 @@ void LogReader::ReadResult(int error) {
 }
 
 std::string_view LogReader::ReadPiece() {
+    char* buffer = m_builder.Room(kReadBufferSize);
     if (m_pRotatedCopy) {
-        char* buffer = m_builder.Room(kReadBufferSize);
+        // The start of a line at the copy's end waits for its rest while the copy grows.
+        if (const std::size_t length = m_pRotatedCopy->ReadEndedLine(buffer, kReadCount)) {
+            return {buffer, length};
+        }
+        if (CopyGrowing()) {
+            return {};
+        }
+        // Quiet for a second: the copy holds all it will of the old log.
         if (const std::size_t length = m_pRotatedCopy->ReadLine(buffer, kReadCount)) {
             return {buffer, length};
         }
-        // The copy holds no more of the old log: the cut log follows from its start.
-        m_pRotatedCopy.reset();
-        RestartNumbering();
-        Notice("ローテーション: " + m_strCopyName + " から " + std::to_string(m_nCopyLineCount) +
-               " 行を表示しました");
-        Notice("ログが切り詰められました。1 行目から表示します");
+        // The cut log follows from its start.
+        LeaveRotatedCopy();
     }
-    char* buffer = m_builder.Room(kReadBufferSize);
     return {buffer, m_pLogFile->ReadLine(buffer, kReadCount)};
 }
 
@@ -207,10 +267,13 @@ void LogReader::ShowPiece(std::string_view bytes) {
     if (!m_bLineShown && piece.bEndsLine && !m_strHeld.empty()) {
         ShowLine(m_strHeld, m_bHeldCut);
     }
+    if (m_pRotatedCopy) {
+        // A line is counted at its first piece from the copy, so that one the copy ends
+        // inside counts too.
+        m_nCopyLineCount += !m_bCopyLineOpen;
+        m_bCopyLineOpen = !piece.bEndsLine;
+    }
     if (piece.bEndsLine) {
-        if (m_pRotatedCopy) {
-            ++m_nCopyLineCount;
-        }
         if (m_bLineShown) {
             m_builder.FinishLine();
         }
@@ -256,8 +319,9 @@ void LogReader::OpenRow() {
 }
 
 bool LogReader::FollowReplacement() {
-    if (!m_oldFileGrewMs ||
-        (m_clock.NowMs() - *m_oldFileGrewMs <= kRotationQuietMs && !m_pLogFile->Removed())) {
+    // What the copy of a cut log holds comes first.
+    if (m_pRotatedCopy || !m_oldFileGrewMs ||
+        (!QuietSince(*m_oldFileGrewMs) && !m_pLogFile->Removed())) {
         return false;
     }
     std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_strLogPath);
@@ -265,6 +329,8 @@ bool LogReader::FollowReplacement() {
         return false;
     }
     m_pLogFile = std::move(next);
+    m_missingSinceMs.reset();
+    m_bDeletedSaid = false;
     RestartNumbering();
     Notice("新しいログファイルに切り替えました");
     return true;

@@ -19,10 +19,11 @@
 // a line until it holds a keyword (then it is shown from its start and the rest follows as
 // it arrives) or ends without one (then it is dropped). Notices a log cut in place or
 // replaced by rotation and starts it afresh; after a cut, what was not read yet is read first
-// from the copy rotation left beside the log, when there is exactly one. A read or look at the
-// file that fails keeps the place, and is tried again at the next tick. Each of these events
-// is told by a notice row of its own. Knows itself whether the last row it handed on is open.
-// Reads files only, never writes or locks them; used by one thread at a time.
+// from the copy rotation left beside the log, when there is exactly one, for as long as that
+// copy grows. Notices a log deleted, and reads on what it holds until a new one is there. A
+// read or look at the file that fails keeps the place, and is tried again at the next tick.
+// Each of these events is told by a notice row of its own. Knows itself whether the last row it
+// handed on is open. Reads files only, never writes or locks them; used by one thread at a time.
 class LogReader {
   public:
     // stream: the log opened at path. keptRowCount: how many rows the view keeps; of more in
@@ -76,6 +77,16 @@ class LogReader {
     // After a cut: the log is read again from its start, what it held beyond what was
     // delivered read first from a copy beside it when there is one, else told as lost.
     void StartAfterCut();
+    // Whether the copy being read has grown within the last second.
+    bool CopyGrowing();
+    // Whether more than the second a rotation takes has passed since sinceMs (on m_clock).
+    bool QuietSince(std::int64_t sinceMs) const;
+    // The copy holds no more: the cut log follows, what the copy lacked told as lost.
+    void LeaveRotatedCopy();
+    // Tells the bytes from readEnd up to seenEnd, where the log was seen to end, as lost.
+    void NoticeLost(logfile::FileOffset seenEnd, logfile::FileOffset readEnd);
+    // The path names nothing: tells once that the log was deleted when that is sure.
+    void NoticeDeleted();
     // A notice row of text, time-stamped, under the rows before it.
     void Notice(const std::string& text);
     // A read or look that failed with error, or worked (error 0): told when that changes.
@@ -90,8 +101,12 @@ class LogReader {
     std::int32_t m_nLineNo = 0;  // the number of the line being read
     // While what the log held when it was cut is read from the copy beside it; null otherwise.
     std::unique_ptr<logfile::TextStream> m_pRotatedCopy;
-    std::string m_strCopyName;  // the copy's file name
-    int m_nCopyLineCount = 0;   // lines read from the copy
+    std::string m_strCopyName;          // the copy's file name
+    int m_nCopyLineCount = 0;           // lines read from the copy
+    bool m_bCopyLineOpen = false;       // the copy's last piece read does not end its line
+    logfile::FileOffset m_logSeenEnd;   // where the log was seen to end before its cut
+    logfile::FileOffset m_copySeenEnd;  // where the copy was seen to end
+    std::int64_t m_copyGrewMs = 0;      // when it was last seen to grow (on m_clock)
     int m_nReadError = 0;       // the error of the failing reads, told once; 0 while they work
     PhysicalLine m_line;        // where the next piece stands in its physical line
     std::string m_strHeld;      // the start of the line being read, not shown yet
@@ -100,6 +115,9 @@ class LogReader {
     bool m_bDisplayLineOpen = false;  // the last row handed on has no line feed yet
     // When the replaced file last grew (on m_clock); empty while the file is not replaced.
     std::optional<std::int64_t> m_oldFileGrewMs;
+    // Since when the path has named nothing (on m_clock); empty while it names a file.
+    std::optional<std::int64_t> m_missingSinceMs;
+    bool m_bDeletedSaid = false;  // the log's deletion was told
     const text::CodePage& m_codePage;
     const Clock& m_clock;
     BatchBuilder m_builder;

@@ -17,6 +17,7 @@
 #include "desktop/messagebox.h"
 #include "logview/LogView.h"
 #include "support/announcements.h"
+#include "support/hungfile.h"
 #include "support/modal.h"
 #include "support/steppedclock.h"
 #include "support/styledview.h"
@@ -120,9 +121,16 @@ class TestFollower : public QObject {
     void truncated();
     void copyTruncate_data();
     void copyTruncate();
+    void copyStillBeingWrittenAtTheCut_data();
+    void copyStillBeingWrittenAtTheCut();
     void replaced_data();
     void replaced();
     void missingPathTriedAgain();
+    void deleted_data();
+    void deleted();
+    void readsPastTheStatusSize_data();
+    void readsPastTheStatusSize();
+    void statusSmallerThanTheReads();
     void notices_data();
     void notices();
     void lostBytesAfterACut();
@@ -654,8 +662,94 @@ void TestFollower::copyTruncate() {
         }
     }
     Rewrite(m_path, Lines("new", 1, 3));
-    Ticks(8);
+    Ticks(2);
+    QCOMPARE(View(), Shown("old", 1, fromCopy ? 51 : 31, 1) +
+                         (fromCopy ? QStringList() : Shown("new", 1, 3, 1)));
+    // A copy is left for the cut log once it has been a second without growing.
+    m_clock.Step(1100);
+    Ticks(2);
     QCOMPARE(View(), Shown("old", 1, fromCopy ? 51 : 31, 1) + Shown("new", 1, 3, 1));
+}
+
+void TestFollower::copyStillBeingWrittenAtTheCut_data() {
+    QTest::addColumn<int>("padding");         // bytes the lines appended before the cut are longer
+    QTest::addColumn<bool>("readBeforeCut");  // a tick reads what it may of them before the cut
+    QTest::addColumn<int>("copyEnd");         // the copy ends in the middle of this line
+    QTest::addColumn<bool>("restArrives");    // the copy is written to its end 0.3 s later
+
+    QTest::newRow("written to its end within the second") << 0 << false << 11001 << true;
+    QTest::newRow("never finished") << 0 << false << 11001 << false;
+    // The tick before the cut read 4 MiB of them: the log was seen to hold more than the copy.
+    QTest::newRow("never finished, more of the log seen") << 4000 << true << 11501 << false;
+}
+
+// Lines 1 to 10000 are followed; while the follower is held up, lines up to 12000 are
+// appended, rotation copies the log up to the middle of a line, cuts it and the writer writes
+// 100 lines anew.
+void TestFollower::copyStillBeingWrittenAtTheCut() {
+    QFETCH(int, padding);
+    QFETCH(bool, readBeforeCut);
+    QFETCH(int, copyEnd);
+    QFETCH(bool, restArrives);
+    const auto line = [padding](int number) {
+        return "line " + QByteArray::number(number) + QByteArray(number > 10000 ? padding : 0, '.');
+    };
+    const auto shown = [&line](int first, int last) {
+        QStringList rows;
+        for (int number = first; number <= last; ++number) {
+            rows.append(QString::asprintf("[%05d] ", number) + QString::fromLatin1(line(number)));
+        }
+        return rows;
+    };
+    QByteArray all;
+    qsizetype copyByteCount = 0;
+    for (int number = 1; number <= 12000; ++number) {
+        if (number == copyEnd) copyByteCount = all.size() + 8;
+        all += line(number) + "\n";
+        if (number == 10000) {
+            Rewrite(m_path, all);
+            Open(100);
+        }
+    }
+    Append(m_path, all.mid(Stamp(m_path).bytes.size()));
+    if (readBeforeCut) Ticks(1);
+    QStringList rows = Rows();
+    const int lastShown = rows.last().mid(1, 5).toInt();
+    QVERIFY(lastShown < copyEnd - 1);
+    const QString copy = m_store->FilePath("app.log.1");
+    Write(copy, all.left(copyByteCount), QIODevice::WriteOnly);
+    Rewrite(m_path, Lines("new", 1, 100));
+
+    // The copy's whole lines are shown at once; the start of its last line waits for its rest.
+    Ticks(1);
+    rows += shown(lastShown + 1, copyEnd - 1);
+    QCOMPARE(Rows(), rows);
+    m_clock.Step(300);
+    Ticks(2);
+    QCOMPARE(Rows(), rows);
+    if (restArrives) {
+        Append(copy, all.mid(copyByteCount));
+        Ticks(1);
+        rows += shown(copyEnd, 12000);
+        QCOMPARE(Rows(), rows);
+        // More than a second since the cut, but not since the copy grew.
+        m_clock.Step(900);
+        Ticks(1);
+        QCOMPARE(Rows(), rows);
+    } else {
+        rows.append(QString::asprintf("[%05d] ", copyEnd) +
+                    QString::fromLatin1(line(copyEnd).left(8)));
+    }
+    m_clock.Step(1100);
+    Ticks(2);
+    rows.append(QStringLiteral("—— ローテーション: app.log.1 から %1 行を表示しました")
+                    .arg((restArrives ? 12000 : copyEnd) - lastShown));
+    if (readBeforeCut) {
+        rows.append(QStringLiteral("—— 切り詰め前の未読 %1 バイトは読めませんでした")
+                        .arg(all.size() - copyByteCount));
+    }
+    rows.append(QStringLiteral("—— ログが切り詰められました。1 行目から表示します"));
+    QCOMPARE(Rows(), rows + Shown("new", 1, 100, 1));
 }
 
 void TestFollower::replaced_data() {
@@ -718,6 +812,139 @@ void TestFollower::missingPathTriedAgain() {
     QCOMPARE(View(), Shown("a", 1, 2, 1) + Shown("b", 1, 1, 1));
 }
 
+void TestFollower::deleted_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("atOnce");  // no name leads to the file any more
+    QTest::newRow("removed") << "remove" << true;
+    QTest::newRow("renamed away, then removed") << "rename remove" << true;
+    QTest::newRow("name removed, another kept") << "link remove" << false;
+    QTest::newRow("renamed away") << "rename" << false;
+}
+
+// The log is deleted while its writer holds it open and writes on; later a new log is made.
+void TestFollower::deleted() {
+    QFETCH(QString, how);
+    QFETCH(bool, atOnce);
+    const QString deleted = QStringLiteral("—— ログファイルが削除されました");
+    Rewrite(m_path, Lines("old", 1, 2));
+    Open(100);
+    QFile writer(m_path);
+    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    const QByteArray name = QFile::encodeName(m_path);
+    const QByteArray other = QFile::encodeName(m_store->FilePath("kept.log"));
+    if (how.startsWith("rename")) QCOMPARE(::rename(name, other), 0);
+    if (how.startsWith("link")) QCOMPARE(::link(name, other), 0);
+    if (how == "remove" || how == "link remove") QCOMPARE(::unlink(name), 0);
+    if (how == "rename remove") QCOMPARE(::unlink(other), 0);
+    QCOMPARE(writer.write("old 3\n"), 6);
+    Ticks(1);
+    // What the file held is shown first. A name that is gone only for a moment may be a
+    // rotation's: it is a deletion once gone for a second.
+    QStringList rows = Shown("old", 1, 3, 1);
+    QCOMPARE(Rows(), atOnce ? rows + QStringList{deleted} : rows);
+    for (int tick = 0; tick < 3; ++tick) {
+        m_clock.Step(1100);
+        Ticks(1);
+    }
+    rows.append(deleted);
+    QCOMPARE(Rows(), rows);
+
+    // The deleted file is read on until a new log is there, which is followed as after a
+    // rotation.
+    QCOMPARE(writer.write("old 4\n"), 6);
+    Ticks(1);
+    rows.append("[00004] old 4");
+    QCOMPARE(Rows(), rows);
+    Rewrite(m_path, "new 1\n");
+    Ticks(1);
+    m_clock.Step(1100);
+    Ticks(1);
+    QCOMPARE(Rows(),
+             rows + (QStringList{"—— 新しいログファイルに切り替えました", "[00001] new 1"}));
+}
+
+void TestFollower::readsPastTheStatusSize_data() {
+    QTest::addColumn<bool>("rotated");  // the link is put in the log's place by a rename rotation
+    QTest::newRow("opened through a link") << false;
+    QTest::newRow("left by a rename rotation") << true;
+}
+
+// A file of /proc says it is empty and reads as a few lines. Followed through a link, it is
+// shown once, never taken for cut at the ticks that follow; a rotation to it and away from it
+// is followed as any other.
+void TestFollower::readsPastTheStatusSize() {
+    QFETCH(bool, rotated);
+    const QString proc = QStringLiteral("/proc/self/limits");
+    QFile file(proc);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList rows;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) rows.append(QString::asprintf("[%05d] ", int(rows.size()) + 1) + line);
+    }
+    QVERIFY(rows.size() > 1);
+    QStringList before;
+    if (rotated) {
+        Rewrite(m_path, "old 1\n");
+        Open(100);
+        QVERIFY(QFile::rename(m_path, m_store->FilePath("app.log.1")));
+        QVERIFY(QFile::link(proc, m_path));
+        Ticks(1);
+        m_clock.Step(1100);
+        before = QStringList{"[00001] old 1", "—— 新しいログファイルに切り替えました"};
+    } else {
+        QVERIFY(QFile::link(proc, m_path));
+        Open(100);
+    }
+    for (int tick = 0; tick < 5; ++tick) {
+        Ticks(1);
+        m_clock.Step(100);
+    }
+    QCOMPARE(Rows(), before + rows);
+
+    const QString next = m_store->FilePath("next.log");
+    Rewrite(next, "new 1\n");
+    QCOMPARE(::rename(QFile::encodeName(next), QFile::encodeName(m_path)), 0);
+    Ticks(1);
+    m_clock.Step(1100);
+    Ticks(1);
+    QCOMPARE(Rows(), before + rows +
+                         (QStringList{"—— 新しいログファイルに切り替えました", "[00001] new 1"}));
+}
+
+// A file on a network file system whose status says for 350 ms that it holds 100 bytes,
+// while its reads give all of it: nothing is shown again, and what is appended meanwhile is
+// shown. Once it reads shorter than the place read up to, it was cut.
+void TestFollower::statusSmallerThanTheReads() {
+    const QString folder = m_store->FilePath("mount");
+    QVERIFY(QDir().mkdir(folder));
+    HungFile file(QFile::encodeName(folder).toStdString(), HungFile::Reads::Answer);
+    if (!file.Mounted()) QSKIP("cannot mount a FUSE file system here");
+    QByteArray content = Lines("line", 1, 5000);
+    file.SetContent(content.toStdString());
+    m_path = QFile::decodeName(file.Path().c_str());
+    Open(10000);
+    QCOMPARE(View(), Shown("line", 1, 5000, 1));
+    file.SetStatusSize(100);
+    for (int tick = 0; tick < 3; ++tick) {
+        m_clock.Step(100);
+        Ticks(1);
+    }
+    content += "line 5001\n";
+    file.SetContent(content.toStdString());
+    Ticks(1);
+    file.SetStatusSize(std::nullopt);
+    Ticks(2);
+    QCOMPARE(Rows(), Shown("line", 1, 5001, 1));
+
+    file.SetContent(Lines("new", 1, 2).toStdString());
+    Ticks(1);
+    QCOMPARE(Rows(), Shown("line", 1, 5001, 1) +
+                         (QStringList{"—— ログが切り詰められました。1 行目から表示します",
+                                      "[00001] new 1", "[00002] new 2"}));
+    // Its reads are no more answered once the file system ends.
+    m_reader.reset();
+}
+
 void TestFollower::notices_data() {
     QTest::addColumn<QString>("change");  // what becomes of the log after its first lines
     QTest::addColumn<bool>("filter");     // on with the keyword "KEY"
@@ -775,7 +1002,10 @@ void TestFollower::notices() {
         Ticks(1);
         Rewrite(m_path, "KEY new 1\n");
     }
-    Ticks(3);
+    // A copy is left for the cut log once it has been a second without growing.
+    Ticks(1);
+    m_clock.Step(1100);
+    Ticks(2);
     QStringList expected;
     for (const QString& row : rows) {
         if (!row.startsWith(u'?')) {

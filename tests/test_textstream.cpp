@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <memory>
 
 #include "logfile/textstream.h"
 #include "support/scannedtail.h"
@@ -30,13 +31,15 @@ void Append(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+using ReadOne = std::size_t (TextStream::*)(char*, int);
+
 // Every line the stream has now, each checked for its terminating NUL and for staying inside
-// the count bytes it was given.
-QByteArrayList ReadAll(TextStream& stream, int count) {
+// the count bytes it was given; read reads one.
+QByteArrayList ReadAll(TextStream& stream, int count, ReadOne read = &TextStream::ReadLine) {
     QByteArrayList lines;
     QByteArray buffer(count + 1, '\x55');
     for (;;) {
-        const std::size_t storedCount = stream.ReadLine(buffer.data(), count);
+        const std::size_t storedCount = (stream.*read)(buffer.data(), count);
         if (storedCount == 0) break;
         if (storedCount > static_cast<std::size_t>(count - 1)) {
             qWarning("line of %zu bytes", storedCount);
@@ -53,6 +56,21 @@ QByteArrayList ReadAll(TextStream& stream, int count) {
 
 QByteArray Xs(int byteCount) { return QByteArray(byteCount, 'x'); }
 
+// Opens stream on a new empty file in dir, then appends each of writes to it and compares
+// what read delivers after each with reads.
+void CompareReadsAfterWrites(const QTemporaryDir& dir, std::unique_ptr<TextStream>& stream,
+                             int count, ReadOne read, const QByteArrayList& writes,
+                             const Reads& reads) {
+    const QString path = dir.filePath("log.txt");
+    Append(path, {});
+    stream = TextStream::Open(QFile::encodeName(path).toStdString());
+    QVERIFY(stream);
+    for (qsizetype step = 0; step < writes.size(); ++step) {
+        Append(path, writes[step]);
+        QCOMPARE(ReadAll(*stream, count, read), reads[step]);
+    }
+}
+
 }  // namespace
 
 class TestTextStream : public QObject {
@@ -62,6 +80,9 @@ class TestTextStream : public QObject {
     void deliversLines_data();
     void deliversLines();
     void countBelowTwoReadsNothing();
+    void endedLines_data();
+    void endedLines();
+    void readsPastItsStatusSize();
     void refusesWhatIsNotARegularFile_data();
     void refusesWhatIsNotARegularFile();
     void reportsChanges_data();
@@ -138,14 +159,8 @@ void TestTextStream::deliversLines() {
     QFETCH(QByteArrayList, writes);
     QFETCH(Reads, reads);
     QTemporaryDir dir;
-    const QString path = dir.filePath("log.txt");
-    Append(path, {});
-    const auto stream = TextStream::Open(QFile::encodeName(path).toStdString());
-    QVERIFY(stream);
-    for (qsizetype step = 0; step < writes.size(); ++step) {
-        Append(path, writes[step]);
-        QCOMPARE(ReadAll(*stream, count), reads[step]);
-    }
+    std::unique_ptr<TextStream> stream;
+    CompareReadsAfterWrites(dir, stream, count, &TextStream::ReadLine, writes, reads);
 }
 
 void TestTextStream::countBelowTwoReadsNothing() {
@@ -160,6 +175,63 @@ void TestTextStream::countBelowTwoReadsNothing() {
     QCOMPARE(buffer[1], 'x');
     QCOMPARE(stream->ReadLine(buffer, 0), std::size_t{0});
     QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{"abc\n"});
+}
+
+void TestTextStream::endedLines_data() {
+    QTest::addColumn<QByteArrayList>("writes");
+    QTest::addColumn<Reads>("reads");          // by ReadEndedLine after each write
+    QTest::addColumn<QByteArrayList>("rest");  // what ReadLine then takes
+
+    QTest::newRow("whole lines") << QByteArrayList{"a\nb\n"} << Reads{{"a\n", "b\n"}}
+                                 << QByteArrayList{};
+    QTest::newRow("a line's start waits for its rest")
+        << QByteArrayList{"a\nhal", "f\n"} << Reads{{"a\n"}, {"half\n"}} << QByteArrayList{};
+    QTest::newRow("a start that gets no rest is taken as it is")
+        << QByteArrayList{"a\nhal", "f"} << Reads{{"a\n"}, {}} << QByteArrayList{"half"};
+    QTest::newRow("CR LF split between writes")
+        << QByteArrayList{"one\r", "\n"} << Reads{{}, {"one\n"}} << QByteArrayList{};
+    QTest::newRow("full pieces of a long line")
+        << QByteArrayList{Xs(9190) + "y", "\n"} << Reads{{Xs(9190)}, {"y\n"}} << QByteArrayList{};
+    QTest::newRow("full piece, then a start")
+        << QByteArrayList{Xs(9195)} << Reads{{Xs(9190)}} << QByteArrayList{Xs(5)};
+}
+
+// A reader of a file still being written takes only whole lines, and the rest once it knows
+// no more will come.
+void TestTextStream::endedLines() {
+    QFETCH(QByteArrayList, writes);
+    QFETCH(Reads, reads);
+    QFETCH(QByteArrayList, rest);
+    QTemporaryDir dir;
+    std::unique_ptr<TextStream> stream;
+    CompareReadsAfterWrites(dir, stream, kCount, &TextStream::ReadEndedLine, writes, reads);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(ReadAll(*stream, kCount), rest);
+}
+
+// A file of /proc says it is empty and reads as a few lines: it is read as far as its reads
+// go, and never taken for cut for what its status says.
+void TestTextStream::readsPastItsStatusSize() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("limits.log");
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/limits"), path));
+    QFile proc(path);
+    QVERIFY(proc.open(QIODevice::ReadOnly));
+    const QByteArray content = proc.readAll();
+    QVERIFY(content.count('\n') > 1);
+    struct stat status;
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+    QVERIFY(status.st_size < content.size());
+
+    const std::string name = QFile::encodeName(path).toStdString();
+    const auto stream = TextStream::Open(name);
+    QVERIFY(stream);
+    QCOMPARE(ReadAll(*stream, kCount).join(), content);
+    QCOMPARE(stream->SeenEndOffset(), logfile::FileOffset(content.size()));
+    for (int look = 0; look < 3; ++look) {
+        QCOMPARE(stream->Check(name), FileChange::Unchanged);
+        QCOMPARE(ReadAll(*stream, kCount), QByteArrayList{});
+    }
 }
 
 void TestTextStream::refusesWhatIsNotARegularFile_data() {

@@ -107,6 +107,11 @@ void HungFile::SetContent(const std::string& content) {
     m_content = content;
 }
 
+void HungFile::SetStatusSize(std::optional<std::uint64_t> byteCount) {
+    const std::lock_guard lock(m_mutex);
+    m_statusSize = byteCount;
+}
+
 bool HungFile::Answer(const Read& read) {
     if (m_reads == Reads::Hang) return false;
     if (m_reads == Reads::Fail) {
@@ -166,7 +171,8 @@ void HungFile::Serve() {
                     fuse_entry_out out{};
                     out.nodeid = node;
                     const std::lock_guard lock(m_mutex);
-                    out.attr = Attributes(node, m_readCount, m_content.size());
+                    out.attr =
+                        Attributes(node, m_readCount, m_statusSize.value_or(m_content.size()));
                     Reply(m_device, in.unique, out);
                 } else {
                     Reply(m_device, in.unique, -ENOENT);
@@ -176,7 +182,8 @@ void HungFile::Serve() {
             case FUSE_GETATTR: {
                 fuse_attr_out out{};
                 const std::lock_guard lock(m_mutex);
-                out.attr = Attributes(in.nodeid, m_readCount, m_content.size());
+                out.attr =
+                    Attributes(in.nodeid, m_readCount, m_statusSize.value_or(m_content.size()));
                 Reply(m_device, in.unique, out);
                 break;
             }

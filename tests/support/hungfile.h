@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,9 @@ class HungFile {
     void SetReads(Reads reads);
     // What the file holds from now on.
     void SetContent(const std::string& content);
+    // From now on the file's status says it holds byteCount bytes, whatever its reads give, as
+    // some network file systems' does for a while; none: what it holds.
+    void SetStatusSize(std::optional<std::uint64_t> byteCount);
     // How many reads of the file have been asked for so far; also the size of the file
     // AskedPath(), for another process to see.
     int ReadCount() const { return m_readCount.load(); }
@@ -54,6 +58,7 @@ class HungFile {
     std::mutex m_mutex;  // guards what follows
     Reads m_reads;
     std::string m_content;
+    std::optional<std::uint64_t> m_statusSize;
     std::deque<Read> m_waiting;
     std::atomic<int> m_readCount{0};
     std::thread m_serving;
