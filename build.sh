@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
+run_packages=(qt6-base-dev libgl-dev fonts-noto-cjk fonts-symbola qt6-translations-l10n)
 build_packages=(build-essential cmake ninja-build pkg-config)
 package_packages=(dpkg-dev file)
 test_packages=(xvfb xauth openbox xdotool wmctrl x11-utils desktop-file-utils appstream

@@ -53,7 +53,7 @@ description=$(field Description)
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "the description has no text below its synopsis"
 # The libraries come from dpkg-shlibdeps, the font and Qt's translations are named by us.
 depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-for package in libqt6widgets6 libqt6core6 libc6 fonts-noto-cjk qt6-translations-l10n; do
+for package in libqt6widgets6 libqt6core6 libc6 fonts-noto-cjk fonts-symbola qt6-translations-l10n; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(field Depends)"
 done
 # Qt's Wayland plugin is recommended, not required: XWayland does without it.
