@@ -5,7 +5,7 @@
 
 namespace logfile::textmode {
 
-Piece NextPiece(const char* bytes, std::size_t count, std::size_t lineByteLimit) {
+StreamPiece NextPiece(const char* bytes, std::size_t count, std::size_t lineByteLimit) {
     // One byte beyond the limit shows whether a CR at the limit begins a CR LF.
     const std::size_t windowCount = std::min(count, lineByteLimit + 1);
     if (const void* lineFeed = std::memchr(bytes, '\n', windowCount)) {

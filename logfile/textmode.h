@@ -56,12 +56,12 @@ inline std::uint64_t PieceStart(std::uint64_t pieceIndex, std::size_t lineByteLi
 }
 
 // The next piece that count bytes of data make, the first of them starting a piece.
-struct Piece {
+struct StreamPiece {
     std::size_t deliveredCount;  // bytes delivered, a CR LF's CR not among them
     std::size_t takenCount;      // bytes of the data they come from
     bool crLf;                   // the piece ends in a CR LF, delivered as LF
 };
 // A piece of no bytes means nothing can be delivered yet.
-Piece NextPiece(const char* bytes, std::size_t count, std::size_t lineByteLimit);
+StreamPiece NextPiece(const char* bytes, std::size_t count, std::size_t lineByteLimit);
 
 }  // namespace logfile::textmode

@@ -172,7 +172,7 @@ std::size_t TextStream::Deliver(char* buf, int count, bool unfinished) {
     State& state = *m_state;
     state.Fill(limitCount + 1);
     const char* bytes = state.buffer.data() + state.beginIndex;
-    textmode::Piece piece =
+    textmode::StreamPiece piece =
         textmode::NextPiece(bytes, state.endIndex - state.beginIndex, limitCount);
     // A piece shorter than a full one and without a line feed is all the file holds of its
     // line so far.

@@ -143,7 +143,7 @@ qreal LogRow::EstimatedWidth(qsizetype start, qsizetype end) const {
 }
 
 void LogRow::LayOut(std::size_t index) const {
-    Piece& piece = m_pieces[index];
+    LayoutPiece& piece = m_pieces[index];
     if (piece.layout) {
         return;
     }
@@ -182,9 +182,9 @@ qreal LogRow::Width() const { return m_pieces.back().x + m_pieces.back().width; 
 LogRow::~LogRow() = default;
 
 std::size_t LogRow::PieceAt(qsizetype column) const {
-    const auto after =
-        std::upper_bound(m_pieces.begin(), m_pieces.end(), column,
-                         [](qsizetype value, const Piece& piece) { return value < piece.start; });
+    const auto after = std::upper_bound(
+        m_pieces.begin(), m_pieces.end(), column,
+        [](qsizetype value, const LayoutPiece& piece) { return value < piece.start; });
     const std::size_t index = after == m_pieces.begin() ? 0 : after - m_pieces.begin() - 1;
     LayOut(index);
     return index;
@@ -192,7 +192,7 @@ std::size_t LogRow::PieceAt(qsizetype column) const {
 
 qreal LogRow::CursorToX(qsizetype column) const {
     column = std::clamp<qsizetype>(column, 0, m_text.size());
-    const Piece& piece = m_pieces[PieceAt(column)];
+    const LayoutPiece& piece = m_pieces[PieceAt(column)];
     return piece.x + piece.layout->lineAt(0).cursorToX(static_cast<int>(column - piece.start));
 }
 
@@ -201,9 +201,9 @@ qsizetype LogRow::XToCursor(qreal x) const {
     for (;;) {
         const auto after =
             std::upper_bound(m_pieces.begin(), m_pieces.end(), x,
-                             [](qreal value, const Piece& piece) { return value < piece.x; });
+                             [](qreal value, const LayoutPiece& piece) { return value < piece.x; });
         const std::size_t index = after == m_pieces.begin() ? 0 : after - m_pieces.begin() - 1;
-        const Piece& piece = m_pieces[index];
+        const LayoutPiece& piece = m_pieces[index];
         if (piece.layout) {
             return piece.start + piece.layout->lineAt(0).xToCursor(x - piece.x);
         }
@@ -215,7 +215,7 @@ qsizetype LogRow::NextCursor(qsizetype column) const {
     if (column >= m_text.size()) {
         return m_text.size();
     }
-    const Piece& piece = m_pieces[PieceAt(column)];
+    const LayoutPiece& piece = m_pieces[PieceAt(column)];
     return piece.start + piece.layout->nextCursorPosition(static_cast<int>(column - piece.start));
 }
 
@@ -223,7 +223,7 @@ qsizetype LogRow::PreviousCursor(qsizetype column) const {
     if (column <= 0) {
         return 0;
     }
-    const Piece& piece = m_pieces[PieceAt(column - 1)];
+    const LayoutPiece& piece = m_pieces[PieceAt(column - 1)];
     return piece.start +
            piece.layout->previousCursorPosition(static_cast<int>(column - piece.start));
 }
@@ -244,7 +244,7 @@ void LogRow::Draw(QPainter* painter, QPointF origin, const QRect& rowRect, qreal
     QTextCharFormat selected;
     selected.setBackground(palette.brush(QPalette::Highlight));
     selected.setForeground(palette.brush(QPalette::HighlightedText));
-    for (const Piece& piece : m_pieces) {
+    for (const LayoutPiece& piece : m_pieces) {
         if (origin.x() + piece.x > right) {
             break;
         }

@@ -63,7 +63,7 @@ class LogRow {
               const QList<QPair<qsizetype, qsizetype>>& marks, const QPalette& palette) const;
 
   private:
-    struct Piece {
+    struct LayoutPiece {
         qsizetype start;
         qsizetype length;
         qreal x = 0;
@@ -88,5 +88,5 @@ class LogRow {
     const StyleFonts& m_advances;
     QColor m_viewBack;
     bool m_bWhole = false;
-    mutable std::vector<Piece> m_pieces;
+    mutable std::vector<LayoutPiece> m_pieces;
 };

@@ -27,7 +27,7 @@ class BatchBuilder {
 
     // Whether the last piece takes more runs: begun and not ended.
     bool PieceOpen() const { return m_bPieceOpen; }
-    // Begins a piece; continues as FollowBatch::Piece says.
+    // Begins a piece; continues as FollowBatch::RowPiece says.
     void BeginPiece(bool continues, bool notice = false);
     // Appends bytes of the log in style to the open piece.
     void AddBytes(std::string_view bytes, RunStyle style);

@@ -18,7 +18,7 @@ struct FollowBatch {
         std::uint32_t length;  // UTF-16 units of text
         RunStyle style;
     };
-    struct Piece {
+    struct RowPiece {
         std::uint32_t runCount;
         // The rest of the row that the batches before left open. Its first run is the line's
         // number, to be shown only when that row is no longer open (the view was emptied
@@ -30,7 +30,7 @@ struct FollowBatch {
 
     QString text;  // the runs' text, one after another; a row ends with '\n'
     std::vector<Run> runs;
-    std::vector<Piece> pieces;
+    std::vector<RowPiece> pieces;
     // The styles of Number, Text and Keyword runs, from the settings the lines were read under.
     std::array<TEXTSTYLE, 3> styles{};
 

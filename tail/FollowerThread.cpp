@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kTickPeriod{100};
 std::size_t ByteCount(const FollowBatch& batch) {
     return static_cast<std::size_t>(batch.text.size()) * sizeof(QChar) +
            batch.runs.size() * sizeof(FollowBatch::Run) +
-           batch.pieces.size() * sizeof(FollowBatch::Piece);
+           batch.pieces.size() * sizeof(FollowBatch::RowPiece);
 }
 
 // Milliseconds on clock, never 0.

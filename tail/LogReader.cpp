@@ -240,7 +240,7 @@ std::string_view LogReader::ReadPiece() {
 }
 
 void LogReader::ShowPiece(std::string_view bytes) {
-    const Piece piece = m_line.Take(bytes, m_codePage);
+    const ShownPiece piece = m_line.Take(bytes, m_codePage);
     if (!piece.bSkipped && m_bLineShown) {
         // Nothing of the line's rest is shown on a view emptied since its start was.
         if (m_bDisplayLineOpen || !piece.text.empty()) {

@@ -1,7 +1,7 @@
 #include "tail/PhysicalLine.h"
 
-Piece PhysicalLine::Take(std::string_view bytes, const text::CodePage& codePage) {
-    Piece piece{};
+ShownPiece PhysicalLine::Take(std::string_view bytes, const text::CodePage& codePage) {
+    ShownPiece piece{};
     piece.bEndsLine = !bytes.empty() && bytes.back() == '\n';
     piece.text = piece.bEndsLine ? bytes.substr(0, bytes.size() - 1) : bytes;
     // Only a cut takes the count past the limit.

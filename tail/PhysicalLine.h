@@ -10,7 +10,7 @@
 inline constexpr std::uint64_t kShownLineByteLimit = std::uint64_t{64} << 10;
 
 // What may be shown of one piece of the log, a line as the stream delivers it.
-struct Piece {
+struct ShownPiece {
     std::string_view text;  // the bytes that may be shown: no line feed
     bool bSkipped;          // the piece lies behind the limit: nothing of it is shown
     bool bCut;              // the limit falls inside the piece: text is its part before it
@@ -24,7 +24,7 @@ class PhysicalLine {
   public:
     // What may be shown of bytes, the next piece read (not empty). The cut falls on a
     // character boundary of codePage.
-    Piece Take(std::string_view bytes, const text::CodePage& codePage);
+    ShownPiece Take(std::string_view bytes, const text::CodePage& codePage);
     // The next piece starts a physical line.
     void Restart() { *this = PhysicalLine(); }
 

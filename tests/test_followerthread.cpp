@@ -454,7 +454,7 @@ void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
         // A row the batch before left open goes on without its number.
         std::size_t run = 0;
         qsizetype offset = 0;
-        for (const FollowBatch::Piece& piece : batch->pieces) {
+        for (const FollowBatch::RowPiece& piece : batch->pieces) {
             for (std::uint32_t i = 0; i < piece.runCount; ++i, ++run) {
                 const qsizetype length = batch->runs[run].length;
                 if (i > 0 || !piece.continues)

@@ -179,7 +179,7 @@ class CQuorvelDlg : public QDialog {
     // Whether a batch waits to be shown, taking the follower's next one when none was taken.
     bool NextBatch();
     // Appends piece of batch, its runs from run on and its text from offset on.
-    void ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece, std::size_t run,
+    void ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiece& piece, std::size_t run,
                    qsizetype offset);
 
     CSettings& m_settings;

@@ -106,7 +106,7 @@ void CQuorvelDlg::ShowBatches() {
                 m_showRest.start();
                 return;
             }
-            const FollowBatch::Piece& piece = batch.pieces[m_nextPiece];
+            const FollowBatch::RowPiece& piece = batch.pieces[m_nextPiece];
             ShowPiece(batch, piece, m_nextRun, m_nextText);
             for (std::uint32_t i = 0; i < piece.runCount; ++i) {
                 m_nextText += batch.runs[m_nextRun++].length;
@@ -128,7 +128,7 @@ bool CQuorvelDlg::NextBatch() {
     return !m_batches.empty();
 }
 
-void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece,
+void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiece& piece,
                             std::size_t run, qsizetype offset) {
     const std::size_t end = run + piece.runCount;
     const qsizetype noticeStart = offset;
