@@ -38,7 +38,7 @@ void BatchBuilder::DropPiece() {
     m_bPieceOpen = false;
 }
 
-void BatchBuilder::AddBytes(std::string_view bytes, RunStyle style) {
+void BatchBuilder::AddBytes(std::string_view bytes, RunRole style) {
     if (bytes.empty()) {
         return;
     }
@@ -51,18 +51,18 @@ void BatchBuilder::AddBytes(std::string_view bytes, RunStyle style) {
     m_byteCount += bytes.size();
 }
 
-void BatchBuilder::AddLiteral(std::string_view utf8, RunStyle style) {
+void BatchBuilder::AddLiteral(std::string_view utf8, RunRole style) {
     m_entries.push_back({m_literals.size(), utf8.size(), Kind::Literal, style});
     m_literals.append(utf8);
 }
 
-void BatchBuilder::FinishLine() { m_entries.push_back({0, 0, Kind::LineEnd, RunStyle::Text}); }
+void BatchBuilder::FinishLine() { m_entries.push_back({0, 0, Kind::LineEnd, RunRole::Text}); }
 
 FollowBatch BatchBuilder::Take(const SETTINGS_DATA& setting, text::LineDecoder& decoder,
                                std::size_t keptRowCount) {
     FollowBatch batch;
-    batch.styles = {::RunStyle(setting.crLineNo, setting), ::RunStyle(setting.crText, setting),
-                    ::RunStyle(setting.crKeyword, setting)};
+    batch.styles = {RunStyle(setting.crLineNo, setting), RunStyle(setting.crText, setting),
+                    RunStyle(setting.crKeyword, setting)};
     // The rows the view would drop at once are neither decoded nor handed on.
     std::size_t firstPiece = 0;
     std::size_t rowCount = 0;
@@ -72,7 +72,7 @@ FollowBatch BatchBuilder::Take(const SETTINGS_DATA& setting, text::LineDecoder& 
             break;
         }
     }
-    const auto appendRun = [&batch](qsizetype length, FollowBatch::RunStyle style) {
+    const auto appendRun = [&batch](qsizetype length, FollowBatch::RunRole style) {
         if (length == 0) {
             return;
         }
@@ -92,7 +92,7 @@ FollowBatch BatchBuilder::Take(const SETTINGS_DATA& setting, text::LineDecoder& 
         if (kept) {
             batch.pieces.push_back({0, m_pieces[piece].continues, m_pieces[piece].notice});
         }
-        FollowBatch::RunStyle lastStyle = FollowBatch::RunStyle::Text;
+        FollowBatch::RunRole lastStyle = FollowBatch::RunRole::Text;
         for (std::size_t i = m_pieces[piece].firstEntry; i < end; ++i) {
             const Entry& entry = m_entries[i];
             if (!kept) {

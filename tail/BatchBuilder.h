@@ -14,7 +14,7 @@
 // between reads is decoded whole.
 class BatchBuilder {
   public:
-    using RunStyle = FollowBatch::RunStyle;
+    using RunRole = FollowBatch::RunRole;
 
     BatchBuilder();
     ~BatchBuilder();
@@ -30,9 +30,9 @@ class BatchBuilder {
     // Begins a piece; continues as FollowBatch::RowPiece says.
     void BeginPiece(bool continues, bool notice = false);
     // Appends bytes of the log in style to the open piece.
-    void AddBytes(std::string_view bytes, RunStyle style);
+    void AddBytes(std::string_view bytes, RunRole style);
     // Appends characters in UTF-8 (not log bytes) in style to the open piece.
-    void AddLiteral(std::string_view utf8, RunStyle style);
+    void AddLiteral(std::string_view utf8, RunRole style);
     // The physical line whose bytes were added last ends (or is cut) here.
     void FinishLine();
     // Takes back the piece begun last, with what was added to it.
@@ -52,7 +52,7 @@ class BatchBuilder {
         std::size_t offset;  // in m_bytes (Bytes) or m_literals (Literal)
         std::size_t length;
         Kind kind;
-        RunStyle style;
+        RunRole style;
     };
     struct PieceEntries {
         std::size_t firstEntry;

@@ -13,10 +13,10 @@
 // and handed whole to the window's.
 struct FollowBatch {
     // Which style a run takes: one of styles, or the view's own muted style of a notice.
-    enum class RunStyle : std::uint8_t { Number, Text, Keyword, Notice };
+    enum class RunRole : std::uint8_t { Number, Text, Keyword, Notice };
     struct Run {
         std::uint32_t length;  // UTF-16 units of text
-        RunStyle style;
+        RunRole style;
     };
     struct RowPiece {
         std::uint32_t runCount;

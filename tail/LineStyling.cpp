@@ -22,7 +22,7 @@ TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
 
 bool StyleLine(std::string_view line, const SETTINGS_DATA& setting, const text::CodePage& codePage,
                BatchBuilder& builder) {
-    using Style = FollowBatch::RunStyle;
+    using Style = FollowBatch::RunRole;
     if (setting.bFilter == 0) {
         // Nothing is highlighted, so the search would change nothing.
         builder.AddBytes(line, Style::Text);

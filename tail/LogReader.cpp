@@ -10,7 +10,7 @@
 
 namespace {
 
-using Style = FollowBatch::RunStyle;
+using Style = FollowBatch::RunRole;
 
 // What a C text stream read with fgets would give: a 9192-byte buffer and a count of 9191,
 // so at most 9190 bytes a line.

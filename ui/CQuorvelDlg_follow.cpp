@@ -142,8 +142,8 @@ void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiec
     }
     for (; run < end; ++run) {
         const FollowBatch::Run& shown = batch.runs[run];
-        const FollowBatch::RunStyle role = shown.style;
-        if (role == FollowBatch::RunStyle::Notice) {
+        const FollowBatch::RunRole role = shown.style;
+        if (role == FollowBatch::RunRole::Notice) {
             m_runStyle = NoticeStyle();
         } else {
             ApplyTextStyle(&m_runStyle, &batch.styles[static_cast<std::size_t>(role)]);
