@@ -126,7 +126,7 @@ bool LogView::PlaceAfterAppend(qint64 dropped) {
     // The caret and the selection move with the text without a word to a screen reader: it
     // hears of the caret when the user moves it, and reads what the user asked for (a reader
     // reads the line at every caret event after a caret key, ten times a second).
-    if (m_bFollowing) {
+    if (m_bPinnedToEnd) {
         selectionDropped = HasSelection();
         m_caret = m_anchor = EndPosition();
         m_caretX = -1;
@@ -201,7 +201,7 @@ void LogView::SetBackground(const QColor& color) {
     setPalette(colors);
 }
 
-void LogView::SetFollowing(bool following) { m_bFollowing = following; }
+void LogView::SetPinnedToEnd(bool pinned) { m_bPinnedToEnd = pinned; }
 
 void LogView::SetSelection(TextPosition anchor, TextPosition caret) {
     const TextPosition caretBefore = m_caret;
@@ -558,7 +558,7 @@ void LogView::paintEvent(QPaintEvent* event) {
 
 void LogView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars(m_bFollowing && m_top >= m_maxTop);
+    UpdateScrollBars(m_bPinnedToEnd && m_top >= m_maxTop);
 }
 
 void LogView::scrollContentsBy(int dx, int dy) {

@@ -30,7 +30,7 @@ struct TextPosition {
 // The read-only log view: the text of a LogModel, only the rows in sight laid out and painted,
 // no wrapping, both scroll bars as needed, a caret the keyboard and the mouse move, selection,
 // copy, a context menu, and the accessibility interfaces of a read-only multi-line text.
-// While following (the default) every append drops the selection and shows the end.
+// While pinned to the end (the default) every append drops the selection and shows the end.
 class LogView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -55,8 +55,10 @@ class LogView : public QAbstractScrollArea {
     void SetBackground(const QColor& color);
     const LogModel& Model() const { return m_model; }
 
-    void SetFollowing(bool following);
-    bool IsFollowing() const { return m_bFollowing; }
+    // Whether the view stays at the end: every append then drops the selection and shows the
+    // end. Pausing unpins it; the caret, selection and scroll position then stay as they are.
+    void SetPinnedToEnd(bool pinned);
+    bool IsPinnedToEnd() const { return m_bPinnedToEnd; }
     qsizetype LineCount() const { return m_model.LineCount(); }
     // The shown text of line, without a line break.
     QString LineText(qsizetype line) const { return m_model.LineText(line); }
@@ -181,7 +183,7 @@ class LogView : public QAbstractScrollArea {
     void DragTo(TextPosition position);
 
     LogModel m_model;
-    bool m_bFollowing = true;
+    bool m_bPinnedToEnd = true;
     LogScrollBar* m_pVerticalBar;
     // The first line shown, the last line that can be first, and the rows of a page. The
     // vertical bar shows them but may lag behind (SyncVerticalBar).

@@ -58,7 +58,7 @@ ReadingMode::ReadingMode(LogView& view, QWidget* window)
     key(QKeySequence::Cancel, &ReadingMode::Cancel);
 }
 
-bool ReadingMode::IsReading() const { return !m_view.IsFollowing(); }
+bool ReadingMode::IsReading() const { return !m_view.IsPinnedToEnd(); }
 
 bool ReadingMode::KeyPressed(const QKeyEvent& event) {
     if (event.key() != Qt::Key_ScrollLock) {
@@ -84,14 +84,14 @@ void ReadingMode::End() {
 }
 
 void ReadingMode::Read(bool forBar) {
-    m_view.SetFollowing(false);
+    m_view.SetPinnedToEnd(false);
     m_bReadingForBar = forBar;
     m_arrivedCount = 0;
     m_pSign->ShowCount(m_arrivedCount);
 }
 
 void ReadingMode::Follow() {
-    m_view.SetFollowing(true);
+    m_view.SetPinnedToEnd(true);
     const qsizetype last = m_view.LineCount() - 1;
     const TextPosition end{last, m_view.LineText(last).size()};
     m_view.SetSelection(end, end);

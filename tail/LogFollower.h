@@ -43,8 +43,6 @@ class LogFollower {
     void Close();
     // Whether a log is open: its tail looked for, or followed.
     bool IsOpen() const { return m_bOpen; }
-    // Whether the tail was found and the log is followed.
-    bool Following() const { return m_pThread != nullptr; }
 
     // How long the follower has been waiting for the file, in milliseconds on the clock; 0
     // while it is not.

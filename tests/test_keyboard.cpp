@@ -454,7 +454,7 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
     } else if (does == QLatin1String("nothing")) {
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->result(), 0);
-        QVERIFY(m_view->IsFollowing());
+        QVERIFY(m_view->IsPinnedToEnd());
         QVERIFY(!m_bar->isVisible());
         QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("5:0"));
         QCOMPARE(m_view->LineCount(), 6);
@@ -471,9 +471,9 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, text == QLatin1String("error") ? text : QStringLiteral("[00005] ") + text);
     } else if (does == QLatin1String("paused")) {
-        QVERIFY(!m_view->IsFollowing());
+        QVERIFY(!m_view->IsPinnedToEnd());
     } else if (does.startsWith(QLatin1String("following"))) {
-        QVERIFY(m_view->IsFollowing());
+        QVERIFY(m_view->IsPinnedToEnd());
         QCOMPARE(m_bar->isVisible(), does.endsWith(QLatin1String("the bar open")));
         QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("5:0"));
         QVERIFY(!m_view->HasSelection());
@@ -481,14 +481,14 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), m_view);
-        QVERIFY(m_view->IsFollowing());
+        QVERIFY(m_view->IsPinnedToEnd());
     } else if (const QString text = argument(QLatin1String("said ")); !text.isEmpty()) {
         QCOMPARE(m_said.said, QStringList{text});
         QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("0:0"));
     } else if (does == QLatin1String("find field")) {
         QVERIFY(m_bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), m_bar->Field());
-        QVERIFY(!m_view->IsFollowing());
+        QVERIFY(!m_view->IsPinnedToEnd());
     } else if (const QString at = argument(QLatin1String("match ")); !at.isEmpty()) {
         QTRY_COMPARE(m_view->SelectedText(), QStringLiteral("error"));
         const TextPosition from = std::min(
@@ -496,7 +496,7 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
                 return std::pair(a.line, a.column) < std::pair(b.line, b.column);
             });
         QCOMPARE(Written(from), at);
-        QVERIFY(!m_view->IsFollowing());
+        QVERIFY(!m_view->IsPinnedToEnd());
     } else if (const QString at = argument(QLatin1String("field caret ")); !at.isEmpty()) {
         QCOMPARE(QApplication::focusWidget(), m_bar->Field());
         QCOMPARE(QString::number(m_bar->Field()->cursorPosition()), at);

@@ -441,7 +441,7 @@ void TestLogViewAccessible::eventsAsLinesGo() {
     QFETCH(QStringList, events);
     LogView* view = ViewOf(m_dlg.get());
     view->Append(QStringLiteral("x\n").repeated(lines), LogRunStyle());
-    view->SetFollowing(following);
+    view->SetPinnedToEnd(following);
     if (caret >= 0) {
         Text()->setCursorPosition(caret);
     }

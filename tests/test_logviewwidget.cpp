@@ -427,7 +427,7 @@ void TestLogViewWidget::dragAfterClicksExtendsByWordsOrLines() {
 // the lines above it drop off the top.
 void TestLogViewWidget::lineDragKeepsItsLineWhileLinesDropOffTheTop() {
     m_view->Append(Lines(1, LogModel::kMaxLines - 1), kPlain);
-    m_view->SetFollowing(false);
+    m_view->SetPinnedToEnd(false);
     m_view->verticalScrollBar()->setValue(10);
     QWidget* viewport = m_view->viewport();
     PressTimes(viewport, m_view->PointAt({12, 0}) + QPoint(1, 3), 3);
@@ -672,8 +672,8 @@ void TestLogViewWidget::appendWhileFollowing() {
 
 void TestLogViewWidget::appendWhileNotFollowing() {
     m_view->Append(Lines(1, 200, 200), kPlain);
-    m_view->SetFollowing(false);
-    QVERIFY(!m_view->IsFollowing());
+    m_view->SetPinnedToEnd(false);
+    QVERIFY(!m_view->IsPinnedToEnd());
     m_view->SetSelection({3, 1}, {4, 2});
     m_view->verticalScrollBar()->setValue(2);
     m_view->horizontalScrollBar()->setValue(5);
@@ -687,7 +687,7 @@ void TestLogViewWidget::appendWhileNotFollowing() {
 
 void TestLogViewWidget::droppedLinesMoveCaretAndSelection() {
     m_view->Append(Lines(1, LogModel::kMaxLines - 1), kPlain);
-    m_view->SetFollowing(false);
+    m_view->SetPinnedToEnd(false);
     m_view->SetSelection({1, 2}, {20, 3});
     m_view->verticalScrollBar()->setValue(10);
     // Lines 1 to 5 go.

@@ -162,7 +162,7 @@ TextPosition TestReading::End() const {
 }
 
 void TestReading::VerifyReading(qsizetype arrived) {
-    QVERIFY(!m_view->IsFollowing());
+    QVERIFY(!m_view->IsPinnedToEnd());
     QVERIFY(m_sign->isVisible());
     const QString sign = QStringLiteral("一時停止中 (+%1 行) — Scroll Lock で再開").arg(arrived);
     QCOMPARE(m_sign->text(), sign);
@@ -176,7 +176,7 @@ void TestReading::VerifyReading(qsizetype arrived) {
 }
 
 void TestReading::VerifyFollowing() {
-    QVERIFY(m_view->IsFollowing());
+    QVERIFY(m_view->IsPinnedToEnd());
     QVERIFY(!m_sign->isVisible());
     QCOMPARE(Written(m_view->CaretPosition()), Written(End()));
     QCOMPARE(Written(m_view->AnchorPosition()), Written(End()));
@@ -740,7 +740,7 @@ void TestReading::whatAScreenReaderIsTold() {
     if (keys.startsWith(QLatin1String("Alt+End"))) {
         // Heard, not moved: the caret stays and following goes on.
         QCOMPARE(Written(m_view->CaretPosition()), Written(caret));
-        QVERIFY(m_view->IsFollowing());
+        QVERIFY(m_view->IsPinnedToEnd());
     }
 }
 
