@@ -30,6 +30,11 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::optional<std::string>& startFolder);
 
+// Whether line, read before Qt has taken its own options, is answered before Qt looks for a
+// display: help, the version, and an option that is neither the program's nor one Qt or its
+// Linux platforms take (-platform, -display, -style, ...), which only Qt can tell apart.
+bool AnsweredBeforeQt(const CommandLine& line);
+
 // What the program prints instead of starting, for every action but Run.
 struct CommandLineReply {
     int exitStatus = 0;  // 0 for help and version, 2 for an unknown option

@@ -8,10 +8,11 @@ int main(int argc, char** argv) {
     // First of all, so that SIGTERM, SIGINT and SIGHUP never kill the program: one that comes
     // while Qt starts waits for the event loop, or for the first box of the start.
     desktop::CatchTerminationSignals();
-    // Help and the version need no display: they are answered before Qt looks for one, when
-    // no option of Qt's comes before them. Anything else waits until Qt has taken its own.
+    // Help, the version and an option nobody knows need no display: they are answered before
+    // Qt looks for one, when no option of Qt's comes before them. Anything else waits until
+    // Qt has taken its own.
     if (const CommandLine asked = ParseCommandLine({argv, argv + argc}, std::nullopt);
-        asked.action == CommandLine::Action::Help || asked.action == CommandLine::Action::Version) {
+        AnsweredBeforeQt(asked)) {
         return PrintReply(asked);
     }
     // Qt takes its window system when the application object is made.

@@ -620,6 +620,13 @@ void TestApp::answersWithoutWindow_data() {
         << QStringList{"--help=all"} << "C.UTF-8" << 2 << "" << unknown("--help=all") << true;
     QTest::newRow("unknown option after a file")
         << QStringList{"a.log", "-x"} << "C.UTF-8" << 2 << "" << unknown("-x") << true;
+    QTest::newRow("unknown option without a display")
+        << QStringList{"--bogus"} << "C.UTF-8" << 2 << "" << unknown("--bogus") << false;
+    QTest::newRow("unknown option after a file, without a display")
+        << QStringList{"a.log", "-x"} << "C" << 2 << "" << unknown("-x") << false;
+    QTest::newRow("unknown option behind Qt's, which gives the display")
+        << QStringList{"-platform", "offscreen", "--bogus"} << "C.UTF-8" << 2 << ""
+        << unknown("--bogus") << false;
     QTest::newRow("unknown option, Japanese")
         << QStringList{"--follow"} << "ja_JP.UTF-8" << 2 << ""
         << QStringLiteral(

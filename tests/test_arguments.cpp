@@ -1,4 +1,5 @@
-// How the command line that Qt leaves over is read: files, "--", "-" and the options.
+// How the command line that Qt leaves over is read: files, "--", "-" and the options; and which
+// lines are answered before Qt has taken its own options.
 #include <QTest>
 
 #include "app/CommandLine.h"
@@ -11,6 +12,8 @@ class TestArguments : public QObject {
   private slots:
     void parse_data();
     void parse();
+    void answeredBeforeQt_data();
+    void answeredBeforeQt();
 };
 
 void TestArguments::parse_data() {
@@ -68,6 +71,34 @@ void TestArguments::parse() {
     }
     QCOMPARE(parsed, files);
     QCOMPARE(QString::fromStdString(line.option), option);
+}
+
+void TestArguments::answeredBeforeQt_data() {
+    QTest::addColumn<QStringList>("arguments");  // after the program's name, before Qt's turn
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("a file") << QStringList{"app.log"} << false;
+    QTest::newRow("--help") << QStringList{"--help"} << true;
+    QTest::newRow("--version after a file") << QStringList{"app.log", "--version"} << true;
+    QTest::newRow("unknown long option") << QStringList{"--bogus"} << true;
+    QTest::newRow("unknown short option after a file") << QStringList{"a.log", "-x"} << true;
+    QTest::newRow("unknown option before Qt's")
+        << QStringList{"--bogus", "-style", "fusion"} << true;
+    QTest::newRow("Qt's option first") << QStringList{"-platform", "offscreen", "--bogus"} << false;
+    QTest::newRow("Qt's option with two dashes")
+        << QStringList{"--platform", "offscreen", "--help"} << false;
+    QTest::newRow("Qt's option with its value after =") << QStringList{"-style=fusion"} << false;
+    QTest::newRow("an option of Qt's X11 platform") << QStringList{"-display", ":1"} << false;
+    QTest::newRow("a name that only starts like Qt's") << QStringList{"-platforms"} << true;
+}
+
+void TestArguments::answeredBeforeQt() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, answered);
+    std::vector<std::string> argv{"quorvel"};
+    for (const QString& argument : arguments) {
+        argv.push_back(argument.toStdString());
+    }
+    QCOMPARE(AnsweredBeforeQt(ParseCommandLine(argv, std::nullopt)), answered);
 }
 
 QTEST_GUILESS_MAIN(TestArguments)
