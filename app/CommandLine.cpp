@@ -41,13 +41,6 @@ bool IsOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
-std::string InFolder(const std::string& file, const std::optional<std::string>& folder) {
-    if (file.starts_with('/') || !folder) {
-        return file;
-    }
-    return folder->ends_with('/') ? *folder + file : *folder + '/' + file;
-}
-
 // Whether argument may be one of the options that Qt 6 and its platforms on Linux take out of
 // the command line before the program reads it, with one dash or two, a value after '=' or
 // as the next argument.
@@ -71,14 +64,13 @@ std::string Bytes(const text::CodePage& codePage, const char16_t* text) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             const std::optional<std::string>& startFolder) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || !IsOption(argument)) {
-            line.files.push_back(InFolder(argument, startFolder));
+            line.files.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
         } else {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "logfile/filepath.h"
 #include "logfile/quantities.h"
 
 namespace logfile {
@@ -42,8 +43,9 @@ struct TailPosition {
 class TextStream {
   public:
     // Opens path for reading without blocking. Null when the path cannot be opened or names
-    // something other than a regular file (a folder, FIFO, socket or device).
-    static std::unique_ptr<TextStream> Open(const std::string& path);
+    // something other than a regular file (a folder, FIFO, socket or device); then *error,
+    // when given, says why, as OpenRegularFileForReading does.
+    static std::unique_ptr<TextStream> Open(const FilePath& path, int* error = nullptr);
     ~TextStream();
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
@@ -94,7 +96,7 @@ class TextStream {
     // than what the stream has taken from it or, when it was written since the last Check,
     // no longer holds its first few KiB or the last few KiB taken from it; else Missing
     // when path names nothing, else Replaced when path names another file, else Unchanged.
-    FileChange Check(const std::string& path);
+    FileChange Check(const FilePath& path);
 
     // Whether the open file has been removed: no name in any folder leads to it any more.
     bool Removed() const;

@@ -25,19 +25,19 @@ void TestArguments::parse_data() {
     QTest::newRow("nothing") << QStringList{} << int(Action::Run) << QStringList{} << none;
     QTest::newRow("absolute file") << QStringList{"/var/log/app.log"} << int(Action::Run)
                                    << QStringList{"/var/log/app.log"} << none;
-    QTest::newRow("relative file") << QStringList{"logs/app.log"} << int(Action::Run)
-                                   << QStringList{"/start/logs/app.log"} << none;
-    QTest::newRow("any name") << QStringList{"README"} << int(Action::Run)
-                              << QStringList{"/start/README"} << none;
+    QTest::newRow("relative file")
+        << QStringList{"logs/app.log"} << int(Action::Run) << QStringList{"logs/app.log"} << none;
+    QTest::newRow("any name") << QStringList{"README"} << int(Action::Run) << QStringList{"README"}
+                              << none;
     QTest::newRow("two files") << QStringList{"a.log", "/b.log"} << int(Action::Run)
-                               << QStringList{"/start/a.log", "/b.log"} << none;
+                               << QStringList{"a.log", "/b.log"} << none;
     QTest::newRow("- alone is a file")
-        << QStringList{"-"} << int(Action::Run) << QStringList{"/start/-"} << none;
+        << QStringList{"-"} << int(Action::Run) << QStringList{"-"} << none;
     QTest::newRow("after --, a dash name is a file")
         << QStringList{"--", "-x.log", "--help", "--"} << int(Action::Run)
-        << QStringList{"/start/-x.log", "/start/--help", "/start/--"} << none;
+        << QStringList{"-x.log", "--help", "--"} << none;
     QTest::newRow("file, then --")
-        << QStringList{"a.log", "--"} << int(Action::Run) << QStringList{"/start/a.log"} << none;
+        << QStringList{"a.log", "--"} << int(Action::Run) << QStringList{"a.log"} << none;
     QTest::newRow("-h") << QStringList{"-h"} << int(Action::Help) << QStringList{} << none;
     QTest::newRow("--help after a file")
         << QStringList{"a.log", "--help"} << int(Action::Help) << QStringList{} << none;
@@ -63,7 +63,7 @@ void TestArguments::parse() {
     for (const QString& argument : arguments) {
         argv.push_back(argument.toStdString());
     }
-    const CommandLine line = ParseCommandLine(argv, std::string("/start"));
+    const CommandLine line = ParseCommandLine(argv);
     QCOMPARE(int(line.action), action);
     QStringList parsed;
     for (const std::string& file : line.files) {
@@ -98,7 +98,7 @@ void TestArguments::answeredBeforeQt() {
     for (const QString& argument : arguments) {
         argv.push_back(argument.toStdString());
     }
-    QCOMPARE(AnsweredBeforeQt(ParseCommandLine(argv, std::nullopt)), answered);
+    QCOMPARE(AnsweredBeforeQt(ParseCommandLine(argv)), answered);
 }
 
 QTEST_GUILESS_MAIN(TestArguments)
