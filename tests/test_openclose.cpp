@@ -30,6 +30,7 @@
 #include "support/testmain.h"
 #include "support/unprivileged.h"
 #include "support/windowfixture.h"
+#include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
 
@@ -70,7 +71,7 @@ QByteArray Reason(int error) { return QByteArray(std::strerror(error)); }
 // What the window says when it cannot open the log it shows as path: the box's text.
 QString OpenErrorText(const QString& path, int error) {
     return QStringLiteral("LogFile Open Error\n") + path + QStringLiteral(": ") +
-           QString::fromLocal8Bit(Reason(error));
+           text::CodePage::User().ToUnicode(Reason(error).toStdString());
 }
 
 // Writes bytes to the file name in the folder open at folder, as a relative name however long
