@@ -32,7 +32,7 @@ CQuorvelApp* CQuorvelApp::Instance() {
     return static_cast<CQuorvelApp*>(QCoreApplication::instance());
 }
 
-bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs) {
+bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs, int logFolder) {
     // Caught before anything can show a box, so that no moment of the start is left to a
     // signal's default, which kills.
     m_pTermination = std::make_unique<desktop::TerminationRequests>();
@@ -40,12 +40,12 @@ bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs) {
             &CQuorvelApp::EndUnwatched);
     m_bEndAsked = false;
     m_bStarting = true;
-    const bool started = Start(logs);
+    const bool started = Start(logs, logFolder);
     m_bStarting = false;
     return started && !m_bEndAsked;
 }
 
-bool CQuorvelApp::Start(const std::vector<std::string>& logs) {
+bool CQuorvelApp::Start(const std::vector<std::string>& logs, int logFolder) {
     m_pSettings = std::make_unique<CSettings>();
     if (m_bEndAsked) {
         return false;
@@ -67,8 +67,9 @@ bool CQuorvelApp::Start(const std::vector<std::string>& logs) {
     if (!logs.empty()) {
         // From the event loop, as a choice in the open dialog would come, so that its boxes
         // and the ends a signal asks for run as they do there.
-        QTimer::singleShot(0, m_pMainWnd,
-                           [window = m_pMainWnd.data(), logs] { window->OnCommandLine(logs); });
+        QTimer::singleShot(0, m_pMainWnd, [window = m_pMainWnd.data(), logs, logFolder] {
+            window->OnCommandLine(logs, logFolder);
+        });
     }
     return true;
 }

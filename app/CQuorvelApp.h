@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <memory>
@@ -26,7 +28,8 @@ class CQuorvelApp : public QApplication {
     static CQuorvelApp* Instance();
 
     // Creates the store, then the main window, and shows the window; once the event loop
-    // runs, the window opens the logs named on the command line (CQuorvelDlg::OnCommandLine).
+    // runs, the window opens the logs named on the command line (CQuorvelDlg::OnCommandLine),
+    // relative ones in the folder open at logFolder, which must stay open while they are used.
     // False, after telling the user, when the store is not ready or the window cannot be
     // made: the program must end at once. SIGTERM, SIGINT and SIGHUP are caught from its first
     // step on: one that comes while a box of the start waits closes the box and makes the
@@ -35,7 +38,7 @@ class CQuorvelApp : public QApplication {
     // the end of the desktop session close it in order; after such an end, which nobody
     // watches, messages go to standard error. The desktop session's saves (checkpoints too)
     // write the settings file and end nothing.
-    bool InitInstance(const std::vector<std::string>& logs = {});
+    bool InitInstance(const std::vector<std::string>& logs = {}, int logFolder = AT_FDCWD);
     // Deletes the main window if it is still there, then the store (a ready store writes the
     // settings file; the termination signals are caught until it is done, and dropped from then
     // on to the end of the process). The process's exit code.
@@ -56,7 +59,7 @@ class CQuorvelApp : public QApplication {
   private:
     // The steps of InitInstance after the termination signals are caught; false when the
     // program must end.
-    bool Start(const std::vector<std::string>& logs);
+    bool Start(const std::vector<std::string>& logs, int logFolder);
     // Closes the main window as its title bar does, unless it has been closed already.
     void CloseMainWindow();
     // The session manager saves the session, for a checkpoint or before its end: hands the

@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <QString>
 #include <cstdio>
+#include <functional>
+#include <set>
+#include <string_view>
 
 #include "text/codepage.h"
 
@@ -38,11 +41,21 @@ bool IsOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
-std::string InFolder(const std::string& file, const std::optional<std::string>& folder) {
-    if (file.starts_with('/') || !folder) {
-        return file;
-    }
-    return folder->ends_with('/') ? *folder + file : *folder + '/' + file;
+// Whether argument may be one of the options that Qt 6 and its platforms on Linux take out of
+// the command line before the program reads it, with one dash or two, a value after '=' or
+// as the next argument.
+bool MayBeQtOption(const std::string& argument) {
+    static const std::set<std::string, std::less<>> kNames = {
+        "display",       "dograb",          "geometry",    "icon",
+        "name",          "nograb",          "platform",    "platformpluginpath",
+        "platformtheme", "plugin",          "qdebug",      "qdevel",
+        "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+        "reverse",       "session",         "style",       "stylesheet",
+        "testability",   "title",           "visual",      "widgetcount",
+    };
+    std::string_view name(argument);
+    name.remove_prefix(name.starts_with("--") ? 2 : 1);
+    return kNames.contains(name.substr(0, name.find('=')));
 }
 
 std::string Bytes(const text::CodePage& codePage, const char16_t* text) {
@@ -51,14 +64,13 @@ std::string Bytes(const text::CodePage& codePage, const char16_t* text) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             const std::optional<std::string>& startFolder) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || !IsOption(argument)) {
-            line.files.push_back(InFolder(argument, startFolder));
+            line.files.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
         } else {
@@ -75,6 +87,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
         }
     }
     return line;
+}
+
+bool AnsweredBeforeQt(const CommandLine& line) {
+    switch (line.action) {
+        case CommandLine::Action::Run:
+            return false;
+        case CommandLine::Action::Help:
+        case CommandLine::Action::Version:
+            return true;
+        case CommandLine::Action::UnknownOption:
+            return !MayBeQtOption(line.option);
+    }
+    return false;
 }
 
 CommandLineReply ReplyTo(const CommandLine& line, bool japanese, const text::CodePage& codePage) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,8 @@ struct CommandLine {
         UnknownOption,  // any other argument that starts with '-', before "--"
     };
     Action action = Action::Run;
-    // The files named, in their order, as bytes; a relative one joined to the start folder.
+    // The files named, in their order, as bytes, as given: a relative one is taken from the
+    // folder the program starts in.
     std::vector<std::string> files;
     // The option that was not understood, as given.
     std::string option;
@@ -26,9 +26,12 @@ struct CommandLine {
 
 // arguments: the program's name, then its arguments. Arguments are read in order: the first
 // option decides, "--" makes every later argument a file name, and "-" alone is a file name.
-// startFolder: the folder relative file names are taken from; without it they stay relative.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             const std::optional<std::string>& startFolder);
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Whether line, read before Qt has taken its own options, is answered before Qt looks for a
+// display: help, the version, and an option that is neither the program's nor one Qt or its
+// Linux platforms take (-platform, -display, -style, ...), which only Qt can tell apart.
+bool AnsweredBeforeQt(const CommandLine& line);
 
 // What the program prints instead of starting, for every action but Run.
 struct CommandLineReply {

@@ -3,6 +3,7 @@
 // file.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LOGFILE\n", argv[0]);
         return 2;
     }
-    const auto stream = logfile::TextStream::Open(argv[1]);
+    const auto stream = logfile::TextStream::Open(std::string(argv[1]));
     if (!stream) {
         std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
         return 1;

@@ -1,5 +1,6 @@
 #include "desktop/currentdir.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,11 @@ std::optional<std::string> ReadCurrentDirectory() {
         buffer.resize(buffer.size() * 2);
     }
     return std::string(buffer.data());
+}
+
+int OpenCurrentDirectory() {
+    const int descriptor = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return descriptor < 0 ? AT_FDCWD : descriptor;
 }
 
 bool ChangeCurrentDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }

@@ -9,6 +9,11 @@ namespace desktop {
 // cannot be read, for instance after the directory was removed.
 std::optional<std::string> ReadCurrentDirectory();
 
+// A descriptor of the current directory, for finding names relative to it later (openat)
+// however long its path is and wherever the current directory goes meanwhile; close-on-exec.
+// AT_FDCWD, which stands for whatever directory is current then, when it cannot be opened.
+int OpenCurrentDirectory();
+
 // Makes path the current directory. False when it cannot be entered (missing, not a folder,
 // no permission); the current directory is then unchanged.
 bool ChangeCurrentDirectory(const std::string& path);

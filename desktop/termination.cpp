@@ -26,6 +26,9 @@ extern "C" void OnSignal(int) {
 }
 
 bool InstallHandler() {
+    // A write to a pipe whose reader has gone (standard error read by a program that ended)
+    // fails with EPIPE instead of killing the program, so that its end stays in order.
+    std::signal(SIGPIPE, SIG_IGN);
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
         return false;

@@ -5,8 +5,9 @@
 namespace desktop {
 
 // Catches SIGTERM, SIGINT and SIGHUP from now on for the rest of the process, so that none of
-// them can kill it; what came is kept for the first TerminationRequests. Safe to call again.
-// Needs no application object: the program calls it first of all.
+// them can kill it; what came is kept for the first TerminationRequests. Ignores SIGPIPE, so
+// that a write to a standard error nobody reads any more fails instead of ending the
+// program. Safe to call again. Needs no application object: the program calls it first of all.
 void CatchTerminationSignals();
 
 // Turns SIGTERM, SIGINT and SIGHUP (the terminal that started the program went away) into the

@@ -1,7 +1,9 @@
 #include "logfile/rotatedcopy.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <ctime>
@@ -37,11 +39,24 @@ bool RecentlyModified(const struct stat& status) {
     return modified <= now + kCopyAgeLimitSeconds && now - modified <= kCopyAgeLimitSeconds;
 }
 
-// The names in folder; empty when it cannot be listed.
-std::vector<std::string> Names(const std::string& folder) {
+// The folder that holds the file at path, open for listing it and for looking up its names;
+// -1 when it cannot be opened.
+int OpenFolderOf(const FilePath& path) {
+    const std::size_t slash = path.name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.name.substr(0, slash + 1);
+    return ::openat(path.folder, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The names in the folder open at folder; empty when it cannot be listed.
+std::vector<std::string> Names(int folder) {
     std::vector<std::string> names;
-    DIR* listing = ::opendir(folder.c_str());
+    // The listing takes a descriptor of its own, which closing it closes.
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!listing) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
         return names;
     }
     while (const dirent* entry = ::readdir(listing)) {
@@ -51,35 +66,22 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-}  // namespace
-
-bool IsRotatedCopyName(const std::string& name, const std::string& logName) {
-    if (name.size() < logName.size() + 2 || name.compare(0, logName.size(), logName) != 0) {
-        return false;
-    }
-    const char separator = name[logName.size()];
-    return (separator == '-' || separator == '.') &&
-           IsDateOrNumber(name.substr(logName.size() + 1));
-}
-
-std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const TextStream& cut,
-                                            std::string* copyName) {
-    const std::size_t slash = logPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : logPath.substr(0, slash + 1);
-    const std::string logName = slash == std::string::npos ? logPath : logPath.substr(slash + 1);
+// The one copy in the folder open at folder of the log named logName that cut is, as
+// OpenRotatedCopy says, unplaced; null when none or several are.
+std::unique_ptr<TextStream> FindCopy(int folder, const std::string& logName, const TextStream& cut,
+                                     std::string* copyName) {
     std::unique_ptr<TextStream> found;
     for (const std::string& name : Names(folder)) {
         if (!IsRotatedCopyName(name, logName)) {
             continue;
         }
-        const std::string path = folder == "." ? name : folder + name;
         struct stat status;
         // A link may lead anywhere; the copy is a file of the folder itself.
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            !RecentlyModified(status)) {
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || !RecentlyModified(status)) {
             continue;
         }
-        std::unique_ptr<TextStream> copy = TextStream::Open(path);
+        std::unique_ptr<TextStream> copy = TextStream::Open({folder, name});
         struct stat opened;
         if (!copy || ::fstat(copy->Descriptor(), &opened) != 0 || opened.st_ino != status.st_ino ||
             opened.st_dev != status.st_dev || !cut.HoldsLastTaken(copy->Descriptor())) {
@@ -93,6 +95,31 @@ std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const Te
             *copyName = name;
         }
     }
+    return found;
+}
+
+}  // namespace
+
+bool IsRotatedCopyName(const std::string& name, const std::string& logName) {
+    if (name.size() < logName.size() + 2 || name.compare(0, logName.size(), logName) != 0) {
+        return false;
+    }
+    const char separator = name[logName.size()];
+    return (separator == '-' || separator == '.') &&
+           IsDateOrNumber(name.substr(logName.size() + 1));
+}
+
+std::unique_ptr<TextStream> OpenRotatedCopy(const FilePath& logPath, const TextStream& cut,
+                                            std::string* copyName) {
+    const int folder = OpenFolderOf(logPath);
+    if (folder < 0) {
+        return nullptr;
+    }
+    const std::size_t slash = logPath.name.rfind('/');
+    std::unique_ptr<TextStream> found =
+        FindCopy(folder, slash == std::string::npos ? logPath.name : logPath.name.substr(slash + 1),
+                 cut, copyName);
+    ::close(folder);
     if (found) {
         found->PlaceAt(cut.DeliveredOffset());
     }

@@ -20,7 +20,7 @@ bool IsRotatedCopyName(const std::string& name, const std::string& logName);
 // does, a stream of it placed where cut's reader stands, and its file name in *copyName when
 // given; null when none or several do. Reads only the folder's names and those files; writes
 // and locks nothing.
-std::unique_ptr<TextStream> OpenRotatedCopy(const std::string& logPath, const TextStream& cut,
+std::unique_ptr<TextStream> OpenRotatedCopy(const FilePath& logPath, const TextStream& cut,
                                             std::string* copyName = nullptr);
 
 }  // namespace logfile

@@ -149,10 +149,13 @@ TextStream::TextStream(int descriptor) : m_state(std::make_unique<State>()) {
 
 TextStream::~TextStream() { ::close(m_state->descriptor); }
 
-std::unique_ptr<TextStream> TextStream::Open(const std::string& path) {
+std::unique_ptr<TextStream> TextStream::Open(const FilePath& path, int* error) {
     struct stat status;
     const int descriptor = OpenRegularFileForReading(path, status);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0) {
+        if (error) *error = errno;
+        return nullptr;
+    }
     std::unique_ptr<TextStream> stream(new TextStream(descriptor));
     stream->m_state->device = status.st_dev;
     stream->m_state->inode = status.st_ino;
@@ -241,7 +244,7 @@ void TextStream::Rewind() {
     m_state->seenEndOffset = 0;
 }
 
-FileChange TextStream::Check(const std::string& path) {
+FileChange TextStream::Check(const FilePath& path) {
     State& state = *m_state;
     struct stat status;
     if (::fstat(state.descriptor, &status) != 0) {
@@ -261,7 +264,7 @@ FileChange TextStream::Check(const std::string& path) {
         state.statusModified = status.st_mtim;
         state.seenEndOffset = size;
     }
-    if (::stat(path.c_str(), &status) != 0) return FileChange::Missing;
+    if (::fstatat(path.folder, path.name.c_str(), &status, 0) != 0) return FileChange::Missing;
     if (status.st_dev != m_state->device || status.st_ino != m_state->inode) {
         return FileChange::Replaced;
     }

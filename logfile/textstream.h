@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "logfile/filepath.h"
 #include "logfile/quantities.h"
 
 namespace logfile {
@@ -45,8 +46,9 @@ struct TailPosition {
 class TextStream {
   public:
     // Opens path for reading without blocking. Null when the path cannot be opened or names
-    // something other than a regular file (a folder, FIFO, socket or device).
-    static std::unique_ptr<TextStream> Open(const std::string& path);
+    // something other than a regular file (a folder, FIFO, socket or device); then *error,
+    // when given, says why, as OpenRegularFileForReading does.
+    static std::unique_ptr<TextStream> Open(const FilePath& path, int* error = nullptr);
     ~TextStream();
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
@@ -104,7 +106,7 @@ class TextStream {
     // first few KiB or the last few KiB taken from it (cut, or cut and written anew past that
     // offset); else Missing when path names nothing, else Replaced when path names another
     // file, else Unchanged. The size in the status alone tells no cut: some files read past it.
-    FileChange Check(const std::string& path);
+    FileChange Check(const FilePath& path);
 
     // Whether the open file has been removed: no name in any folder leads to it any more.
     bool Removed() const;

@@ -9,15 +9,15 @@ LogFollower::LogFollower(QObject* receiver, std::function<void()> arrived, const
 
 LogFollower::~LogFollower() = default;
 
-bool LogFollower::Open(const std::string& path, std::uint32_t tailLines,
+bool LogFollower::Open(const logfile::FilePath& path, std::uint32_t tailLines,
                        const SETTINGS_DATA& setting, std::size_t keptRowCount,
-                       std::function<void()> found) {
-    m_pLogFile = logfile::TextStream::Open(path);
+                       std::function<void()> found, int* error) {
+    m_pLogFile = logfile::TextStream::Open(path, error);
     if (!m_pLogFile) {
         return false;
     }
     m_bOpen = true;
-    m_strLogPath = path;
+    m_logPath = path;
     m_setting = setting;
     m_keptRowCount = keptRowCount;
     // Counting a large log takes as long as its disk needs; the window goes on answering.
@@ -32,7 +32,7 @@ bool LogFollower::Open(const std::string& path, std::uint32_t tailLines,
 }
 
 void LogFollower::StartFollowing(const logfile::TailScan& scan) {
-    auto reader = std::make_unique<LogReader>(std::move(m_pLogFile), m_strLogPath, m_setting,
+    auto reader = std::make_unique<LogReader>(std::move(m_pLogFile), m_logPath, m_setting,
                                               m_keptRowCount, text::CodePage::User(), m_clock);
     m_pThread =
         std::make_unique<FollowerThread>(std::move(reader), scan, m_receiver, m_arrived, m_clock);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "logfile/filepath.h"
 #include "settings/SettingsData.h"
 #include "tail/BackgroundTailScan.h"
 #include "tail/FollowerThread.h"
@@ -34,9 +35,10 @@ class LogFollower {
     // Opens path and looks for its last tailLines lines on a worker; once they are found,
     // follows from there with setting, making at most keptRowCount rows of a tick, and runs
     // found on the receiver's thread, unless the follower was closed before. False when the
-    // path is no regular file that can be read.
-    bool Open(const std::string& path, std::uint32_t tailLines, const SETTINGS_DATA& setting,
-              std::size_t keptRowCount, std::function<void()> found);
+    // path is no regular file that can be read; *error then says why, as
+    // logfile::TextStream::Open does. The folder of path stays in use while the log is followed.
+    bool Open(const logfile::FilePath& path, std::uint32_t tailLines, const SETTINGS_DATA& setting,
+              std::size_t keptRowCount, std::function<void()> found, int* error);
     // Stops looking for the tail without waiting for the disk.
     void CancelTailScan();
     // Stops following without waiting for the file: no batch waits or arrives after this.
@@ -68,7 +70,7 @@ class LogFollower {
     QObject* m_receiver;
     std::function<void()> m_arrived;
     const Clock& m_clock;
-    std::string m_strLogPath;
+    logfile::FilePath m_logPath;
     SETTINGS_DATA m_setting{};
     std::size_t m_keptRowCount = 0;
     bool m_bOpen = false;

@@ -1,12 +1,12 @@
 #include "tail/LogReader.h"
 
 #include <QTime>
-#include <cstring>
 
 #include "logfile/rotatedcopy.h"
 #include "logfile/tailscan.h"
 #include "tail/LineStyling.h"
 #include "text/codepage.h"
+#include "text/systemreason.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ std::int32_t AfterLine(std::int32_t lineNumber) {
 
 }  // namespace
 
-LogReader::LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
+LogReader::LogReader(std::unique_ptr<logfile::TextStream> stream, logfile::FilePath path,
                      const SETTINGS_DATA& setting, std::size_t keptRowCount,
                      const text::CodePage& codePage, const Clock& clock)
     : m_pLogFile(std::move(stream)),
-      m_strLogPath(std::move(path)),
+      m_logPath(std::move(path)),
       m_setting(setting),
       m_keptRowCount(keptRowCount),
       m_codePage(codePage),
@@ -78,7 +78,7 @@ void LogReader::StartLine() {
 }
 
 FollowBatch LogReader::Tick() {
-    const logfile::FileChange change = m_pLogFile->Check(m_strLogPath);
+    const logfile::FileChange change = m_pLogFile->Check(m_logPath);
     switch (change) {
         case logfile::FileChange::Unchanged:
             m_oldFileGrewMs.reset();
@@ -146,7 +146,7 @@ void LogReader::StartAfterCut() {
     // Cut in place (copy-truncate rotation): the writer starts the file afresh. What the old
     // file held beyond what was shown is read first from the copy, if one can be told apart
     // beside it, numbered on.
-    m_pRotatedCopy = logfile::OpenRotatedCopy(m_strLogPath, *m_pLogFile, &m_strCopyName);
+    m_pRotatedCopy = logfile::OpenRotatedCopy(m_logPath, *m_pLogFile, &m_strCopyName);
     m_nCopyLineCount = 0;
     m_bCopyLineOpen = false;
     const logfile::FileOffset seenEnd = m_pLogFile->SeenEndOffset();
@@ -211,10 +211,7 @@ void LogReader::ReadResult(int error) {
     if (error == 0) {
         Notice("読み込みを再開しました");
     } else {
-        // The system's own words for the error, in the language of the user's messages.
-        char buffer[256];
-        const char* reason = ::strerror_r(error, buffer, sizeof buffer);
-        Notice("読み込みエラー: " + QString::fromLocal8Bit(reason).toStdString());
+        Notice("読み込みエラー: " + text::SystemReason(error).toStdString());
     }
     m_nReadError = error;
 }
@@ -324,7 +321,7 @@ bool LogReader::FollowReplacement() {
         (!QuietSince(*m_oldFileGrewMs) && !m_pLogFile->Removed())) {
         return false;
     }
-    std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_strLogPath);
+    std::unique_ptr<logfile::TextStream> next = logfile::TextStream::Open(m_logPath);
     if (!next) {
         return false;
     }

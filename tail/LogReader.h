@@ -26,10 +26,12 @@
 // handed on is open. Reads files only, never writes or locks them; used by one thread at a time.
 class LogReader {
   public:
-    // stream: the log opened at path. keptRowCount: how many rows the view keeps; of more in
-    // one tick only the last are made. codePage: how the log's bytes are read as text. clock:
-    // what the second a renamed log must stay quiet is measured on; it must outlive the reader.
-    LogReader(std::unique_ptr<logfile::TextStream> stream, std::string path,
+    // stream: the log opened at path, whose folder stays in use as long as the reader (the
+    // path is looked at again, and copies are looked for beside it). keptRowCount: how many
+    // rows the view keeps; of more in one tick only the last are made. codePage: how the log's
+    // bytes are read as text. clock: what the second a renamed log must stay quiet is measured
+    // on; it must outlive the reader.
+    LogReader(std::unique_ptr<logfile::TextStream> stream, logfile::FilePath path,
               const SETTINGS_DATA& setting, std::size_t keptRowCount,
               const text::CodePage& codePage = text::CodePage::User(),
               const Clock& clock = Clock::Steady());
@@ -95,7 +97,7 @@ class LogReader {
     void EndDisplayLine();
 
     std::unique_ptr<logfile::TextStream> m_pLogFile;
-    std::string m_strLogPath;
+    logfile::FilePath m_logPath;
     SETTINGS_DATA m_setting;
     std::size_t m_keptRowCount;
     std::int32_t m_nLineNo = 0;  // the number of the line being read

@@ -27,6 +27,7 @@
 #include "support/filesizelimit.h"
 #include "support/hungfile.h"
 #include "support/modal.h"
+#include "support/stderrcapture.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
@@ -98,40 +99,6 @@ bool RunUntilEnd() {
     QCoreApplication::exec();
     return !stopped;
 }
-
-// While alive, what the process writes to standard error goes into a pipe (no file, so that
-// a file size limit cannot stop it) and is kept.
-class StandardErrorCapture {
-  public:
-    StandardErrorCapture() {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        QVERIFY(::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) == 0);
-        ::dup2(m_pipe[1], STDERR_FILENO);
-    }
-    ~StandardErrorCapture() { Stop(); }
-    QByteArray Stop() {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            ::close(m_pipe[1]);
-            m_saved = -1;
-            char chunk[4096];
-            ssize_t count = 0;
-            while ((count = ::read(m_pipe[0], chunk, sizeof chunk)) > 0) {
-                m_text.append(chunk, count);
-            }
-            ::close(m_pipe[0]);
-        }
-        return m_text;
-    }
-
-  private:
-    int m_pipe[2] = {-1, -1};
-    int m_saved = -1;
-    QByteArray m_text;
-};
 
 // Records whether the settings file was there when the main window was first shown.
 class ShowWatcher : public QObject {
@@ -621,6 +588,13 @@ void TestApp::answersWithoutWindow_data() {
         << QStringList{"--help=all"} << "C.UTF-8" << 2 << "" << unknown("--help=all") << true;
     QTest::newRow("unknown option after a file")
         << QStringList{"a.log", "-x"} << "C.UTF-8" << 2 << "" << unknown("-x") << true;
+    QTest::newRow("unknown option without a display")
+        << QStringList{"--bogus"} << "C.UTF-8" << 2 << "" << unknown("--bogus") << false;
+    QTest::newRow("unknown option after a file, without a display")
+        << QStringList{"a.log", "-x"} << "C" << 2 << "" << unknown("-x") << false;
+    QTest::newRow("unknown option behind Qt's, which gives the display")
+        << QStringList{"-platform", "offscreen", "--bogus"} << "C.UTF-8" << 2 << ""
+        << unknown("--bogus") << false;
     QTest::newRow("unknown option, Japanese")
         << QStringList{"--follow"} << "ja_JP.UTF-8" << 2 << ""
         << QStringLiteral(

@@ -1,7 +1,5 @@
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDialog>
@@ -14,7 +12,6 @@
 #include <ctime>
 #include <memory>
 
-#include "desktop/messagebox.h"
 #include "logview/LogView.h"
 #include "support/announcements.h"
 #include "support/hungfile.h"
@@ -136,8 +133,6 @@ class TestFollower : public QObject {
     void lostBytesAfterACut();
     void splitCharactersDecodedWhole_data();
     void splitCharactersDecodedWhole();
-    void notARegularFile_data();
-    void notARegularFile();
     void writerProcess();
     void ticksWhileModalDialogOpen();
     void tickShowsTheEndOnlyWhenLinesArrive();
@@ -1104,57 +1099,6 @@ void TestFollower::splitCharactersDecodedWhole() {
     const QString shown = "[00001] " + QString::fromLatin1(before) + character + "b";
     QCOMPARE(View(), QStringList{shown});
     QVERIFY(!ViewOf(m_dlg.get())->Text().contains(QChar(0xFFFD)));
-}
-
-void TestFollower::notARegularFile_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("missing file") << "missing";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("fifo") << "fifo";
-    QTest::newRow("socket") << "socket";
-    QTest::newRow("device") << "device";
-}
-
-void TestFollower::notARegularFile() {
-    QFETCH(QString, kind);
-
-    QString path = m_store->FilePath("special.log");
-    int socketDescriptor = -1;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (kind == "folder") {
-        QVERIFY(QDir().mkdir(path));
-    } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
-    } else if (kind == "socket") {
-        socketDescriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        QVERIFY(size_t(encoded.size()) < sizeof address.sun_path);
-        std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address),
-                 0);
-    } else if (kind == "device") {
-        path = QStringLiteral("/dev/null");
-    }
-
-    m_dlg->setWindowTitle(QStringLiteral("before"));
-    bool result = true;
-    BoxCatcher catcher;
-    result = m_dlg->OpenLogAt(QFile::encodeName(path).toStdString());
-    if (socketDescriptor >= 0) {
-        ::close(socketDescriptor);
-    }
-
-    QVERIFY(!result);
-    QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].text, QStringLiteral("LogFile Open Error"));
-    QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
-    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
-    QVERIFY(catcher.boxes[0].hasOwner);
-    QVERIFY(m_dlg->LogPath().empty());
-    QVERIFY(!m_dlg->LogOpen());
-    QVERIFY(!m_dlg->Following());
-    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("before"));
 }
 
 void TestFollower::writerProcess() {

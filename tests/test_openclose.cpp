@@ -1,4 +1,11 @@
-// Opening and closing logs: the open dialog, drops, CloseLog and the exit command.
+// Opening and closing logs: the open dialog, drops, the command line, what a failed open says,
+// CloseLog and the exit command.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -7,15 +14,23 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "desktop/currentdir.h"
+#include "desktop/messagebox.h"
 #include "logview/LogView.h"
 #include "settings/CSettings.h"
 #include "support/modal.h"
+#include "support/stderrcapture.h"
 #include "support/testmain.h"
+#include "support/unprivileged.h"
 #include "support/windowfixture.h"
+#include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
 
@@ -48,6 +63,26 @@ void SetStartDir(CQuorvelDlg* window, const QString& path) {
     std::memset(setting.szStartDir, 0, sizeof setting.szStartDir);
     std::memcpy(setting.szStartDir, bytes.constData(), bytes.size());
     window->TakeSettings(setting);
+}
+
+// The system's words for error, as the program gives them: in the locale's language.
+QByteArray Reason(int error) { return QByteArray(std::strerror(error)); }
+
+// What the window says when it cannot open the log it shows as path: the box's text.
+QString OpenErrorText(const QString& path, int error) {
+    return QStringLiteral("LogFile Open Error\n") + path + QStringLiteral(": ") +
+           text::CodePage::User().ToUnicode(Reason(error).toStdString());
+}
+
+// Writes bytes to the file name in the folder open at folder, as a relative name however long
+// the folder's own path is; true when all were written.
+bool WriteAt(int folder, const char* name, const QByteArray& bytes, int flags = O_TRUNC) {
+    const int file = ::openat(folder, name, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+    if (file < 0) {
+        return false;
+    }
+    const bool written = ::write(file, bytes.constData(), bytes.size()) == bytes.size();
+    return ::close(file) == 0 && written;
 }
 
 // Handles the open dialog the window shows: checks what it shows, then picks choice or
@@ -104,6 +139,10 @@ class TestOpenClose : public QObject {
     void openDialogStartsWithLastPath();
     void cancelledOpenDialogOpensNothing();
     void startDirectoryThatCannotBeEnteredIsReported();
+    void openErrorSaysWhy_data();
+    void openErrorSaysWhy();
+    void relativeNameInALongStartFolder_data();
+    void relativeNameInALongStartFolder();
     void closeLogResetsWindow_data();
     void closeLogResetsWindow();
     void exitClosesLogAndWindow();
@@ -112,28 +151,32 @@ class TestOpenClose : public QObject {
 void TestOpenClose::dropFollowsOneLogFile_data() {
     QTest::addColumn<QStringList>("items");  // paths in the folder, or whole URLs
     QTest::addColumn<QString>("message");    // empty: accepted without a word
+    QTest::addColumn<int>("error");          // why the open failed, for "LogFile Open Error"
     QTest::addColumn<bool>("opens");
     const QString oneOnly = QStringLiteral("オープン出来るファイルは１つだけです");
     const QString extension = QStringLiteral("オープン出来るファイルは .txt .log ファイルだけです");
     const QString openError = QStringLiteral("LogFile Open Error");
-    QTest::newRow("dotted name") << QStringList{"logs/app.2003.log"} << QString() << true;
-    QTest::newRow("dotted folder") << QStringList{"my.logs/app.log"} << QString() << true;
-    QTest::newRow("text file") << QStringList{"logs/notes.txt"} << QString() << true;
-    QTest::newRow("extension in capitals") << QStringList{"logs/APP.LOG"} << extension << false;
-    QTest::newRow("capital T") << QStringList{"logs/notes.Txt"} << extension << false;
-    QTest::newRow("log not at the end") << QStringList{"logs/app.log.bak"} << extension << false;
-    QTest::newRow("no extension") << QStringList{"logs/README"} << extension << false;
-    QTest::newRow("two logs") << QStringList{"logs/app.2003.log", "my.logs/app.log"} << oneOnly
+    QTest::newRow("dotted name") << QStringList{"logs/app.2003.log"} << QString() << 0 << true;
+    QTest::newRow("dotted folder") << QStringList{"my.logs/app.log"} << QString() << 0 << true;
+    QTest::newRow("text file") << QStringList{"logs/notes.txt"} << QString() << 0 << true;
+    QTest::newRow("extension in capitals")
+        << QStringList{"logs/APP.LOG"} << extension << 0 << false;
+    QTest::newRow("capital T") << QStringList{"logs/notes.Txt"} << extension << 0 << false;
+    QTest::newRow("log not at the end")
+        << QStringList{"logs/app.log.bak"} << extension << 0 << false;
+    QTest::newRow("no extension") << QStringList{"logs/README"} << extension << 0 << false;
+    QTest::newRow("two logs") << QStringList{"logs/app.2003.log", "my.logs/app.log"} << oneOnly << 0
                               << false;
     QTest::newRow("not a local file")
-        << QStringList{"http://localhost/app.log"} << extension << false;
-    QTest::newRow("folder named x.log") << QStringList{"x.log"} << openError << false;
-    QTest::newRow("missing file") << QStringList{"logs/gone.log"} << openError << false;
+        << QStringList{"http://localhost/app.log"} << extension << 0 << false;
+    QTest::newRow("folder named x.log") << QStringList{"x.log"} << openError << EISDIR << false;
+    QTest::newRow("missing file") << QStringList{"logs/gone.log"} << openError << ENOENT << false;
 }
 
 void TestOpenClose::dropFollowsOneLogFile() {
     QFETCH(QStringList, items);
     QFETCH(QString, message);
+    QFETCH(int, error);
     QFETCH(bool, opens);
     WindowFixture fixture;
     for (const char* name : {"logs/app.2003.log", "my.logs/app.log", "logs/notes.txt",
@@ -158,12 +201,13 @@ void TestOpenClose::dropFollowsOneLogFile() {
 
     QCOMPARE(catcher.boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
-        QCOMPARE(catcher.boxes[0].text, message);
+        QCOMPARE(catcher.boxes[0].text,
+                 error ? OpenErrorText(fixture.Path(items.first()), error) : message);
         QCOMPARE(catcher.boxes[0].caption, kCaption);
         QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
         QVERIFY(catcher.boxes[0].hasOwner);
     }
-    const bool passedTest = message.isEmpty() || message == QStringLiteral("LogFile Open Error");
+    const bool passedTest = message.isEmpty() || error != 0;
     if (opens) {
         // The old log was closed without a question and the new one followed from line 1.
         const QString path = fixture.Path(items.first());
@@ -351,6 +395,156 @@ void TestOpenClose::startDirectoryThatCannotBeEnteredIsReported() {
     // The chosen log is still followed.
     QVERIFY(window->LogOpen());
     QCOMPARE(window->windowTitle(), log);
+}
+
+void TestOpenClose::openErrorSaysWhy_data() {
+    QTest::addColumn<QString>("kind");  // what stands at the name in the start folder
+    QTest::addColumn<QString>("name");  // as the command line names it
+    QTest::addColumn<int>("error");     // the reason given, an errno value
+    QTest::newRow("missing file") << QString("nothing") << QString("gone.log") << ENOENT;
+    QTest::newRow("a file on the way") << QString("file") << QString("file.log/app.log") << ENOTDIR;
+    QTest::newRow("folder") << QString("folder") << QString("folder.log") << EISDIR;
+    QTest::newRow("fifo") << QString("fifo") << QString("fifo.log") << ESPIPE;
+    QTest::newRow("socket") << QString("socket") << QString("socket.log") << ENXIO;
+    QTest::newRow("device") << QString("device") << QString("/dev/null") << ESPIPE;
+    QTest::newRow("no read permission") << QString("unreadable") << QString("secret.log") << EACCES;
+}
+
+// However the open is asked for, it ends in OpenLog: the command line stands for them all here.
+void TestOpenClose::openErrorSaysWhy() {
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    const auto body = [name, error](const QString& folder) {
+        WindowFixture fixture;
+        CQuorvelDlg* window = fixture.Open();
+        QVERIFY(window);
+        SetStartDir(window, folder);
+        const int start = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY);
+        QVERIFY(start >= 0);
+        window->setWindowTitle(QStringLiteral("before"));
+        const QString shown = name.startsWith(u'/') ? name : folder + u'/' + name;
+        BoxCatcher catcher;
+        StandardErrorCapture capture;
+        window->OnCommandLine({QFile::encodeName(name).toStdString()}, start);
+        const QByteArray said = capture.Stop();
+        ::close(start);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, OpenErrorText(shown, error));
+        QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY(catcher.boxes[0].hasOwner);
+        QCOMPARE(said, QFile::encodeName(shown) + ": " + Reason(error) + '\n');
+        QVERIFY(window->LogPath().empty());
+        QVERIFY(!window->LogOpen());
+        QVERIFY(!window->Following());
+        QCOMPARE(window->windowTitle(), QStringLiteral("before"));
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QByteArray encoded = QFile::encodeName(path);
+    int socketDescriptor = -1;
+    if (kind == "file") {
+        QFile file(dir.filePath(QStringLiteral("file.log")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+    } else if (kind == "socket") {
+        socketDescriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(encoded.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address),
+                 0);
+    }
+    if (kind == "unreadable") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("secret\n") == 7);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        // The folder is open to the user without the powers that pass file permissions.
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+        unprivileged::Run(QTest::currentTestFunction() + QByteArray(":") + QTest::currentDataTag(),
+                          dir.path(), body);
+    } else {
+        body(dir.path());
+    }
+    if (socketDescriptor >= 0) {
+        ::close(socketDescriptor);
+    }
+}
+
+void TestOpenClose::relativeNameInALongStartFolder_data() {
+    QTest::addColumn<bool>("renamed");  // the rotation: renamed away, or copied and cut
+    QTest::newRow("renamed away") << true;
+    QTest::newRow("copied and cut") << false;
+}
+
+// A start folder whose path is nearly as long as a path may be: joined to it, "app.log" would be
+// too long for the system, but a name relative to the folder is only as long as itself. The log
+// is opened, followed and found again after a rotation by its name in that folder alone.
+void TestOpenClose::relativeNameInALongStartFolder() {
+    QFETCH(bool, renamed);
+    WindowFixture fixture;
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    constexpr int kFolderByteCount = 4090;
+    QString folder = QDir(fixture.Path(QString())).absolutePath();
+    // Made a step at a time, each name at most 200 bytes.
+    while (folder.size() < kFolderByteCount) {
+        const QString step(std::min<qsizetype>(200, kFolderByteCount - folder.size() - 1), u'd');
+        QVERIFY(QDir(folder).mkdir(step));
+        folder += u'/' + step;
+    }
+    QCOMPARE(QFile::encodeName(folder).size(), kFolderByteCount);
+    QVERIFY(QDir::setCurrent(folder));
+    const int start = desktop::OpenCurrentDirectory();
+    QVERIFY(start >= 0);
+    QVERIFY(WriteAt(start, "app.log", "one\ntwo\n"));
+    // Joined to the folder as text, the name is longer than the system takes.
+    QCOMPARE(::access(QFile::encodeName(folder + QStringLiteral("/app.log")).constData(), F_OK),
+             -1);
+    QCOMPARE(errno, ENAMETOOLONG);
+    SetStartDir(window, folder);
+    BoxCatcher catcher;
+    window->OnCommandLine({"app.log"}, start);
+    QVERIFY(WaitForTail(window));
+    QCOMPARE(catcher.boxes.size(), 0);
+    QCOMPARE(window->windowTitle(), folder + QStringLiteral("/app.log"));
+    QTRY_COMPARE(UntimedRows(DisplayLines(ViewOf(window))),
+                 (QStringList{"[00001] one", "[00002] two"}));
+
+    if (renamed) {
+        QCOMPARE(::renameat(start, "app.log", start, "app.log.1"), 0);
+        QVERIFY(WriteAt(start, "app.log", "new 1\n"));
+    } else {
+        // The copy holds a line the window had not read yet when the log was cut.
+        QVERIFY(WriteAt(start, "app.log.1", "one\ntwo\nthree\n"));
+        QVERIFY(WriteAt(start, "app.log", "new 1\n"));
+    }
+    const QStringList after =
+        renamed
+            ? QStringList{"—— 新しいログファイルに切り替えました", "[00001] new 1"}
+            : QStringList{"[00003] three", "—— ローテーション: app.log.1 から 1 行を表示しました",
+                          "—— ログが切り詰められました。1 行目から表示します", "[00001] new 1"};
+    QTRY_COMPARE_WITH_TIMEOUT(UntimedRows(DisplayLines(ViewOf(window))),
+                              QStringList({"[00001] one", "[00002] two"}) + after, 10000);
+    window->CloseLog();
+    // The files' full paths are too long for the temporary folder's clean-up.
+    for (const char* name : {"app.log", "app.log.1"}) {
+        QCOMPARE(::unlinkat(start, name, 0), 0);
+    }
+    ::close(start);
+    QVERIFY(QDir::setCurrent(fixture.Path(QString())));
 }
 
 void TestOpenClose::closeLogResetsWindow_data() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
@@ -43,14 +45,19 @@ class CQuorvelDlg : public QDialog {
     bool Create();
 
     // --- Following the log (ui/CQuorvelDlg_follow.cpp; the work is done by m_follower) ---
-    // Opens m_strLogPath and sets the title, then looks for its last nTailLines lines on a
-    // worker; the follower's thread follows the log from there. True on success; false after
-    // "LogFile Open Error", with m_strLogPath emptied.
+    // Opens m_strLogPath (a relative one in the folder m_nLogFolder) and sets the title to its
+    // shown path, then looks for its last nTailLines lines on a worker; the follower's thread
+    // follows the log from there. True on success; false after "LogFile Open Error" with the
+    // shown path and the system's reason on a line of their own, which also goes to standard
+    // error, with m_strLogPath emptied.
     bool OpenLog();
-    // Makes path m_strLogPath and opens it as OpenLog does, with its result.
-    bool OpenLogAt(const std::string& path);
-    // The log followed, or the last one chosen; empty when the last open failed.
+    // Makes path m_strLogPath, a relative one taken from the folder open at folder (kept open
+    // while the log is followed), and opens it as OpenLog does, with its result.
+    bool OpenLogAt(const std::string& path, int folder = AT_FDCWD);
+    // The log followed, or the last one chosen, as it was named; empty when the last open failed.
     const std::string& LogPath() const { return m_strLogPath; }
+    // LogPath as the title shows it: a relative name joined to the start-up directory.
+    std::string ShownLogPath() const;
     // Whether a log is open: its tail looked for, or followed.
     bool LogOpen() const { return m_follower.IsOpen(); }
     // Whether the tail of the open log was found and the log is followed (and watched).
@@ -116,9 +123,10 @@ class CQuorvelDlg : public QDialog {
     // path ending in ".txt" or ".log" replaces the followed log; anything else is refused
     // with a message and changes nothing.
     void OnDropFiles(const std::vector<std::string>& paths);
-    // paths: the files named on the command line. One is followed as if it had been chosen
-    // in the open dialog; several are refused as a drop of several is, and none opens nothing.
-    void OnCommandLine(const std::vector<std::string>& paths);
+    // paths: the files named on the command line, relative ones taken from the folder open at
+    // folder (the start-up directory). One is followed as if it had been chosen in the open
+    // dialog; several are refused as a drop of several is, and none opens nothing.
+    void OnCommandLine(const std::vector<std::string>& paths, int folder = AT_FDCWD);
 
     // --- Dialogs (ui/CQuorvelDlg.cpp) ---
     void OnSetting();
@@ -133,6 +141,7 @@ class CQuorvelDlg : public QDialog {
 
     bool m_bInitialized = false;  // OnInitDialog has run
     std::string m_strLogPath;     // the log followed, or the last one chosen
+    int m_nLogFolder = AT_FDCWD;  // the folder a relative m_strLogPath is taken from
     int m_nTimerId = 0;           // the watch timer's id; 0 while it does not run
     SETTINGS_DATA m_setting{};    // the working copy of the settings, handed back at OnCancel
     // The log followed; its batches come to this window's view.

@@ -2,11 +2,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimerEvent>
+#include <cstdio>
+#include <cstring>
 
 #include "desktop/messagebox.h"
 #include "logview/Announcer.h"
 #include "logview/CornerSign.h"
 #include "logview/LogView.h"
+#include "text/codepage.h"
+#include "text/systemreason.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ScanProgress.h"
@@ -24,23 +28,55 @@ constexpr qint64 kStallMs = 1000;
 // Pieces appended between two looks at the clock.
 constexpr std::size_t kPiecesPerLook = 32;
 
+// Says over window that the log at shownPath cannot be opened, and why (error, an errno value):
+// the path and the system's reason on a line of their own under the usual text. That line also
+// goes to standard error, where it stays once the box is closed; while nobody watches, the
+// box itself goes there.
+void SayOpenFailed(QWidget* window, const std::string& shownPath, int error) {
+    const QString reason = text::SystemReason(error);
+    if (!desktop::NobodyWatching()) {
+        const QByteArray line = QByteArray::fromStdString(shownPath) + ": " +
+                                text::CodePage::User().FromUnicode(reason) + '\n';
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+        std::fflush(stderr);
+    }
+    desktop::ShowAppMessage(window, QStringLiteral("LogFile Open Error\n") +
+                                        QFile::decodeName(QByteArray::fromStdString(shownPath)) +
+                                        QStringLiteral(": ") + reason);
+}
+
 }  // namespace
 
 bool CQuorvelDlg::OpenLog() {
-    if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, m_setting, LogModel::kMaxLines,
-                         [this] { OnTailFound(); })) {
-        desktop::ShowAppMessage(this, QStringLiteral("LogFile Open Error"));
+    int error = 0;
+    if (!m_follower.Open(
+            {m_nLogFolder, m_strLogPath}, m_setting.nTailLines, m_setting, LogModel::kMaxLines,
+            [this] { OnTailFound(); }, &error)) {
+        SayOpenFailed(this, ShownLogPath(), error);
         m_strLogPath.clear();
         return false;
     }
-    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(m_strLogPath)));
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(ShownLogPath())));
     m_pScanProgress->Watch(*m_follower.TailScan());
     return true;
 }
 
-bool CQuorvelDlg::OpenLogAt(const std::string& path) {
+bool CQuorvelDlg::OpenLogAt(const std::string& path, int folder) {
     m_strLogPath = path;
+    m_nLogFolder = folder;
     return OpenLog();
+}
+
+std::string CQuorvelDlg::ShownLogPath() const {
+    if (m_strLogPath.empty() || m_strLogPath.front() == '/') {
+        return m_strLogPath;
+    }
+    std::string shown(m_setting.szStartDir,
+                      ::strnlen(m_setting.szStartDir, sizeof m_setting.szStartDir));
+    if (!shown.ends_with('/')) {
+        shown += '/';
+    }
+    return shown + m_strLogPath;
 }
 
 void CQuorvelDlg::OnTailFound() {

@@ -76,11 +76,12 @@ void CQuorvelDlg::OnFileOpen() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromUtf8(kFilterName) + QLatin1String(kFilterPatterns));
     if (!m_strLogPath.empty()) {
-        dialog.selectFile(QFile::decodeName(m_strLogPath.c_str()));
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(ShownLogPath())));
     }
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (chosen) {
         m_strLogPath = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+        m_nLogFolder = AT_FDCWD;
     }
     if (!desktop::ChangeCurrentDirectory(m_setting.szStartDir)) {
         desktop::ShowAppMessage(this, QStringLiteral("カレントディレクトリ再設定失敗"));
@@ -109,11 +110,11 @@ void CQuorvelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     OpenLogAt(path);
 }
 
-void CQuorvelDlg::OnCommandLine(const std::vector<std::string>& paths) {
+void CQuorvelDlg::OnCommandLine(const std::vector<std::string>& paths, int folder) {
     if (RefusedSeveral(this, paths) || paths.empty()) {
         return;
     }
-    OpenLogAt(paths.front());
+    OpenLogAt(paths.front(), folder);
 }
 
 void CQuorvelDlg::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }

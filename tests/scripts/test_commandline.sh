@@ -3,7 +3,9 @@
 # as if chosen in the open dialog (the title its path, its last lines in the view), whatever
 # its name, a relative name taken from the start folder, where the settings file stays. A
 # file that cannot be followed (a folder, a FIFO, a missing or unreadable file) shows
-# "LogFile Open Error" and two files the one-file message, over the window without a log.
+# "LogFile Open Error" with the path and the system's reason on a line of their own, which
+# also goes to standard error, and two files the one-file message, over the window without a
+# log.
 # The box's text is read as a screen reader reads it, through AT-SPI. Each row waits for what
 # it checks, never a set time.
 # Arguments: quorvel binary, build folder, source folder.
@@ -85,18 +87,38 @@ shows_log() { # title, arguments...
     close_and_check "$title"
 }
 
-# The row's arguments follow the message the box must say.
+# The row's arguments follow the message the box must say. A second line of the message is
+# also said on standard error.
 shows_box() { # message, arguments...
     local message=$1
     shift
+    : >"$work/quorvel.log"
     launch "$@"
     wait_titled quorvel
     local box=$window said
     said=$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/read_box.py" "$pid") ||
         fail "$*: no box to read: $said"
     [ "$said" = "$message" ] || fail "$*: the box says '$said', not '$message'"
+    if [[ "$message" == *$'\n'* ]]; then
+        grep -qxF -- "${message#*$'\n'}" "$work/quorvel.log" ||
+            fail "$*: standard error says '$(cat "$work/quorvel.log")'"
+    fi
     xdotool windowactivate --sync "$box" key Return
     close_and_check Quorvel
+}
+
+# What the program says when it cannot open the file it shows as $1, for the error named $2
+# (EISDIR, ...): the system's words in the language the locale gives them, as the program's.
+open_error() { # path, error name
+    local reason
+    reason=$(/usr/bin/python3 -c '
+import errno, locale, os, sys
+try:
+    locale.setlocale(locale.LC_ALL, "")
+except locale.Error:
+    pass
+print(os.strerror(getattr(errno, sys.argv[1])))' "$2")
+    printf 'LogFile Open Error\n%s: %s' "$1" "$reason"
 }
 
 mkdir -p "$work/start/sub" "$work/logs" "$work/logs/folder.log"
@@ -112,14 +134,15 @@ shows_log "$work/start/sub/relative.log" sub/relative.log
 shows_log "$work/start/-dash.log" -- -dash.log
 # Shown as Qt shows a name that is not UTF-8: each byte that is no character as U+FFFD.
 shows_log "$work/start/"$'\xef\xbf\xbd\xef\xbf\xbd'.log $'\xff\xfe'.log
-shows_box "LogFile Open Error" "$work/logs/folder.log"
-shows_box "LogFile Open Error" "$work/logs/fifo.log"
-shows_box "LogFile Open Error" "$work/logs/missing.log"
+shows_box "$(open_error "$work/logs/folder.log" EISDIR)" "$work/logs/folder.log"
+shows_box "$(open_error "$work/logs/fifo.log" ESPIPE)" "$work/logs/fifo.log"
+shows_box "$(open_error "$work/logs/missing.log" ENOENT)" "$work/logs/missing.log"
+shows_box "$(open_error "$work/start/sub/missing.log" ENOENT)" sub/missing.log
 # File permissions do not bind root: the program then runs without the powers that pass them.
 if [ "$(id -u)" = 0 ]; then
     runner=(setpriv --bounding-set=-dac_override,-dac_read_search --)
 fi
-shows_box "LogFile Open Error" "$work/logs/secret.log"
+shows_box "$(open_error "$work/logs/secret.log" EACCES)" "$work/logs/secret.log"
 runner=()
 shows_box "オープン出来るファイルは１つだけです" "$work/logs/good.log" sub/relative.log
 echo "PASS"

@@ -3,8 +3,8 @@
 # start: as soon as it catches them (before Qt has started), while the start-up warning box
 # says that the settings file cannot be written (a folder that takes no file), and once the
 # window is shown. Each time it ends with status 0, saving its settings where it could make
-# them, and reporting the save it could not make on standard error. It waits for each moment,
-# never a set time.
+# them, and reporting the save it could not make on standard error, also when nobody reads
+# that any more. It waits for each moment, never a set time.
 # Arguments: quorvel binary, build folder, source folder.
 set -euo pipefail
 
@@ -89,4 +89,29 @@ for signal in TERM INT HUP; do
         fail "SIG$signal at $moment: standard error says: $(cat "$work/err")"
     [ -z "$(ls -A "$folder")" ] || fail "SIG$signal at $moment: left $(ls -A "$folder")"
 done
+
+# Standard error a pipe whose reader has gone: the warning of the save at the end cannot be
+# written, and the program still ends in order with status 0.
+moment="the start-up warning, standard error read by nobody"
+folder=$work/closed-stderr
+mkdir -p "$folder"
+chmod 555 "$folder"
+mkfifo "$work/err.fifo"
+# Opened for reading and writing, so that neither end waits for the other; the program's end
+# is its standard error, and it keeps no reader of its own.
+exec {reader}<>"$work/err.fifo"
+if [ "$(id -u)" = 0 ]; then
+    runner=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+fi
+(
+    exec {reader}<&-
+    cd "$folder" && exec "${runner[@]}" "$binary"
+) 2>"$work/err.fifo" &
+pid=$!
+pids+=("$pid")
+runner=()
+exec {reader}<&-
+: >"$work/err"
+wait_for 20 warning_shown || fail "no start-up warning with standard error read by nobody"
+end_with TERM
 echo "PASS"
