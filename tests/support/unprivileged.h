@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,17 @@ inline void Run(const char* testFunction, const QString& folder,
     // the same code is checked for leaks already.
     environment.remove(QStringLiteral("LSAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    // ThreadSanitizer's suppressions (of Qt's own code) are needed in the copy too: they go
+    // beside it, where nobody can read them.
+    static const QRegularExpression suppressions(QStringLiteral("suppressions=([^:]*)"));
+    QString threadOptions = environment.value(QStringLiteral("TSAN_OPTIONS"));
+    if (const QRegularExpressionMatch match = suppressions.match(threadOptions); match.hasMatch()) {
+        const QString readable = copyFolder.filePath(QStringLiteral("tsan.supp"));
+        QVERIFY(QFile::copy(match.captured(1), readable));
+        QVERIFY(QFile::setPermissions(readable, QFile::ReadOwner | QFile::ReadOther));
+        threadOptions.replace(match.capturedStart(1), match.capturedLength(1), readable);
+        environment.insert(QStringLiteral("TSAN_OPTIONS"), threadOptions);
+    }
     child.setProcessEnvironment(environment);
     // The current directory of this process may be out of nobody's reach.
     child.setWorkingDirectory(copyFolder.path());
