@@ -1,18 +1,15 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/messagebox.h"
 #include "settings/CSettings.h"
-#include "settings/filelocation.h"
 #include "settings/profile.h"
 
 namespace {
@@ -54,21 +51,19 @@ std::string KeywordEntry(int slot, const char* keyword) {
 }  // namespace
 
 bool CSettings::LoadFile() {
-    const std::string path = SettingsPath(m_data.szStartDir);
-    // Opened without blocking: a FIFO or a folder in the file's place counts as unreadable, and
-    // so does a file behind a symbolic link that may not be followed.
-    struct stat info {};
-    const int check = profile::OpenForReading(path, info);
-    if (check < 0) {
+    // Read once, without blocking: a FIFO or a folder in the file's place counts as
+    // unreadable, and so does a file behind a symbolic link that may not be followed.
+    const std::optional<profile::Profile> file =
+        profile::ReadProfile(SettingsPath(m_data.szStartDir));
+    if (!file) {
         return false;
     }
-    ::close(check);
 
     // A key the file does not hold keeps its built-in default; a value out of its range is
     // brought to the nearest value in it.
     SetDefault();
-    const auto readInt = [&path](const char* section, const char* key, std::int32_t fallback) {
-        return profile::ReadProfileInt(path, section, key, fallback);
+    const auto readInt = [&file](const char* section, const char* key, std::int32_t fallback) {
+        return file->ReadInt(section, key, fallback);
     };
     const auto readColor = [&readInt](const char* key, COLORREF& color) {
         color = static_cast<COLORREF>(readInt("COLOR", key, static_cast<std::int32_t>(color))) &
@@ -91,8 +86,7 @@ bool CSettings::LoadFile() {
     }
     m_data.bFilter = readInt("KEYWORD", "flag", m_data.bFilter) == 1 ? 1 : 0;
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
-        profile::ReadProfileString(path, "KEYWORD", KeywordKey(slot), "", m_data.szKeyword[slot],
-                                   kKeywordSize);
+        file->ReadString("KEYWORD", KeywordKey(slot), "", m_data.szKeyword[slot], kKeywordSize);
     }
     const std::int32_t size = readInt("FONT", "size", m_data.nFontSize);
     if (size != kDefaultFontSizeMark) {
