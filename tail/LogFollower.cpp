@@ -9,9 +9,8 @@ LogFollower::LogFollower(QObject* receiver, std::function<void()> arrived, const
 
 LogFollower::~LogFollower() = default;
 
-bool LogFollower::Open(const std::string& path, std::uint32_t tailLines,
-                       const SETTINGS_DATA& setting, std::size_t keptRowCount,
-                       std::function<void()> found) {
+bool LogFollower::Open(const std::string& path, std::uint32_t tailLines, const FilterStyle& setting,
+                       std::size_t keptRowCount, std::function<void()> found) {
     m_pLogFile = logfile::TextStream::Open(path);
     if (!m_pLogFile) {
         return false;
@@ -53,7 +52,7 @@ void LogFollower::ViewCleared() {
     }
 }
 
-void LogFollower::SetSettings(const SETTINGS_DATA& setting) {
+void LogFollower::SetSettings(const FilterStyle& setting) {
     m_setting = setting;
     if (m_pThread) {
         m_pThread->SetSettings(setting);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "settings/SettingsData.h"
 #include "tail/BackgroundTailScan.h"
+#include "tail/FilterStyle.h"
 #include "tail/FollowerThread.h"
 
 class Clock;
@@ -35,7 +35,7 @@ class LogFollower {
     // follows from there with setting, making at most keptRowCount rows of a tick, and runs
     // found on the receiver's thread, unless the follower was closed before. False when the
     // path is no regular file that can be read.
-    bool Open(const std::string& path, std::uint32_t tailLines, const SETTINGS_DATA& setting,
+    bool Open(const std::string& path, std::uint32_t tailLines, const FilterStyle& setting,
               std::size_t keptRowCount, std::function<void()> found);
     // Stops looking for the tail without waiting for the disk.
     void CancelTailScan();
@@ -59,7 +59,7 @@ class LogFollower {
     // starts a row with its number.
     void ViewCleared();
     // The colours, keywords and filter for the lines read from now on.
-    void SetSettings(const SETTINGS_DATA& setting);
+    void SetSettings(const FilterStyle& setting);
 
     // The scan for the tail under way, or null.
     const BackgroundTailScan* TailScan() const { return m_pTailScan.get(); }
@@ -71,7 +71,7 @@ class LogFollower {
     std::function<void()> m_arrived;
     const Clock& m_clock;
     std::string m_strLogPath;
-    SETTINGS_DATA m_setting{};
+    FilterStyle m_setting{};
     std::size_t m_keptRowCount = 0;
     bool m_bOpen = false;
     std::unique_ptr<logfile::TextStream> m_pLogFile;  // until the follower's thread takes it

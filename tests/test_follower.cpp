@@ -181,7 +181,7 @@ void TestFollower::Open(std::uint32_t tailLines) {
 
 void TestFollower::Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-        m_reader->SetSettings(m_readerSetting);
+        m_reader->SetSettings(FilterStyleOf(m_readerSetting));
         TickInto(m_dlg.get(), *m_reader);
     }
 }

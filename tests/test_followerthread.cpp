@@ -422,9 +422,9 @@ void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
     const logfile::TailScan scan =
         logfile::ScanTail(stream->Descriptor(), logfile::LineCount{0}, logfile::ByteCount{9190});
     QObject receiver;
-    auto reader = std::make_unique<LogReader>(std::move(stream), name, m_dlg->Setting(),
-                                              std::size_t(LogModel::kMaxLines),
-                                              text::CodePage::User(), Clock::Steady());
+    auto reader = std::make_unique<LogReader>(
+        std::move(stream), name, FilterStyleOf(m_dlg->Setting()), std::size_t(LogModel::kMaxLines),
+        text::CodePage::User(), Clock::Steady());
     FollowerThread follower(
         std::move(reader), scan, &receiver, [] {}, Clock::Steady());
     QVERIFY(follower.Started());

@@ -171,7 +171,7 @@ void TestStyling::settingsApplyFromNextLine() {
     TickInto(m_dlg.get(), *reader);
     m_readerSetting.crKeyword = kOtherColor;
     m_readerSetting.bFilter = 0;
-    reader->SetSettings(m_readerSetting);
+    reader->SetSettings(FilterStyleOf(m_readerSetting));
     Write(m_path, "ERR 2\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
     QCOMPARE(Runs(ViewOf(m_dlg.get())),
@@ -194,7 +194,7 @@ void TestStyling::fontSizeBelowOnePoint() {
     TickInto(m_dlg.get(), *reader);
     m_readerSetting.nFontSize = stored;
     m_dlg->TakeSettings(m_readerSetting);
-    reader->SetSettings(m_dlg->Setting());
+    reader->SetSettings(FilterStyleOf(m_dlg->Setting()));
     Write(m_path, "small\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
 
@@ -244,13 +244,14 @@ void TestStyling::runsOfALine() {
 
     SETTINGS_DATA setting{};
     SetStyle(setting, filter, keywords);
+    const FilterStyle style = FilterStyleOf(setting);
     const text::CodePage codePage(codeset.toStdString());
     BatchBuilder builder;
     builder.BeginPiece(false);
-    const bool shown = StyleLine(line.toStdString(), setting, codePage, builder);
+    const bool shown = StyleLine(line.toStdString(), style, codePage, builder);
     QCOMPARE(shown, !runs.isEmpty());
     text::LineDecoder decoder(codePage);
-    QCOMPARE(Described(builder.Take(setting, decoder, 100)), runs);
+    QCOMPARE(Described(builder.Take(style, decoder, 100)), runs);
 }
 
 QUORVEL_TEST_MAIN(TestStyling)

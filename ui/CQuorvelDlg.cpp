@@ -158,7 +158,7 @@ void CQuorvelDlg::TakeSettings(SETTINGS_DATA setting) {
     setting.nRight = m_setting.nRight;
     setting.nBottom = m_setting.nBottom;
     m_setting = setting;
-    m_follower.SetSettings(m_setting);
+    m_follower.SetSettings(FilterStyleOf(m_setting));
     SetViewBackground(m_setting.crBack);
     m_pReadingMode->End();
 }

@@ -27,8 +27,8 @@ constexpr std::size_t kPiecesPerLook = 32;
 }  // namespace
 
 bool CQuorvelDlg::OpenLog() {
-    if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, m_setting, LogModel::kMaxLines,
-                         [this] { OnTailFound(); })) {
+    if (!m_follower.Open(m_strLogPath, m_setting.nTailLines, FilterStyleOf(m_setting),
+                         LogModel::kMaxLines, [this] { OnTailFound(); })) {
         desktop::ShowAppMessage(this, QStringLiteral("LogFile Open Error"));
         m_strLogPath.clear();
         return false;

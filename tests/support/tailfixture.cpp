@@ -88,7 +88,7 @@ std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA
     if (!stream) return nullptr;
     const logfile::TailScan scan = logfile::ScanTail(
         stream->Descriptor(), logfile::LineCount{tailLines}, logfile::kWholeLines);
-    auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
+    auto reader = std::make_unique<LogReader>(std::move(stream), name, FilterStyleOf(setting),
                                               std::size_t(LogModel::kMaxLines), codePage, clock);
     reader->PlaceAtTail(scan);
     return reader;

@@ -54,9 +54,9 @@ QStringList UntimedRows(const QStringList& rows);
 // follows it; false when that takes more than ten seconds.
 bool WaitForTail(CQuorvelDlg* window);
 
-// A reader of the log at path with setting, placed at its last tailLines lines as a window's
-// follower places it, for tests that drive its ticks one by one; null when path cannot be
-// opened. clock must outlive the reader.
+// A reader of the log at path with setting's filter and style, placed at its last tailLines
+// lines as a window's follower places it, for tests that drive its ticks one by one; null
+// when path cannot be opened. clock must outlive the reader.
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
                                         std::uint32_t tailLines,
                                         const text::CodePage& codePage = text::CodePage::User(),
