@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "logview/LogView.h"
-#include "settings/CSettings.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -42,12 +41,12 @@ bool Follow(CQuorvelDlg* window, const QString& path) {
     return window->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(window);
 }
 
-void SetStartDir(CQuorvelDlg* window, const QString& path) {
+void SetStartDir(WindowFixture& fixture, const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
-    SETTINGS_DATA setting = window->Setting();
+    SETTINGS_DATA setting = fixture.Setting();
     std::memset(setting.szStartDir, 0, sizeof setting.szStartDir);
     std::memcpy(setting.szStartDir, bytes.constData(), bytes.size());
-    window->TakeSettings(setting);
+    fixture.TakeSettings(setting);
 }
 
 // Handles the open dialog the window shows: checks what it shows, then picks choice or
@@ -337,7 +336,7 @@ void TestOpenClose::startDirectoryThatCannotBeEnteredIsReported() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "a\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    SetStartDir(window, fixture.Path(QStringLiteral("removed")));
+    SetStartDir(fixture, fixture.Path(QStringLiteral("removed")));
     OpenDialogHandler handler;
     handler.choice = log;
     ModalWatcher dialogs(std::ref(handler));
@@ -390,17 +389,19 @@ void TestOpenClose::exitClosesLogAndWindow() {
     QVERIFY(window);
     QVERIFY(Follow(window, log));
     window->move(33, 44);
-    QTRY_COMPARE(window->Setting().nLeft, 33);
+    QTRY_COMPARE(window->WindowRect().left(), 33);
     QSignalSpy destroyed(window, &QObject::destroyed);
     Command(window, ids::kExit)->trigger();
     QVERIFY(!window->LogOpen());
     QVERIFY(!window->Following());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QVERIFY(!window->isVisible());
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA& stored = fixture.Setting();
     QCOMPARE(stored.nLeft, 33);
     QCOMPARE(stored.nTop, 44);
-    QCOMPARE(std::memcmp(&stored, &window->Setting(), sizeof stored), 0);
+    QCOMPARE(QRect(stored.nLeft, stored.nTop, stored.nRight - stored.nLeft,
+                   stored.nBottom - stored.nTop),
+             window->WindowRect());
     RunDeferredDeletes();
     QCOMPARE(destroyed.size(), 1);
 }

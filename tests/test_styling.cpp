@@ -13,6 +13,7 @@
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -193,12 +194,12 @@ void TestStyling::fontSizeBelowOnePoint() {
     QVERIFY(reader);
     TickInto(m_dlg.get(), *reader);
     m_readerSetting.nFontSize = stored;
-    m_dlg->TakeSettings(m_readerSetting);
-    reader->SetSettings(FilterStyleOf(m_dlg->Setting()));
+    TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
+    reader->SetSettings(FilterStyleOf(m_store->Store()));
     Write(m_path, "small\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
 
-    QCOMPARE(m_dlg->Setting().nFontSize, stored);
+    QCOMPARE(m_store->Store().nFontSize, stored);
     const LogModel& model = ViewOf(m_dlg.get())->Model();
     QCOMPARE(model.LineText(1), QStringLiteral("[00002] small"));
     const std::vector<LogRun> runs = model.Runs(1);

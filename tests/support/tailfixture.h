@@ -12,12 +12,12 @@
 
 class CQuorvelDlg;
 class QWidget;
-class CSettings;
 class LogView;
 class LogReader;
 
-// A fresh temporary folder made the current directory, with a settings store created in it,
-// as the application hands it to the windows after start-up. Both are undone on destruction.
+// A fresh temporary folder made the current directory, and the settings of a run there as the
+// application holds them for the windows: the built-in defaults, with that folder as start-up
+// folder. The folder goes, and the previous current directory comes back, on destruction.
 class StoreInTempDir {
   public:
     StoreInTempDir();
@@ -25,7 +25,9 @@ class StoreInTempDir {
     StoreInTempDir(const StoreInTempDir&) = delete;
     StoreInTempDir& operator=(const StoreInTempDir&) = delete;
 
-    CSettings& Store() const { return *m_pStore; }
+    // The settings, which windows are made on; they live as long as the fixture.
+    SETTINGS_DATA& Store() { return m_setting; }
+    const SETTINGS_DATA& Store() const { return m_setting; }
     // The folder, and a path inside it.
     QString FolderPath() const;
     QString FilePath(const QString& name) const;
@@ -33,7 +35,7 @@ class StoreInTempDir {
   private:
     QString m_previousDir;
     QTemporaryDir m_dir;
-    std::unique_ptr<CSettings> m_pStore;
+    SETTINGS_DATA m_setting{};
 };
 
 // The log view of window, found by its name.
