@@ -3,14 +3,17 @@
 #include <QFont>
 #include <QSessionManager>
 #include <QTimer>
+#include <cstring>
 
+#include "desktop/currentdir.h"
 #include "desktop/messagebox.h"
 #include "desktop/qttranslations.h"
 #include "desktop/termination.h"
-#include "settings/CSettings.h"
+#include "settings/SettingsFile.h"
 #include "ui/AppIcon.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/HelpKey.h"
+#include "ui/SettingsOwner.h"
 
 CQuorvelApp::CQuorvelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The resources live in a static library: nothing would pull them in otherwise.
@@ -46,15 +49,16 @@ bool CQuorvelApp::InitInstance(const std::vector<std::string>& logs, int logFold
 }
 
 bool CQuorvelApp::Start(const std::vector<std::string>& logs, int logFolder) {
-    m_pSettings = std::make_unique<CSettings>();
+    const bool loaded = LoadSettings();
     if (m_bEndAsked) {
         return false;
     }
-    if (!m_pSettings->m_bReady) {
+    if (!loaded) {
         desktop::ShowPlainMessage(QStringLiteral("設定クラス生成失敗"), QStringLiteral("エラー"));
         return false;
     }
-    m_pMainWnd = new CQuorvelDlg(*m_pSettings);
+    m_pMainWnd = new CQuorvelDlg(*m_setting);
+    KeepWhatWindowHandsBack(*m_pMainWnd, *m_setting);
     if (!m_pMainWnd->Create()) {
         desktop::ShowAppMessage(nullptr, QStringLiteral("Errror:Create"));
         return false;
@@ -80,11 +84,44 @@ int CQuorvelApp::ExitInstance() {
     delete m_pMainWnd;
     // The termination signals stay caught during the save, so that they cannot cut it short.
     m_bFinalSave = true;
-    m_pSettings.reset();
+    // Without a start-up folder there are no settings worth keeping: the file stays as it is.
+    if (m_setting) {
+        SaveSettings();
+    }
+    m_setting.reset();
     m_bFinalSave = false;
     m_pTermination.reset();
     desktop::SetNobodyWatching(false);
     return 0;
+}
+
+bool CQuorvelApp::LoadSettings() {
+    const std::optional<std::string> startDir = desktop::ReadCurrentDirectory();
+    // A directory too long for the settings could not name the settings file either.
+    if (!startDir || startDir->size() >= sizeof SETTINGS_DATA::szStartDir) {
+        desktop::ShowAppMessage(nullptr, QStringLiteral("起動ディレクトリ読み出し失敗"));
+        return false;
+    }
+    settings::LoadedSettings loaded = settings::LoadFile(settings::SettingsPath(*startDir));
+    std::memcpy(loaded.data.szStartDir, startDir->c_str(), startDir->size() + 1);
+    m_setting = loaded.data;
+    if (loaded.error != settings::LoadError::None) {
+        SaveSettings();
+    }
+    return true;
+}
+
+bool CQuorvelApp::SaveSettings() {
+    const std::string path = settings::SettingsPath(
+        {m_setting->szStartDir, ::strnlen(m_setting->szStartDir, sizeof m_setting->szStartDir)});
+    const std::error_code error = settings::SaveFile(path, *m_setting);
+    if (error) {
+        desktop::ShowPlainMessage(QStringLiteral("設定ファイルが作成できませんでした"),
+                                  QStringLiteral("警告"),
+                                  QString::fromLocal8Bit(path) + QStringLiteral(": ") +
+                                      QString::fromLocal8Bit(std::strerror(error.value())));
+    }
+    return !error;
 }
 
 void CQuorvelApp::OnHelp() {
@@ -104,12 +141,12 @@ void CQuorvelApp::SaveForSession(QSessionManager& manager) {
     if (!m_pMainWnd) {
         return;
     }
-    m_pSettings->SetData(m_pMainWnd->m_setting);
+    TakeWindowRect(*m_setting, m_pMainWnd->WindowRect());
     // The session manager waits for this save: a warning goes to standard error rather than
     // into a box that would hold it up. After a checkpoint the boxes come back.
     const bool nobodyWatching = desktop::NobodyWatching();
     desktop::SetNobodyWatching(true);
-    const bool saved = m_pSettings->SaveFile();
+    const bool saved = SaveSettings();
     desktop::SetNobodyWatching(nobodyWatching);
     if (!saved) {
         // The one way Qt has to answer that the save failed. At a checkpoint that is all it

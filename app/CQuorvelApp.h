@@ -5,18 +5,21 @@
 #include <QApplication>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "settings/SettingsData.h"
+
 class CQuorvelDlg;
-class CSettings;
 class QSessionManager;
 
 namespace desktop {
 class TerminationRequests;
 }
 
-// The application object: owns the settings store and runs start-up and shutdown.
+// The application object: owns the settings of the run, runs start-up and shutdown, and
+// decides when the settings file is read and written and tells the user when that fails.
 class CQuorvelApp : public QApplication {
     Q_OBJECT
 
@@ -27,10 +30,10 @@ class CQuorvelApp : public QApplication {
     // The one application object.
     static CQuorvelApp* Instance();
 
-    // Creates the store, then the main window, and shows the window; once the event loop
+    // Loads the settings, then makes the main window on them and shows it; once the event loop
     // runs, the window opens the logs named on the command line (CQuorvelDlg::OnCommandLine),
     // relative ones in the folder open at logFolder, which must stay open while they are used.
-    // False, after telling the user, when the store is not ready or the window cannot be
+    // False, after telling the user, when there are no settings or the window cannot be
     // made: the program must end at once. SIGTERM, SIGINT and SIGHUP are caught from its first
     // step on: one that comes while a box of the start waits closes the box and makes the
     // result false too (from then on messages go to standard error, not to boxes). From a true
@@ -39,17 +42,31 @@ class CQuorvelApp : public QApplication {
     // watches, messages go to standard error. The desktop session's saves (checkpoints too)
     // write the settings file and end nothing.
     bool InitInstance(const std::vector<std::string>& logs = {}, int logFolder = AT_FDCWD);
-    // Deletes the main window if it is still there, then the store (a ready store writes the
-    // settings file; the termination signals are caught until it is done, and dropped from then
-    // on to the end of the process). The process's exit code.
+    // Deletes the main window if it is still there, then writes the settings, if there are
+    // any, to the settings file (SaveSettings; the termination signals are caught until it is
+    // done, and dropped from then on to the end of the process) and drops them. The process's
+    // exit code.
     int ExitInstance();
+
+    // Reads the current directory as the start-up folder and the settings file in it into
+    // m_setting. When the file gives no settings (missing, unreadable, or without a complete
+    // window rectangle) m_setting takes the built-in defaults and they are written to it
+    // (SaveSettings). False, after "起動ディレクトリ読み出し失敗", when the current directory
+    // cannot be read or is too long for the settings: m_setting stays empty.
+    bool LoadSettings();
+    // Writes m_setting to the settings file in its start-up folder. False, after the warning
+    // "設定ファイルが作成できませんでした" with the file's path and the system's reason on a line
+    // of its own, when the file cannot be written.
+    bool SaveSettings();
 
     // The help command, raised by F1 without Shift, Ctrl or Alt in the main window and its
     // settings and version dialogs (AddHelpKey).
     void OnHelp();
 
-    // The settings store, from InitInstance until ExitInstance deletes it (which writes the file).
-    std::unique_ptr<CSettings> m_pSettings;
+    // The settings of the run, their one value: from LoadSettings until ExitInstance has
+    // written them. The main window reads them; they take what it hands back (the settings
+    // chosen in its settings dialog, its place when it closes).
+    std::optional<SETTINGS_DATA> m_setting;
     // The main window, null once it is gone.
     QPointer<CQuorvelDlg> m_pMainWnd;
 
@@ -62,8 +79,8 @@ class CQuorvelApp : public QApplication {
     bool Start(const std::vector<std::string>& logs, int logFolder);
     // Closes the main window as its title bar does, unless it has been closed already.
     void CloseMainWindow();
-    // The session manager saves the session, for a checkpoint or before its end: hands the
-    // main window's working copy to the store, which writes the settings file, and goes on;
+    // The session manager saves the session, for a checkpoint or before its end: takes the
+    // main window's place into the settings, writes them to the settings file and goes on;
     // a save that fails is answered as failed (QSessionManager::cancel). Only the session
     // manager's die, which arrives as a Quit event, ends the program.
     void SaveForSession(QSessionManager& manager);

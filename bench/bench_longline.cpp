@@ -17,6 +17,7 @@
 #include "support/tailfixture.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ void BM_LongLines(benchmark::State& state) {
     if (shown) {
         dlg->show();
     }
-    SETTINGS_DATA setting = dlg->Setting();
+    SETTINGS_DATA setting = BenchStore();
     setting.nFontSize = 10;
     setting.bFilter = 0;
-    dlg->TakeSettings(setting);
+    TakeSettings(*dlg, BenchStore(), setting);
     // The reader's ticks are driven here, on the window's thread.
     const std::unique_ptr<LogReader> reader = ReaderAtTail(path, setting, 100);
     if (!reader) {

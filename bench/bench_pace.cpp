@@ -20,6 +20,7 @@
 #include "support/benchsession.h"
 #include "support/tailfixture.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ std::unique_ptr<CQuorvelDlg> FollowingWindow(const QString& path, std::uint32_t 
     dlg->Create();
     dlg->resize(640, 480);
     dlg->show();
-    SETTINGS_DATA setting = dlg->Setting();
+    SETTINGS_DATA setting = BenchStore();
     setting.nFontSize = 10;
     setting.bFilter = 0;
     setting.nTailLines = tailLines;
-    dlg->TakeSettings(setting);
+    TakeSettings(*dlg, BenchStore(), setting);
     dlg->OpenLogAt(QFile::encodeName(path).toStdString());
     return dlg;
 }

@@ -17,6 +17,7 @@
 #include "support/tailfixture.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ std::unique_ptr<Following> MakeFollowing(benchmark::State& state, bool filter) {
     dlg.Create();
     dlg.resize(640, 480);
     dlg.show();
-    SETTINGS_DATA setting = dlg.Setting();
+    SETTINGS_DATA setting = BenchStore();
     setting.crBack = 0x00FFFFFF;
     setting.crText = 0x00000000;
     setting.crLineNo = 0x00808080;
@@ -86,7 +87,7 @@ std::unique_ptr<Following> MakeFollowing(benchmark::State& state, bool filter) {
     for (int slot = 0; slot < kKeywordSlots; ++slot) {
         std::strcpy(setting.szKeyword[slot], keywords[slot]);
     }
-    dlg.TakeSettings(setting);
+    TakeSettings(dlg, BenchStore(), setting);
     const QString path = BenchFilePath("bench.log");
     following->log.setFileName(path);
     following->log.open(QIODevice::WriteOnly | QIODevice::Truncate);

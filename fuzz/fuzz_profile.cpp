@@ -114,11 +114,15 @@ std::string Value(const std::string& raw) {
     return value;
 }
 
+// The entries of the file at path; a file that cannot be read has none.
+profile::Profile Read(const std::string& path) {
+    return profile::ReadProfile(path).value_or(profile::Profile());
+}
+
 std::string ReadString(const std::string& path, const std::string& section, const std::string& key,
                        std::size_t size) {
     std::vector<char> buffer(size);
-    const std::size_t count =
-        profile::ReadProfileString(path, section, key, "fallback", buffer.data(), size);
+    const std::size_t count = Read(path).ReadString(section, key, "fallback", buffer.data(), size);
     if (size == 0) {
         Check(count == 0);
         return std::string();
@@ -133,10 +137,10 @@ std::string ReadString(const std::string& path, const std::string& section, cons
 void CheckLineFeedFlood() {
     const std::string path = Folder() + "/flood.ini";
     WriteFile(path, "[a]\r\nk = 1\r\n" + std::string(kHugeLine, '\n') + "[b]\r\nk = 2\r\n");
-    Check(profile::ReadProfileInt(path, "b", "k", 7) == 2);
+    Check(Read(path).ReadInt("b", "k", 7) == 2);
     Check(profile::WriteProfileSections(path, {{"a", {"k = 3"}}}));
-    Check(profile::ReadProfileInt(path, "a", "k", 7) == 3);
-    Check(profile::ReadProfileInt(path, "b", "k", 7) == 2);
+    Check(Read(path).ReadInt("a", "k", 7) == 3);
+    Check(Read(path).ReadInt("b", "k", 7) == 2);
     ::unlink(path.c_str());
 }
 
@@ -182,9 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = Folder() + "/test.ini";
     WriteFile(path, content);
-    profile::ReadProfileInt(path, readSection, readKey, 7);
+    Read(path).ReadInt(readSection, readKey, 7);
     const std::string before = ReadString(path, readSection, readKey, bufferSize);
-    const std::int32_t beforeInt = profile::ReadProfileInt(path, readSection, readKey, 7);
+    const std::int32_t beforeInt = Read(path).ReadInt(readSection, readKey, 7);
 
     std::vector<std::string> lines{"n = " + std::to_string(number)};
     for (const auto& [key, value] : entries) {
@@ -201,13 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(profile::WriteProfileSections(path, {{section, lines}}));
     Check(EntriesIn(Folder()) == 1);
 
-    Check(profile::ReadProfileInt(path, section, "n", 7) == number);
+    Check(Read(path).ReadInt(section, "n", 7) == number);
     for (const auto& [key, value] : entries) {
         Check(ReadString(path, section, key, kMaxValue + 1) == value);
     }
     if (Lower(readSection) != Lower(section)) {
         Check(ReadString(path, readSection, readKey, bufferSize) == before);
-        Check(profile::ReadProfileInt(path, readSection, readKey, 7) == beforeInt);
+        Check(Read(path).ReadInt(readSection, readKey, 7) == beforeInt);
     }
     ::unlink(path.c_str());
     return 0;

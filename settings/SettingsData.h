@@ -18,9 +18,11 @@ inline constexpr std::int32_t kMinFontSize = 6;
 inline constexpr std::int32_t kMaxFontSize = 24;
 inline constexpr COLORREF kColorBits = 0x00FFFFFF;
 
-// The settings record: every setting of the program; plain, it owns nothing and is copied whole.
+// The settings: every setting of the program, one plain value that owns nothing. The
+// application holds the one value of a run; the windows read it, and the settings dialog edits
+// a copy of it.
 struct SETTINGS_DATA {
-    char szStartDir[PATH_MAX];  // directory current at start-up; never stored in the file
+    char szStartDir[PATH_MAX];  // directory current at start-up, where the file is; not in it
     std::uint32_t nTailLines;   // lines shown from the end of a newly opened log
     std::int32_t nLeft;         // main window's outer rectangle, screen pixels
     std::int32_t nTop;
@@ -34,3 +36,12 @@ struct SETTINGS_DATA {
     char szKeyword[kKeywordSlots][kKeywordSize];  // the keywords, each ended by NUL; "" for none
     std::int32_t nFontSize;                       // points
 };
+
+namespace settings {
+
+// Every field of data but szStartDir takes its built-in default: white background, black text
+// and line numbers, red keywords, 100 lines, a 640 x 480 window at the top-left corner, no
+// keywords, the filter off, 10 points.
+void SetDefault(SETTINGS_DATA& data);
+
+}  // namespace settings

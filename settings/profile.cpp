@@ -55,6 +55,13 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+// text with its ASCII letters in lower case.
+std::string Lowered(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+    return lower;
+}
+
 struct Line {
     std::string_view text;  // without its line end
     std::size_t begin;      // offset of its first byte
@@ -123,27 +130,6 @@ std::optional<SectionSpan> FindSection(std::string_view data, std::string_view s
     return span;
 }
 
-std::optional<std::string_view> FindValue(std::string_view data, std::string_view section,
-                                          std::string_view key) {
-    const std::optional<SectionSpan> span = FindSection(data, section);
-    if (!span) {
-        return std::nullopt;
-    }
-    LineReader reader(data.substr(span->bodyBegin, span->bodyEnd - span->bodyBegin));
-    Line line;
-    while (reader.Next(line)) {
-        const std::string_view text = TrimLeft(line.text);
-        const std::size_t equals = text.find('=');
-        if (text.empty() || text.front() == ';' || equals == std::string_view::npos) {
-            continue;
-        }
-        if (EqualNoCase(Trim(text.substr(0, equals)), key)) {
-            return Unquote(Trim(text.substr(equals + 1)));
-        }
-    }
-    return std::nullopt;
-}
-
 std::int32_t ParseInt(std::string_view text) {
     std::size_t i = 0;
     bool negative = false;
@@ -178,17 +164,6 @@ std::optional<std::string> ReadAll(int fd) {
         }
         data.append(chunk, static_cast<std::size_t>(count));
     }
-}
-
-// The bytes of a regular file; nullopt when it is missing, unreadable, not a regular file or
-// behind a link that may not be followed.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    struct stat info {};
-    Descriptor fd(OpenForReading(path, info));
-    if (fd.get() < 0) {
-        return std::nullopt;
-    }
-    return ReadAll(fd.get());
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -380,32 +355,68 @@ bool HoldsLineBreakOrNul(std::string_view text) {
 
 }  // namespace
 
-std::int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
-                            std::int32_t fallback) {
-    const std::optional<std::string> data = ReadWholeFile(path);
-    if (!data) {
-        return fallback;
+Profile::Profile(std::string_view data) {
+    LineReader reader(data);
+    Line line;
+    // The entries of the section being read; null before the first and in a section whose
+    // name came before, since the first section of a name wins.
+    std::unordered_map<std::string, std::string>* entries = nullptr;
+    while (reader.Next(line)) {
+        if (const std::optional<std::string_view> name = SectionName(line.text)) {
+            const auto [section, added] = m_sections.try_emplace(Lowered(*name));
+            entries = added ? &section->second : nullptr;
+            continue;
+        }
+        const std::string_view text = TrimLeft(line.text);
+        const std::size_t equals = text.find('=');
+        if (!entries || text.empty() || text.front() == ';' || equals == std::string_view::npos) {
+            continue;
+        }
+        // The first entry of a key wins.
+        entries->try_emplace(Lowered(Trim(text.substr(0, equals))),
+                             Unquote(Trim(text.substr(equals + 1))));
     }
-    const std::optional<std::string_view> value = FindValue(*data, section, key);
+}
+
+const std::string* Profile::Find(std::string_view section, std::string_view key) const {
+    const auto entries = m_sections.find(Lowered(section));
+    if (entries == m_sections.end()) {
+        return nullptr;
+    }
+    const auto entry = entries->second.find(Lowered(key));
+    return entry == entries->second.end() ? nullptr : &entry->second;
+}
+
+std::int32_t Profile::ReadInt(std::string_view section, std::string_view key,
+                              std::int32_t fallback) const {
+    const std::string* value = Find(section, key);
     return value ? ParseInt(*value) : fallback;
 }
 
-std::size_t ReadProfileString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view fallback, char* buffer,
-                              std::size_t size) {
+std::size_t Profile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view fallback, char* buffer, std::size_t size) const {
     if (size == 0) {
         return 0;
     }
-    const std::optional<std::string> data = ReadWholeFile(path);
-    std::optional<std::string_view> value;
-    if (data) {
-        value = FindValue(*data, section, key);
-    }
-    const std::string_view text = value ? *value : fallback;
+    const std::string* value = Find(section, key);
+    const std::string_view text = value ? std::string_view(*value) : fallback;
     const std::size_t count = std::min(text.size(), size - 1);
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return count;
+}
+
+std::optional<Profile> ReadProfile(const std::string& path) {
+    struct stat info {};
+    Descriptor fd(OpenForReading(path, info));
+    if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> data = ReadAll(fd.get());
+    if (!data) {
+        return std::nullopt;
+    }
+    return Profile(*data);
 }
 
 bool WriteProfileSections(const std::string& path, const std::vector<ProfileSection>& sections) {

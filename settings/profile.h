@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Reading and writing the INI form of the settings file: "[name]" lines open sections, the
@@ -11,25 +13,42 @@
 // without regard to ASCII case, blanks (space, tab) around keys and values are dropped, lines
 // whose first non-blank byte is ';' are comments, a line without '=' is no entry, and the first
 // matching section and the first matching key in it win. Lines end in LF or CR LF. Content is
-// bytes in whatever code page the file uses; nothing is converted. A file behind a symbolic
-// link that may not be followed (filelocation.h) reads as missing. Plain C++ and POSIX only.
+// bytes in whatever code page the file uses; nothing is converted. Plain C++ and POSIX only.
 namespace profile {
 
-// The entry's value as a signed decimal integer: an optional sign and the digits that follow
-// it, after blanks and one pair of matching quotes are dropped; a number beyond the signed
-// 32-bit range reads as the nearest end of it. A value that does not start with a number reads
-// as 0. fallback when the file,
-// the section or the key is absent or the file cannot be read.
-std::int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
-                            std::int32_t fallback);
+// The entries of a file in the INI form, parsed once: every lookup answers from them, so that
+// the file is read no more than once however many values are taken from it.
+class Profile {
+  public:
+    // The entries of data, the bytes of a file; no bytes give no entries.
+    explicit Profile(std::string_view data = {});
 
-// Copies the entry's value, blanks around it and one pair of matching quotes (' or ") dropped,
-// into buffer: at most size - 1 bytes, then a NUL. An empty value gives "". fallback, cut the
-// same way, when the file, the section or the key is absent or the file cannot be read.
-// Returns the number of bytes copied before the NUL; size 0 leaves buffer untouched.
-std::size_t ReadProfileString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view fallback, char* buffer,
-                              std::size_t size);
+    // The entry's value as a signed decimal integer: an optional sign and the digits that
+    // follow it, after blanks and one pair of matching quotes are dropped; a number beyond the
+    // signed 32-bit range reads as the nearest end of it. A value that does not start with a
+    // number reads as 0. fallback when the section or the key is absent.
+    std::int32_t ReadInt(std::string_view section, std::string_view key,
+                         std::int32_t fallback) const;
+
+    // Copies the entry's value, blanks around it and one pair of matching quotes (' or ")
+    // dropped, into buffer: at most size - 1 bytes, then a NUL. An empty value gives "".
+    // fallback, cut the same way, when the section or the key is absent. Returns the number of
+    // bytes copied before the NUL; size 0 leaves buffer untouched.
+    std::size_t ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback, char* buffer, std::size_t size) const;
+
+  private:
+    // The value of the first entry of key in the first section of that name; null when absent.
+    const std::string* Find(std::string_view section, std::string_view key) const;
+
+    // Section and key names in ASCII lower case, so that they match without regard to case.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> m_sections;
+};
+
+// The entries of the file at path, read through one descriptor. nullopt, with errno saying why,
+// when it is missing, cannot be read, is not a regular file or lies behind a symbolic link that
+// may not be followed (filelocation.h).
+std::optional<Profile> ReadProfile(const std::string& path);
 
 // One section as the writer takes it: its name (without ']') and its entries, one line each.
 struct ProfileSection {

@@ -58,11 +58,11 @@ void BatchBuilder::AddLiteral(std::string_view utf8, RunRole style) {
 
 void BatchBuilder::FinishLine() { m_entries.push_back({0, 0, Kind::LineEnd, RunRole::Text}); }
 
-FollowBatch BatchBuilder::Take(const SETTINGS_DATA& setting, text::LineDecoder& decoder,
+FollowBatch BatchBuilder::Take(const FilterStyle& style, text::LineDecoder& decoder,
                                std::size_t keptRowCount) {
     FollowBatch batch;
-    batch.styles = {RunStyle(setting.crLineNo, setting), RunStyle(setting.crText, setting),
-                    RunStyle(setting.crKeyword, setting)};
+    batch.styles = {RunStyle(style.crLineNo, style), RunStyle(style.crText, style),
+                    RunStyle(style.crKeyword, style)};
     // The rows the view would drop at once are neither decoded nor handed on.
     std::size_t firstPiece = 0;
     std::size_t rowCount = 0;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/SettingsData.h"
+#include "tail/FilterStyle.h"
 #include "tail/FollowBatch.h"
 #include "text/linedecoder.h"
 
@@ -41,9 +41,9 @@ class BatchBuilder {
     void EndPiece() { m_bPieceOpen = false; }
     bool Empty() const { return m_pieces.empty(); }
 
-    // The batch of what was gathered, in setting's styles, and starts gathering anew. Of more
-    // than keptRowCount rows only the last keptRowCount are decoded and handed on.
-    FollowBatch Take(const SETTINGS_DATA& setting, text::LineDecoder& decoder,
+    // The batch of what was gathered, in style's colours and size, and starts gathering anew. Of
+    // more than keptRowCount rows only the last keptRowCount are decoded and handed on.
+    FollowBatch Take(const FilterStyle& style, text::LineDecoder& decoder,
                      std::size_t keptRowCount);
 
   private:

@@ -39,7 +39,7 @@ struct FollowerThread::Shared {
     std::atomic<qint64> busySinceMs{0};
     // Messages not taken yet.
     bool viewCleared = false;
-    std::optional<SETTINGS_DATA> setting;
+    std::optional<FilterStyle> setting;
     // The mailbox: batches read and not taken yet, oldest first, and what they hold.
     std::deque<FollowBatch> batches;
     std::size_t batchByteCount = 0;
@@ -154,7 +154,7 @@ void FollowerThread::ViewCleared() {
     m_shared->DropBatches();
 }
 
-void FollowerThread::SetSettings(const SETTINGS_DATA& setting) {
+void FollowerThread::SetSettings(const FilterStyle& setting) {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->setting = setting;
 }

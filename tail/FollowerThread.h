@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "settings/SettingsData.h"
+#include "tail/FilterStyle.h"
 #include "tail/FollowBatch.h"
 
 class BatchArrival;
@@ -52,7 +52,7 @@ class FollowerThread {
     // keywords and filter for the lines read from then on. The view emptied also empties the
     // mailbox: what was read before is not shown.
     void ViewCleared();
-    void SetSettings(const SETTINGS_DATA& setting);
+    void SetSettings(const FilterStyle& setting);
     // How long the look at the file or the read under way has been waiting for the file, in
     // milliseconds on the clock; 0 between ticks.
     qint64 WaitingMs() const;

@@ -1,7 +1,6 @@
 #include "tail/LineStyling.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "tail/BatchBuilder.h"
 
@@ -11,29 +10,24 @@ std::string NumberText(std::int32_t number) {
     return {text, static_cast<std::size_t>(length)};
 }
 
-TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
-    TEXTSTYLE style{};
-    style.nPointSize = setting.nFontSize;
-    style.dwMask = CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
-    style.crTextColor = color;
-    style.crBackColor = setting.crBack;
-    return style;
+TEXTSTYLE RunStyle(COLORREF color, const FilterStyle& style) {
+    TEXTSTYLE run{};
+    run.nPointSize = style.nFontSize;
+    run.dwMask = CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
+    run.crTextColor = color;
+    run.crBackColor = style.crBack;
+    return run;
 }
 
-bool StyleLine(std::string_view line, const SETTINGS_DATA& setting, const text::CodePage& codePage,
+bool StyleLine(std::string_view line, const FilterStyle& style, const text::CodePage& codePage,
                BatchBuilder& builder) {
     using Style = FollowBatch::RunRole;
-    if (setting.bFilter == 0) {
+    if (style.bFilter == 0) {
         // Nothing is highlighted, so the search would change nothing.
         builder.AddBytes(line, Style::Text);
         return true;
     }
-    for (int slot = 0; slot < kKeywordSlots; ++slot) {
-        const std::string_view keyword(setting.szKeyword[slot],
-                                       strnlen(setting.szKeyword[slot], kKeywordSize));
-        if (keyword.empty()) {
-            continue;
-        }
+    for (const std::string& keyword : style.keywords) {
         const std::size_t offset = codePage.Find(line, keyword);
         if (offset != std::string_view::npos) {
             builder.AddBytes(line.substr(0, offset), Style::Text);

@@ -10,7 +10,7 @@ LogFollower::LogFollower(QObject* receiver, std::function<void()> arrived, const
 LogFollower::~LogFollower() = default;
 
 bool LogFollower::Open(const logfile::FilePath& path, std::uint32_t tailLines,
-                       const SETTINGS_DATA& setting, std::size_t keptRowCount,
+                       const FilterStyle& setting, std::size_t keptRowCount,
                        std::function<void()> found, int* error) {
     m_pLogFile = logfile::TextStream::Open(path, error);
     if (!m_pLogFile) {
@@ -53,7 +53,7 @@ void LogFollower::ViewCleared() {
     }
 }
 
-void LogFollower::SetSettings(const SETTINGS_DATA& setting) {
+void LogFollower::SetSettings(const FilterStyle& setting) {
     m_setting = setting;
     if (m_pThread) {
         m_pThread->SetSettings(setting);

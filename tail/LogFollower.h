@@ -6,8 +6,8 @@
 #include <string>
 
 #include "logfile/filepath.h"
-#include "settings/SettingsData.h"
 #include "tail/BackgroundTailScan.h"
+#include "tail/FilterStyle.h"
 #include "tail/FollowerThread.h"
 
 class Clock;
@@ -37,7 +37,7 @@ class LogFollower {
     // found on the receiver's thread, unless the follower was closed before. False when the
     // path is no regular file that can be read; *error then says why, as
     // logfile::TextStream::Open does. The folder of path stays in use while the log is followed.
-    bool Open(const logfile::FilePath& path, std::uint32_t tailLines, const SETTINGS_DATA& setting,
+    bool Open(const logfile::FilePath& path, std::uint32_t tailLines, const FilterStyle& setting,
               std::size_t keptRowCount, std::function<void()> found, int* error);
     // Stops looking for the tail without waiting for the disk.
     void CancelTailScan();
@@ -59,7 +59,7 @@ class LogFollower {
     // starts a row with its number.
     void ViewCleared();
     // The colours, keywords and filter for the lines read from now on.
-    void SetSettings(const SETTINGS_DATA& setting);
+    void SetSettings(const FilterStyle& setting);
 
     // The scan for the tail under way, or null.
     const BackgroundTailScan* TailScan() const { return m_pTailScan.get(); }
@@ -71,7 +71,7 @@ class LogFollower {
     std::function<void()> m_arrived;
     const Clock& m_clock;
     logfile::FilePath m_logPath;
-    SETTINGS_DATA m_setting{};
+    FilterStyle m_setting{};
     std::size_t m_keptRowCount = 0;
     bool m_bOpen = false;
     std::unique_ptr<logfile::TextStream> m_pLogFile;  // until the follower's thread takes it

@@ -35,7 +35,7 @@ std::int32_t AfterLine(std::int32_t lineNumber) {
 }  // namespace
 
 LogReader::LogReader(std::unique_ptr<logfile::TextStream> stream, logfile::FilePath path,
-                     const SETTINGS_DATA& setting, std::size_t keptRowCount,
+                     const FilterStyle& setting, std::size_t keptRowCount,
                      const text::CodePage& codePage, const Clock& clock)
     : m_pLogFile(std::move(stream)),
       m_logPath(std::move(path)),

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "logfile/textstream.h"
-#include "settings/SettingsData.h"
 #include "tail/BatchBuilder.h"
 #include "tail/Clock.h"
+#include "tail/FilterStyle.h"
 #include "tail/FollowBatch.h"
 #include "tail/PhysicalLine.h"
 #include "text/linedecoder.h"
@@ -32,7 +32,7 @@ class LogReader {
     // bytes are read as text. clock: what the second a renamed log must stay quiet is measured
     // on; it must outlive the reader.
     LogReader(std::unique_ptr<logfile::TextStream> stream, logfile::FilePath path,
-              const SETTINGS_DATA& setting, std::size_t keptRowCount,
+              const FilterStyle& setting, std::size_t keptRowCount,
               const text::CodePage& codePage = text::CodePage::User(),
               const Clock& clock = Clock::Steady());
     ~LogReader();
@@ -50,7 +50,7 @@ class LogReader {
     // is to be shown).
     FollowBatch Tick();
     // The colours, keywords and filter for the lines read from now on.
-    void SetSettings(const SETTINGS_DATA& setting) { m_setting = setting; }
+    void SetSettings(const FilterStyle& setting) { m_setting = setting; }
     // The view was emptied: the next piece starts a row.
     void ViewCleared() { m_bDisplayLineOpen = false; }
 
@@ -98,7 +98,7 @@ class LogReader {
 
     std::unique_ptr<logfile::TextStream> m_pLogFile;
     logfile::FilePath m_logPath;
-    SETTINGS_DATA m_setting;
+    FilterStyle m_setting;
     std::size_t m_keptRowCount;
     std::int32_t m_nLineNo = 0;  // the number of the line being read
     // While what the log held when it was cut is read from the copy beside it; null otherwise.

@@ -23,7 +23,6 @@
 #include "app/CQuorvelApp.h"
 #include "desktop/messagebox.h"
 #include "logview/LogView.h"
-#include "settings/CSettings.h"
 #include "support/filesizelimit.h"
 #include "support/hungfile.h"
 #include "support/modal.h"
@@ -127,7 +126,7 @@ class ShowWatcher : public QObject {
 void MoveMainWindow() {
     CQuorvelDlg* window = CQuorvelApp::Instance()->m_pMainWnd;
     window->move(111, 99);
-    QTRY_COMPARE(window->Setting().nLeft, 111);
+    QTRY_COMPARE(window->WindowRect().left(), 111);
 }
 
 bool SavedMovedWindow(const QString& settings) {
@@ -182,7 +181,7 @@ void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
     ShowWatcher watcher(folder.Settings());
     CQuorvelApp* app = CQuorvelApp::Instance();
     QVERIFY(app->InitInstance());
-    QVERIFY(app->m_pSettings && app->m_pSettings->m_bReady);
+    QVERIFY(app->m_setting);
     CQuorvelDlg* window = app->m_pMainWnd;
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -194,7 +193,7 @@ void TestApp::firstStartWritesDefaultsBeforeWindowShows() {
     window->close();
     QVERIFY(RunUntilEnd());
     QCOMPARE(app->ExitInstance(), 0);
-    QVERIFY(!app->m_pSettings);
+    QVERIFY(!app->m_setting);
 }
 
 void TestApp::closingWindowEndsLoopAndSavesOnceAtExit() {
@@ -206,7 +205,7 @@ void TestApp::closingWindowEndsLoopAndSavesOnceAtExit() {
     MoveMainWindow();
     QTimer::singleShot(0, app->m_pMainWnd, &QWidget::close);
     QVERIFY(RunUntilEnd());
-    // The loop ended because the window is gone; the file is untouched until the store goes.
+    // The loop ended because the window is gone; the file is untouched until the final save.
     QVERIFY(!app->m_pMainWnd);
     QCOMPARE(ReadAll(folder.Settings()), defaults);
     QCOMPARE(app->ExitInstance(), 0);
@@ -242,7 +241,7 @@ void TestApp::storeNotReadyEndsStart() {
         QVERIFY(!qobject_cast<CQuorvelDlg*>(widget));
     }
     QCOMPARE(app->ExitInstance(), 0);
-    QVERIFY(!app->m_pSettings);
+    QVERIFY(!app->m_setting);
     QDir::setCurrent(previous);
 }
 
@@ -274,7 +273,7 @@ void TestApp::helpKey() {
     QVERIFY(QTest::qWaitForWindowExposed(main));
     std::unique_ptr<QDialog> dialog;
     if (window == ids::kSettingsDialog) {
-        dialog = std::make_unique<CColorDlg>(*app->m_pSettings, main);
+        dialog = std::make_unique<CColorDlg>(*app->m_setting, main);
     } else if (window == ids::kVersionDialog) {
         dialog = std::make_unique<CVersionDlg>(main);
     }
@@ -545,7 +544,7 @@ void TestApp::signalWhileFinalWarningShows() {
     }
     QVERIFY(raised);
     QVERIFY2(pollsAfter <= kPatience, "the warning waited on after SIGTERM");
-    QVERIFY(!app->m_pSettings);
+    QVERIFY(!app->m_setting);
 }
 
 void TestApp::answersWithoutWindow_data() {
@@ -634,7 +633,7 @@ void TestApp::answersWithoutWindow() {
     QVERIFY2(output.startsWith(codePage.FromUnicode(out)) && out.isEmpty() == output.isEmpty(),
              output.constData());
     QCOMPARE(program.readAllStandardError(), codePage.FromUnicode(err));
-    // Neither the settings store nor a window was made: no settings file was written.
+    // Neither were the settings loaded nor a window made: no settings file was written.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -24,9 +26,10 @@
 #include <memory>
 
 #include "logview/LogView.h"
-#include "settings/CSettings.h"
+#include "settings/SettingsFile.h"
 #include "support/filebytes.h"
 #include "support/modal.h"
+#include "support/styledview.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CColorDlg.h"
@@ -68,9 +71,9 @@ void SetSlot(SETTINGS_DATA& record, int slot, const QByteArray& text) {
 }
 
 // The fixture's record, unlike the defaults in every field the dialog shows or keeps. The
-// start-up directory stays the fixture's, where the store can write its file.
+// start-up directory stays the fixture's, where the settings file can be written.
 SETTINGS_DATA Record(const WindowFixture& fixture) {
-    SETTINGS_DATA record = fixture.Store()->GetData();
+    SETTINGS_DATA record = fixture.Setting();
     std::memset(record.szKeyword, 0, sizeof record.szKeyword);
     record.nTailLines = 250;
     record.nLeft = 11;
@@ -141,10 +144,13 @@ void Click(QWidget* dialog, int id) {
     QTest::mouseClick(Control<QWidget>(dialog, id), Qt::LeftButton);
 }
 
-// The dialog over a store holding record, open and not yet closed.
+// The dialog on settings holding record, open and not yet closed. What an accepted OK ends it
+// with becomes the fixture's settings, as the main window hands it to the application.
 std::unique_ptr<CColorDlg> OpenDialog(WindowFixture& fixture, const SETTINGS_DATA& record) {
     fixture.SetRecord(record);
-    auto dialog = std::make_unique<CColorDlg>(*fixture.Store(), nullptr);
+    auto dialog = std::make_unique<CColorDlg>(fixture.Setting(), nullptr);
+    QObject::connect(dialog.get(), &QDialog::accepted,
+                     [&fixture, shown = dialog.get()] { fixture.SetRecord(shown->Setting()); });
     dialog->open();
     return dialog;
 }
@@ -277,7 +283,7 @@ void AddThenOk(const QString& entry, bool added, const QString& message, SETTING
     QCOMPARE(Items(dialog.get()), added ? QStringList{entry} : QStringList{});
     QCOMPARE(edit->text(), added ? QString() : entry);
     Click(dialog.get(), ids::kOk);
-    stored = fixture.Store()->GetData();
+    stored = fixture.Setting();
 }
 
 }  // namespace
@@ -332,6 +338,7 @@ class TestColorDlg : public QObject {
     void cancelledColorDialogChangesNothing();
     void settingCommandTakesStoreButKeepsRectangle();
     void settingCommandCancelledChangesNothing();
+    void settingCommandRestylesTheLinesThatFollow();
 };
 
 void TestColorDlg::frame() {
@@ -510,7 +517,7 @@ void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
 
     Click(dialog.get(), ids::kOk);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(Slots(fixture.Store()->GetData()), Padded({"apple", "Banana", "cherry"}));
+    QCOMPARE(Slots(fixture.Setting()), Padded({"apple", "Banana", "cherry"}));
 }
 
 void TestColorDlg::tenKeywordsDisableAdd() {
@@ -536,9 +543,8 @@ void TestColorDlg::tenKeywordsDisableAdd() {
     QVERIFY(!add->isEnabled());
 
     Click(dialog.get(), ids::kOk);
-    QCOMPARE(Slots(fixture.Store()->GetData()),
-             (QStringList{"key0", "key1", "key2", "key33", "key4", "key5", "key6", "key7", "key8",
-                          "key9"}));
+    QCOMPARE(Slots(fixture.Setting()), (QStringList{"key0", "key1", "key2", "key33", "key4", "key5",
+                                                    "key6", "key7", "key8", "key9"}));
 }
 
 void TestColorDlg::filterOffKeepsAndStoresList() {
@@ -561,7 +567,7 @@ void TestColorDlg::filterOffKeepsAndStoresList() {
     QVERIFY(!Control<QWidget>(dialog.get(), ids::kKeywordList)->isEnabled());
 
     Click(dialog.get(), ids::kOk);
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(stored.bFilter, 0);
     QCOMPARE(Slots(stored), Padded({"Alpha", "zeta"}));
 }
@@ -588,7 +594,7 @@ void TestColorDlg::filterFlag() {
     auto dialog = OpenDialog(fixture, record);
     QCOMPARE(Control<QCheckBox>(dialog.get(), ids::kFilterCheck)->isChecked(), checked);
     Click(dialog.get(), ids::kOk);
-    QCOMPARE(fixture.Store()->GetData().bFilter, flagAfterOk);
+    QCOMPARE(fixture.Setting().bFilter, flagAfterOk);
 }
 
 void TestColorDlg::filterCheckTogglesAnywhereOnIt_data() {
@@ -658,7 +664,7 @@ void TestColorDlg::add() {
     QCOMPARE(edit->text(), QString());
 
     Click(dialog.get(), ids::kOk);
-    QCOMPARE(Slots(fixture.Store()->GetData()), Padded(items));
+    QCOMPARE(Slots(fixture.Setting()), Padded(items));
 }
 
 void TestColorDlg::addLength_data() {
@@ -719,7 +725,7 @@ void TestColorDlg::deleteSelected() {
     QCOMPARE(Items(dialog.get()), (QStringList{"apple", "cherry"}));
 
     Click(dialog.get(), ids::kOk);
-    QCOMPARE(Slots(fixture.Store()->GetData()), Padded({"apple", "cherry"}));
+    QCOMPARE(Slots(fixture.Setting()), Padded({"apple", "cherry"}));
 }
 
 void TestColorDlg::enterMeansOk_data() {
@@ -752,7 +758,7 @@ void TestColorDlg::enterMeansOk() {
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(stored.nFontSize, 9);
     QCOMPARE(Slots(stored), Padded({"kept"}));
 }
@@ -799,7 +805,7 @@ void TestColorDlg::enterInEntryAdds() {
     }
     QCOMPARE(Items(dialog.get()), items);
     QCOMPARE(entry->text(), full ? QStringLiteral("ERROR") : QString());
-    QVERIFY(SameRecord(fixture.Store()->GetData(), record));
+    QVERIFY(SameRecord(fixture.Setting(), record));
 
     // Away from the entry, into the list: Enter means OK again.
     FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kKeywordList));
@@ -808,7 +814,7 @@ void TestColorDlg::enterInEntryAdds() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(Slots(fixture.Store()->GetData()), Padded(items));
+    QCOMPARE(Slots(fixture.Setting()), Padded(items));
 }
 
 void TestColorDlg::numberLimits_data() {
@@ -908,13 +914,13 @@ void TestColorDlg::numberLimits() {
                             : messages[refused] == kSmallFontMessage ? QStringLiteral("6")
                                                                      : QStringLiteral("24");
         QCOMPARE((lineRefused ? linesEdit : fontEdit)->text(), end);
-        QVERIFY(SameRecord(fixture.Store()->GetData(), before));
+        QVERIFY(SameRecord(fixture.Setting(), before));
     }
     Click(dialog.get(), ids::kOk);
     QCOMPARE(catcher.boxes.size(), messages.size());
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(stored.nTailLines, storedLines);
     QCOMPARE(stored.nFontSize, storedFont);
 }
@@ -1006,7 +1012,7 @@ void TestColorDlg::cancelAfterRefusedOk() {
     }
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QVERIFY(SameRecord(fixture.Store()->GetData(), record));
+    QVERIFY(SameRecord(fixture.Setting(), record));
 }
 
 void TestColorDlg::okKeepsHiddenFields() {
@@ -1015,7 +1021,7 @@ void TestColorDlg::okKeepsHiddenFields() {
     auto dialog = OpenDialog(fixture, before);
     Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->setText("77");
     Click(dialog.get(), ids::kOk);
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(QByteArray(stored.szStartDir), QByteArray(before.szStartDir));
     QCOMPARE(stored.nLeft, before.nLeft);
     QCOMPARE(stored.nTop, before.nTop);
@@ -1082,10 +1088,10 @@ void TestColorDlg::colorButtons() {
         QCOMPARE(Corner(label), Rgb(background ? kMagenta : kBlack));
         QCOMPARE(PixelsOf(label, kMagenta) > 0, background || repainted.contains(id));
     }
-    QVERIFY(SameRecord(fixture.Store()->GetData(), before));
+    QVERIFY(SameRecord(fixture.Setting(), before));
 
     Click(dialog.get(), ids::kOk);
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA stored = fixture.Setting();
     const QMap<int, COLORREF> colors{{1006, stored.crLineNo},
                                      {1007, stored.crText},
                                      {1015, stored.crKeyword},
@@ -1109,10 +1115,10 @@ void TestColorDlg::cancelledColorDialogChangesNothing() {
     });
     Click(dialog.get(), ids::kTextColorButton);
     QVERIFY(counter.byClick.isEmpty());
-    QCOMPARE(dialog->m_setting.crText, before.crText);
+    QCOMPARE(dialog->Setting().crText, before.crText);
     Click(dialog.get(), ids::kBackColorButton);
     QVERIFY(counter.byClick.isEmpty());
-    QCOMPARE(dialog->m_setting.crBack, before.crBack);
+    QCOMPARE(dialog->Setting().crBack, before.crBack);
     QCOMPARE(Corner(Control<QWidget>(dialog.get(), ids::kTextSample)), Rgb(before.crBack));
 
     QCOMPARE(picker.seen.size(), 2);
@@ -1122,7 +1128,7 @@ void TestColorDlg::cancelledColorDialogChangesNothing() {
     QCOMPARE(picker.seen[1].custom, fresh);
 
     Click(dialog.get(), ids::kOk);
-    QVERIFY(SameRecord(fixture.Store()->GetData(), before));
+    QVERIFY(SameRecord(fixture.Setting(), before));
 }
 
 void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
@@ -1133,15 +1139,15 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     const LogModel& shown = ViewOf(window)->Model();
     const LogRunStyle shownStyle = shown.Style(shown.Runs(0).front().style);
 
-    // The store still holds the rectangle of the start; the window has moved since.
-    SETTINGS_DATA stored = fixture.Store()->GetData();
+    // The settings still hold the rectangle of the start; the window has moved since.
+    SETTINGS_DATA stored = fixture.Setting();
     stored.crBack = kYellow;
     stored.nLeft = 1;
     stored.nTop = 2;
     stored.nRight = 3;
     stored.nBottom = 4;
     fixture.SetRecord(stored);
-    const SETTINGS_DATA before = window->Setting();
+    const QRect before = window->WindowRect();
 
     WhileModal([](CColorDlg* dialog) {
         Control<QLineEdit>(dialog, ids::kFontSizeEdit)->setText("17");
@@ -1149,14 +1155,11 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     });
     window->OnSetting();
 
-    SETTINGS_DATA expected = fixture.Store()->GetData();
-    QCOMPARE(expected.nFontSize, 17);
-    QCOMPARE(expected.nLeft, 1);
-    expected.nLeft = before.nLeft;
-    expected.nTop = before.nTop;
-    expected.nRight = before.nRight;
-    expected.nBottom = before.nBottom;
-    QVERIFY(SameRecord(window->Setting(), expected));
+    SETTINGS_DATA expected = stored;
+    expected.nFontSize = 17;
+    QVERIFY(SameRecord(fixture.Setting(), expected));
+    QCOMPARE(window->WindowRect(), before);
+    QCOMPARE(window->frameGeometry(), before);
 
     const QImage view = ViewOf(window)->viewport()->grab().toImage();
     QCOMPARE(view.pixelColor(view.width() - 2, view.height() - 2), Rgb(kYellow));
@@ -1167,8 +1170,9 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    const SETTINGS_DATA storedBefore = fixture.Store()->GetData();
-    const SETTINGS_DATA windowBefore = window->Setting();
+    const SETTINGS_DATA storedBefore = fixture.Setting();
+    const QRect windowBefore = window->WindowRect();
+    QSignalSpy chosen(window, &CQuorvelDlg::settingsChosen);
     BoxCatcher catcher;
     ColorPicker picker(kMagenta);
     WhileModal([](CColorDlg* dialog) {
@@ -1181,8 +1185,38 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     QCOMPARE(picker.seen.size(), 1);
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, kLineMessage);
-    QVERIFY(SameRecord(fixture.Store()->GetData(), storedBefore));
-    QVERIFY(SameRecord(window->Setting(), windowBefore));
+    QVERIFY(SameRecord(fixture.Setting(), storedBefore));
+    QCOMPARE(window->WindowRect(), windowBefore);
+    QCOMPARE(chosen.size(), 0);
+}
+
+// OK reaches the follower's thread: the lines it reads from then on take the new text colour,
+// the lines shown before keep theirs.
+void TestColorDlg::settingCommandRestylesTheLinesThatFollow() {
+    WindowFixture fixture;
+    SETTINGS_DATA record = fixture.Setting();
+    SetStyle(record, false, {});
+    fixture.SetRecord(record);
+    const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\n");
+    CQuorvelDlg* window = fixture.Open();
+    QVERIFY(window);
+    QVERIFY(window->OpenLogAt(QFile::encodeName(log).toStdString()));
+    QVERIFY(WaitForTail(window));
+    QTRY_COMPARE(Runs(ViewOf(window)), QStringList{"L:[00001] |T:one"});
+
+    ColorPicker picker(kOtherColor);
+    WhileModal([](CColorDlg* dialog) {
+        Click(dialog, ids::kTextColorButton);
+        Click(dialog, ids::kOk);
+    });
+    window->OnSetting();
+    QCOMPARE(picker.seen.size(), 1);
+    QCOMPARE(fixture.Setting().crText, kOtherColor);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("two\n");
+    file.close();
+    QTRY_COMPARE(Runs(ViewOf(window)), (QStringList{"L:[00001] |T:one", "L:[00002] |O:two"}));
 }
 
 void TestColorDlg::textsFitOnOneLine() {
@@ -1264,7 +1298,7 @@ void TestColorDlg::filterCheckThroughAccessibility() {
         }
     }
     Click(dialog.get(), ids::kOk);
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(stored.bFilter, 0);
     QCOMPARE(Slots(stored), Padded({"kept"}));
 }
@@ -1342,11 +1376,12 @@ void TestColorDlg::pastedLineBreaks() {
     QCOMPARE(edit->text(), entry);
     Click(dialog.get(), ids::kAddButton);
     Click(dialog.get(), ids::kOk);
-    QCOMPARE(Slots(fixture.Store()->GetData()),
+    QCOMPARE(Slots(fixture.Setting()),
              Padded(entry.isEmpty() ? QStringList{} : QStringList{entry}));
 
     // What the file gets is one keyword line in its own section, nothing more.
-    QVERIFY(fixture.Store()->SaveFile());
+    QVERIFY(!settings::SaveFile(fixture.Path(QStringLiteral("Quorvel.ini")).toStdString(),
+                                fixture.Setting()));
     const QByteArray file = ReadBytes(fixture.Path(QStringLiteral("Quorvel.ini")));
     QCOMPARE(file.count("[FONT]"), 1);
     QVERIFY(file.contains("\r\nkey1 = " + entry.toUtf8() + "\r\nkey2 = \r\n"));
@@ -1400,12 +1435,12 @@ void TestColorDlg::enterOnFocusedButton() {
     QCOMPARE(dialog->isVisible(), result == -1);
     if (result != -1) {
         QCOMPARE(dialog->result(), result);
-        QCOMPARE(fixture.Store()->GetData().nFontSize, result == QDialog::Accepted ? 9 : 11);
+        QCOMPARE(fixture.Setting().nFontSize, result == QDialog::Accepted ? 9 : 11);
         return;
     }
     QCOMPARE(Items(dialog.get()), items);
-    QCOMPARE(dialog->m_setting.crText, button == ids::kTextColorButton ? kMagenta : kGreen);
-    QVERIFY(SameRecord(fixture.Store()->GetData(), record));
+    QCOMPARE(dialog->Setting().crText, button == ids::kTextColorButton ? kMagenta : kGreen);
+    QVERIFY(SameRecord(fixture.Setting(), record));
     FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kTailLinesEdit));
     QVERIFY(Control<QPushButton>(dialog.get(), ids::kOk)->isDefault());
 }

@@ -25,6 +25,7 @@
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -165,9 +166,9 @@ void TestFollower::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
-    m_readerSetting = m_dlg->Setting();
+    m_readerSetting = m_store->Store();
     m_readerSetting.bFilter = 0;
-    m_dlg->TakeSettings(m_readerSetting);
+    TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
     m_path = m_store->FilePath("app.log");
 }
 
@@ -186,7 +187,7 @@ void TestFollower::Open(std::uint32_t tailLines) {
 
 void TestFollower::Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-        m_reader->SetSettings(m_readerSetting);
+        m_reader->SetSettings(FilterStyleOf(m_readerSetting));
         TickInto(m_dlg.get(), *m_reader);
     }
 }
@@ -521,7 +522,7 @@ void TestFollower::longLinesInTheTail() {
     QFETCH(QStringList, shown);
     WriteSparseLog(m_path, holeByteCount, lines);
     m_readerSetting.nTailLines = tailLines;
-    m_dlg->TakeSettings(m_readerSetting);
+    TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
     QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
     QVERIFY(WaitForTail(m_dlg.get()));
     QTRY_COMPARE(View(), shown);
@@ -1104,7 +1105,7 @@ void TestFollower::splitCharactersDecodedWhole() {
 void TestFollower::writerProcess() {
     Rewrite(m_path, "");
     m_readerSetting.nTailLines = 100;
-    m_dlg->TakeSettings(m_readerSetting);
+    TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
     QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
 
     // A separate writer: lines one write at a time, a pause, then half a line that it
@@ -1193,7 +1194,7 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
 void TestFollower::linesWaitForTheTail() {
     WriteSparseLog(m_path, qint64{256} << 20, "\n" + Lines("line", 1, 5));
     m_readerSetting.nTailLines = 3;
-    m_dlg->TakeSettings(m_readerSetting);
+    TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
     QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
     QCOMPARE(m_dlg->windowTitle(), m_path);
     QVERIFY(!m_dlg->Following());
@@ -1218,7 +1219,7 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
     const QString other = m_store->FilePath("other.log");
     Write(other, Lines("new", 1, 2), QIODevice::WriteOnly);
     m_readerSetting.nTailLines = 100;
-    m_dlg->TakeSettings(m_readerSetting);
+    TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
     for (const int wait : {0, 1, 2, 5, 20}) {
         QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
         QTest::qWait(wait);

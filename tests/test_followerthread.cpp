@@ -28,6 +28,7 @@
 #include "tail/LogReader.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -130,9 +131,9 @@ void TestFollowerThread::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store(), nullptr, TestClock());
     QVERIFY(m_dlg->Create());
-    SETTINGS_DATA setting = m_dlg->Setting();
+    SETTINGS_DATA setting = m_store->Store();
     setting.bFilter = 0;
-    m_dlg->TakeSettings(setting);
+    TakeSettings(*m_dlg, m_store->Store(), setting);
     m_path = m_store->FilePath("app.log");
     QFile(m_path).open(QIODevice::WriteOnly);
 }
@@ -168,9 +169,9 @@ void TestFollowerThread::largeTailAppearsWhole() {
         file.write("line " + QByteArray::number(i) + "\n");
     }
     file.close();
-    SETTINGS_DATA setting = m_dlg->Setting();
+    SETTINGS_DATA setting = m_store->Store();
     setting.nTailLines = 10000;
-    m_dlg->TakeSettings(setting);
+    TakeSettings(*m_dlg, m_store->Store(), setting);
     QVERIFY(Follow(m_path));
     QTRY_COMPARE_WITH_TIMEOUT(View().size(), 10000, kPatienceMs);
     QCOMPARE(View().first(), QStringLiteral("[02001] line 2001"));
@@ -223,9 +224,9 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
     }
 
     // The filter, with keyword "7", for the lines read from now on.
-    SETTINGS_DATA setting = m_dlg->Setting();
+    SETTINGS_DATA setting = m_store->Store();
     SetStyle(setting, true, {"7"});
-    m_dlg->TakeSettings(setting);
+    TakeSettings(*m_dlg, m_store->Store(), setting);
     QTRY_VERIFY_WITH_TIMEOUT(Runs(ViewOf(m_dlg.get())).join('\n').contains(QStringLiteral("K:7")),
                              kPatienceMs);
     m_dlg->OnClear();
@@ -344,9 +345,9 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     QFETCH(bool, filter);
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
-    SETTINGS_DATA setting = m_dlg->Setting();
+    SETTINGS_DATA setting = m_store->Store();
     SetStyle(setting, filter, {"KEY"});
-    m_dlg->TakeSettings(setting);
+    TakeSettings(*m_dlg, m_store->Store(), setting);
     hung->SetContent("KEY 1\n");
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     QTRY_COMPARE_WITH_TIMEOUT(View().size(), 1, kPatienceMs);
@@ -422,9 +423,9 @@ void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
     const logfile::TailScan scan =
         logfile::ScanTail(stream->Descriptor(), logfile::LineCount{0}, logfile::ByteCount{9190});
     QObject receiver;
-    auto reader = std::make_unique<LogReader>(std::move(stream), name, m_dlg->Setting(),
-                                              std::size_t(LogModel::kMaxLines),
-                                              text::CodePage::User(), Clock::Steady());
+    auto reader = std::make_unique<LogReader>(
+        std::move(stream), name, FilterStyleOf(m_store->Store()), std::size_t(LogModel::kMaxLines),
+        text::CodePage::User(), Clock::Steady());
     FollowerThread follower(
         std::move(reader), scan, &receiver, [] {}, Clock::Steady());
     QVERIFY(follower.Started());

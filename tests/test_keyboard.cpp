@@ -11,7 +11,6 @@
 
 #include "logview/FindBar.h"
 #include "logview/LogView.h"
-#include "settings/CSettings.h"
 #include "support/announcements.h"
 #include "support/modal.h"
 #include "support/testmain.h"
@@ -116,7 +115,7 @@ void TestKeyboard::Focus(const QString& where) {
         m_view->setFocus(Qt::MouseFocusReason);
         QCOMPARE(QApplication::focusWidget(), m_view);
     } else if (where.startsWith(QLatin1String("settings dialog"))) {
-        auto* dialog = new CColorDlg(*m_fixture->Store(), m_window);
+        auto* dialog = new CColorDlg(m_fixture->Setting(), m_window);
         m_dialog.reset(dialog);
         dialog->open();
         QVERIFY(QTest::qWaitForWindowActive(dialog));

@@ -10,6 +10,7 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ void TestLogrotate::copyTruncateLosesNoLine() {
 
     CQuorvelDlg dlg(store.Store());
     QVERIFY(dlg.Create());
-    SETTINGS_DATA setting = dlg.Setting();
+    SETTINGS_DATA setting = store.Store();
     setting.bFilter = 0;
     setting.nTailLines = 100;
-    dlg.TakeSettings(setting);
+    TakeSettings(dlg, store.Store(), setting);
     QVERIFY(dlg.OpenLogAt(QFile::encodeName(log).toStdString()));
     QVERIFY(WaitForTail(&dlg));
 

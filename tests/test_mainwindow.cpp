@@ -11,7 +11,6 @@
 #include <QWindow>
 
 #include "logview/LogView.h"
-#include "settings/CSettings.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -185,12 +184,12 @@ void TestMainWindow::opensOnStoredRectangle() {
     QFETCH(QRect, opened);
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     WindowFixture fixture;
-    fixture.SetRecord(WithRect(fixture.Store()->GetData(), stored));
+    fixture.SetRecord(WithRect(fixture.Setting(), stored));
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QVERIFY2(window->frameGeometry() != window->geometry(), "the platform gives a frame");
     QTRY_COMPARE(window->frameGeometry(), opened);
-    QCOMPARE(StoredRect(window->Setting()), opened);
+    QCOMPARE(window->WindowRect(), opened);
 }
 
 void TestMainWindow::moveAndResizeRecordOuterFrame() {
@@ -199,13 +198,13 @@ void TestMainWindow::moveAndResizeRecordOuterFrame() {
     QVERIFY(window);
     QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
     window->move(200, 150);
-    QTRY_COMPARE(StoredRect(window->Setting()), QRect(200, 150, 640, 480));
+    QTRY_COMPARE(window->WindowRect(), QRect(200, 150, 640, 480));
     QCOMPARE(window->frameGeometry(), QRect(200, 150, 640, 480));
     window->resize(window->size() + QSize(100, 50));
-    QTRY_COMPARE(StoredRect(window->Setting()), QRect(200, 150, 740, 530));
+    QTRY_COMPARE(window->WindowRect(), QRect(200, 150, 740, 530));
     QCOMPARE(window->frameGeometry(), QRect(200, 150, 740, 530));
-    // The store learns the rectangle only when the window closes.
-    QCOMPARE(StoredRect(fixture.Store()->GetData()), QRect(0, 0, 640, 480));
+    // The settings learn the rectangle only when the window closes.
+    QCOMPARE(StoredRect(fixture.Setting()), QRect(0, 0, 640, 480));
 }
 
 void TestMainWindow::cannotShrinkBelowMinimum() {
@@ -215,19 +214,19 @@ void TestMainWindow::cannotShrinkBelowMinimum() {
     QTRY_COMPARE(window->frameGeometry().size(), QSize(640, 480));
     window->resize(100, 100);
     QTRY_COMPARE(window->frameGeometry().size(), QSize(360, 270));
-    QCOMPARE(StoredRect(window->Setting()).size(), QSize(360, 270));
+    QCOMPARE(window->WindowRect().size(), QSize(360, 270));
 }
 
 void TestMainWindow::minimisedWindowRecordsNothing() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QTRY_COMPARE(StoredRect(window->Setting()), QRect(0, 0, 640, 480));
+    QTRY_COMPARE(window->WindowRect(), QRect(0, 0, 640, 480));
     window->showMinimized();
     QTRY_VERIFY(window->isMinimized());
     window->move(-32000, -32000);
     window->resize(160, 28);
-    QCOMPARE(StoredRect(window->Setting()), QRect(0, 0, 640, 480));
+    QCOMPARE(window->WindowRect(), QRect(0, 0, 640, 480));
 }
 
 void TestMainWindow::topmostTogglesAboveStateInPlace() {
@@ -270,7 +269,7 @@ void TestMainWindow::topmostWithoutMenuOnlyTellsUser() {
 
 void TestMainWindow::initialisationWithoutMenuTellsUserAndGoesOn() {
     WindowFixture fixture;
-    SETTINGS_DATA record = WithRect(fixture.Store()->GetData(), QRect(30, 40, 500, 400));
+    SETTINGS_DATA record = WithRect(fixture.Setting(), QRect(30, 40, 500, 400));
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     delete window->GetMenu();
@@ -304,7 +303,7 @@ void TestMainWindow::okEnterAndEscapeNeverClose() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    const SETTINGS_DATA before = fixture.Store()->GetData();
+    const SETTINGS_DATA before = fixture.Setting();
     QTest::keyClick(onView ? static_cast<QWidget*>(ViewOf(window)) : window,
                     static_cast<Qt::Key>(key));
     window->OnOK();
@@ -312,7 +311,7 @@ void TestMainWindow::okEnterAndEscapeNeverClose() {
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->result(), 0);
-    QCOMPARE(StoredRect(fixture.Store()->GetData()), StoredRect(before));
+    QCOMPARE(StoredRect(fixture.Setting()), StoredRect(before));
 }
 
 void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
@@ -323,16 +322,16 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     QVERIFY(window->OpenLogAt(log.toStdString()));
     QVERIFY(WaitForTail(window));
     window->move(70, 80);
-    QTRY_COMPARE(StoredRect(window->Setting()), QRect(70, 80, 640, 480));
-    SETTINGS_DATA setting = window->Setting();
+    QTRY_COMPARE(window->WindowRect(), QRect(70, 80, 640, 480));
+    SETTINGS_DATA setting = fixture.Setting();
     setting.nTailLines = 77;
-    window->TakeSettings(setting);
+    fixture.TakeSettings(setting);
     QSignalSpy destroyed(window, &QObject::destroyed);
     window->close();
     QVERIFY(!window->isVisible());
     QVERIFY(!window->Following());
-    // The store has the whole working copy at once; the object goes with the event loop.
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    // The settings have the window's place at once; the object goes with the event loop.
+    const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(StoredRect(stored), QRect(70, 80, 640, 480));
     QCOMPARE(stored.nTailLines, 77u);
     QCOMPARE(destroyed.size(), 0);

@@ -24,7 +24,6 @@
 #include "desktop/currentdir.h"
 #include "desktop/messagebox.h"
 #include "logview/LogView.h"
-#include "settings/CSettings.h"
 #include "support/modal.h"
 #include "support/stderrcapture.h"
 #include "support/testmain.h"
@@ -57,12 +56,12 @@ bool Follow(CQuorvelDlg* window, const QString& path) {
     return window->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(window);
 }
 
-void SetStartDir(CQuorvelDlg* window, const QString& path) {
+void SetStartDir(WindowFixture& fixture, const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
-    SETTINGS_DATA setting = window->Setting();
+    SETTINGS_DATA setting = fixture.Setting();
     std::memset(setting.szStartDir, 0, sizeof setting.szStartDir);
     std::memcpy(setting.szStartDir, bytes.constData(), bytes.size());
-    window->TakeSettings(setting);
+    fixture.TakeSettings(setting);
 }
 
 // The system's words for error, as the program gives them: in the locale's language.
@@ -381,7 +380,7 @@ void TestOpenClose::startDirectoryThatCannotBeEnteredIsReported() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "a\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    SetStartDir(window, fixture.Path(QStringLiteral("removed")));
+    SetStartDir(fixture, fixture.Path(QStringLiteral("removed")));
     OpenDialogHandler handler;
     handler.choice = log;
     ModalWatcher dialogs(std::ref(handler));
@@ -418,7 +417,7 @@ void TestOpenClose::openErrorSaysWhy() {
         WindowFixture fixture;
         CQuorvelDlg* window = fixture.Open();
         QVERIFY(window);
-        SetStartDir(window, folder);
+        SetStartDir(fixture, folder);
         const int start = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY);
         QVERIFY(start >= 0);
         window->setWindowTitle(QStringLiteral("before"));
@@ -514,7 +513,7 @@ void TestOpenClose::relativeNameInALongStartFolder() {
     QCOMPARE(::access(QFile::encodeName(folder + QStringLiteral("/app.log")).constData(), F_OK),
              -1);
     QCOMPARE(errno, ENAMETOOLONG);
-    SetStartDir(window, folder);
+    SetStartDir(fixture, folder);
     BoxCatcher catcher;
     window->OnCommandLine({"app.log"}, start);
     QVERIFY(WaitForTail(window));
@@ -584,17 +583,19 @@ void TestOpenClose::exitClosesLogAndWindow() {
     QVERIFY(window);
     QVERIFY(Follow(window, log));
     window->move(33, 44);
-    QTRY_COMPARE(window->Setting().nLeft, 33);
+    QTRY_COMPARE(window->WindowRect().left(), 33);
     QSignalSpy destroyed(window, &QObject::destroyed);
     Command(window, ids::kExit)->trigger();
     QVERIFY(!window->LogOpen());
     QVERIFY(!window->Following());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QVERIFY(!window->isVisible());
-    const SETTINGS_DATA stored = fixture.Store()->GetData();
+    const SETTINGS_DATA& stored = fixture.Setting();
     QCOMPARE(stored.nLeft, 33);
     QCOMPARE(stored.nTop, 44);
-    QCOMPARE(std::memcmp(&stored, &window->Setting(), sizeof stored), 0);
+    QCOMPARE(QRect(stored.nLeft, stored.nTop, stored.nRight - stored.nLeft,
+                   stored.nBottom - stored.nTop),
+             window->WindowRect());
     RunDeferredDeletes();
     QCOMPARE(destroyed.size(), 1);
 }

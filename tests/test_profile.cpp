@@ -45,6 +45,11 @@ QByteArray Raw(const char (&text)[N]) {
 
 std::string Std(const QString& path) { return path.toStdString(); }
 
+// The entries of the file at path; a file that cannot be read has none.
+profile::Profile Read(const std::string& path) {
+    return profile::ReadProfile(path).value_or(profile::Profile());
+}
+
 std::string Std(const QByteArray& bytes) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
@@ -249,7 +254,7 @@ void TestProfile::readInt() {
     if (!file.isNull()) {
         WriteBytes(path, file);
     }
-    QCOMPARE(profile::ReadProfileInt(Std(path), Std(section), Std(key), 7), expected);
+    QCOMPARE(Read(Std(path)).ReadInt(Std(section), Std(key), 7), expected);
 }
 
 void TestProfile::readString_data() {
@@ -315,8 +320,8 @@ void TestProfile::readString() {
     // Guard bytes behind the buffer show any write past its size.
     constexpr int kGuard = 16;
     QByteArray buffer(size + kGuard, '#');
-    const std::size_t count = profile::ReadProfileString(
-        Std(path), "A", Std(key), "default", buffer.data(), static_cast<std::size_t>(size));
+    const std::size_t count = Read(Std(path)).ReadString("A", Std(key), "default", buffer.data(),
+                                                         static_cast<std::size_t>(size));
     QCOMPARE(buffer.mid(size), QByteArray(kGuard, '#'));
     QCOMPARE(QByteArray(buffer.constData(), static_cast<qsizetype>(count)), expected);
     if (size > 0) {
@@ -391,13 +396,13 @@ void TestProfile::writeThenRead() {
     QVERIFY(profile::WriteProfileSections(path, {{"KEYWORD", ToEntries(keywords)}}));
     QVERIFY(QFileInfo(dir.filePath(kFileName)).size() > 10000);
 
-    QCOMPARE(profile::ReadProfileInt(path, "SCREEN", "left", 0), -8);
-    QCOMPARE(profile::ReadProfileInt(path, "SCREEN", "right", 0), int(-2147483647 - 1));
-    QCOMPARE(profile::ReadProfileInt(path, "KEYWORD", "flag", 0), 1);
+    QCOMPARE(Read(path).ReadInt("SCREEN", "left", 0), -8);
+    QCOMPARE(Read(path).ReadInt("SCREEN", "right", 0), int(-2147483647 - 1));
+    QCOMPARE(Read(path).ReadInt("KEYWORD", "flag", 0), 1);
     for (int slot = 1; slot <= 10; ++slot) {
         char value[1024];
         const QByteArray key = "key" + QByteArray::number(slot);
-        profile::ReadProfileString(path, "KEYWORD", Std(key), "default", value, sizeof value);
+        Read(path).ReadString("KEYWORD", Std(key), "default", value, sizeof value);
         QCOMPARE(QByteArray(value), keywords.at(slot).mid(key.size() + 3));
     }
 }
@@ -482,7 +487,7 @@ void TestProfile::readOnlyFileKept() {
         errno = 0;
         QVERIFY(!profile::WriteProfileSections(path, {{"A", {"x = 2"}}}));
         QCOMPARE(errno, EACCES);
-        QCOMPARE(profile::ReadProfileInt(path, "A", "x", 0), 1);
+        QCOMPARE(Read(path).ReadInt("A", "x", 0), 1);
     };
     if (unprivileged::InChild()) {
         body(unprivileged::ChildFolder());
@@ -521,7 +526,7 @@ void TestProfile::notRegularFileKept() {
     errno = 0;
     QVERIFY(!profile::WriteProfileSections(Std(path), {{"A", {"x = 2"}}}));
     QCOMPARE(errno, reason);
-    QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 7);
+    QCOMPARE(Read(Std(path)).ReadInt("A", "x", 7), 7);
     struct stat info {};
     QCOMPARE(::lstat(name.constData(), &info), 0);
     QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
@@ -655,7 +660,7 @@ void TestProfile::abandonedNewFilesRemoved() {
     QStringList expected = others + QStringList{kFileName, ".test.ini.77"};
     expected.sort();
     QCOMPARE(Listing(dir.path()), expected);
-    QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 0), 2);
+    QCOMPARE(Read(Std(path)).ReadInt("A", "x", 0), 2);
 }
 
 void TestProfile::linkNotFollowed_data() {
@@ -718,9 +723,9 @@ void TestProfile::linkNotFollowed() {
     const QStringList listing = Listing(dir.path());
     const struct stat targetBefore = StatOf(target);
 
-    QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 7);
+    QCOMPARE(Read(Std(path)).ReadInt("A", "x", 7), 7);
     char value[16];
-    profile::ReadProfileString(Std(path), "A", "x", "none", value, sizeof value);
+    Read(Std(path)).ReadString("A", "x", "none", value, sizeof value);
     QCOMPARE(QByteArray(value), QByteArray("none"));
     errno = 0;
     QVERIFY(!WriteOne(path, "S", {"a = 1"}));
@@ -744,7 +749,7 @@ void TestProfile::ownLinkFollowedForItsUser() {
         const QString path = at.filePath(kFileName);
         WriteBytes(real, "[A]\r\nx = 1\r\n");
         QCOMPARE(::symlink("dotfiles/real.ini", Name(path).constData()), 0);
-        QCOMPARE(profile::ReadProfileInt(Std(path), "A", "x", 7), 1);
+        QCOMPARE(Read(Std(path)).ReadInt("A", "x", 7), 1);
         QVERIFY(WriteOne(path, "S", {"a = 1"}));
         QCOMPARE(ReadBytes(real), QByteArray("[A]\r\nx = 1\r\n[S]\r\na = 1\r\n"));
         QVERIFY(std::filesystem::is_symlink(Std(path)));
@@ -867,7 +872,7 @@ void TestProfile::swappedLinkCannotWin() {
     int read = 0;
     for (int round = 0; round < 3000; ++round) {
         written += WriteOne(path, "S", {"a = 1"}) ? 1 : 0;
-        const int x = profile::ReadProfileInt(Std(path), "A", "x", 7);
+        const int x = Read(Std(path)).ReadInt("A", "x", 7);
         read += x == 1 ? 1 : 0;
         QVERIFY2(x != 666, "root's file was read through the link");
     }

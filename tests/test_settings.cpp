@@ -14,8 +14,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/CQuorvelApp.h"
 #include "desktop/messagebox.h"
-#include "settings/CSettings.h"
+#include "settings/SettingsFile.h"
 #include "support/filebytes.h"
 #include "support/filesizelimit.h"
 #include "support/modal.h"
@@ -148,6 +149,22 @@ void SetMode(const QString& path, mode_t mode) {
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
+// The settings of one run of the program in the current directory, as the application keeps
+// them: loaded, with the warnings of the start, when made; written, with the warnings of the
+// end, when destroyed.
+class Run {
+  public:
+    Run() { CQuorvelApp::Instance()->LoadSettings(); }
+    ~Run() { CQuorvelApp::Instance()->ExitInstance(); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Whether there are settings: the start-up folder could be read.
+    bool Ready() const { return CQuorvelApp::Instance()->m_setting.has_value(); }
+    // The settings; only while Ready.
+    SETTINGS_DATA& Setting() { return *CQuorvelApp::Instance()->m_setting; }
+};
+
 // The warning that the settings file in the current directory was not written, for the reason
 // error (an errno value): the warning's line, then the file's path and the system's reason.
 void CheckWarning(const SeenBox& box, int error) {
@@ -158,24 +175,24 @@ void CheckWarning(const SeenBox& box, int error) {
     QVERIFY(!box.hasOwner);
 }
 
-// In folder, which holds kOwnFile: starts a store, checks that it loaded that file without a
-// word, sets 77 lines and ends the store, which saves. boxes: the boxes seen meanwhile.
+// In folder, which holds kOwnFile: starts a run, checks that it loaded that file without a
+// word, sets 77 lines and ends the run, which saves. boxes: the boxes seen meanwhile.
 void SaveSeventySevenLines(const QString& folder, QList<SeenBox>& boxes) {
     QVERIFY(Enter(folder));
     BoxCatcher catcher;
     {
-        CSettings store;
-        QVERIFY(store.m_bReady);
-        QCOMPARE(Summary(store.m_data), kOwnSummary);
+        Run run;
+        QVERIFY(run.Ready());
+        QCOMPARE(Summary(run.Setting()), kOwnSummary);
         QVERIFY(catcher.boxes.isEmpty());
-        SETTINGS_DATA data = store.GetData();
+        SETTINGS_DATA data = run.Setting();
         data.nTailLines = 77;
-        store.SetData(data);
+        run.Setting() = data;
     }
     boxes = catcher.boxes;
 }
 
-// Folder names for a start-up directory longer than the record can hold.
+// Folder names for a start-up directory longer than the settings can hold.
 constexpr int kDeepLevels = 20;
 const QByteArray kDeepName(250, 'd');
 
@@ -189,7 +206,9 @@ class TestSettings : public QObject {
     void cleanup();
 
     void setDefault();
-    void setDataReplacesAll();
+    void loadFileSaysWhyItGaveNothing_data();
+    void loadFileSaysWhyItGaveNothing();
+    void foreignLinesKeptFromLoadToSave();
     void firstStart();
     void load_data();
     void load();
@@ -224,33 +243,72 @@ void TestSettings::cleanup() { QVERIFY(::chdir(m_savedDir.constData()) == 0); }
 
 void TestSettings::setDefault() {
     QTemporaryDir dir;
-    QVERIFY(Enter(dir.path()));
-    CSettings store;
+    const QByteArray start = QFile::encodeName(dir.path());
     SETTINGS_DATA scrambled;
     std::memset(&scrambled, 0x5A, sizeof scrambled);
-    std::memcpy(scrambled.szStartDir, store.m_data.szStartDir, sizeof scrambled.szStartDir);
-    store.SetData(scrambled);
+    std::memcpy(scrambled.szStartDir, start.constData(),
+                static_cast<std::size_t>(start.size()) + 1);
 
-    QVERIFY(store.SetDefault());
-    QCOMPARE(Summary(store.m_data), kDefaultSummary);
-    QCOMPARE(QByteArray(store.m_data.szStartDir), QFile::encodeName(dir.path()));
+    settings::SetDefault(scrambled);
+    QCOMPARE(Summary(scrambled), kDefaultSummary);
+    QCOMPARE(QByteArray(scrambled.szStartDir), start);
 }
 
-void TestSettings::setDataReplacesAll() {
-    QTemporaryDir dir;
-    QVERIFY(Enter(dir.path()));
-    WriteBytes(IniIn(dir.path()), kOwnFile);
-    CSettings store;
-    const SETTINGS_DATA loaded = store.GetData();
-    store.SetData(store.GetData());
-    QCOMPARE(std::memcmp(&store.m_data, &loaded, sizeof loaded), 0);
+void TestSettings::loadFileSaysWhyItGaveNothing_data() {
+    QTest::addColumn<QString>("setting");  // what stands at Quorvel.ini
+    QTest::addColumn<QByteArray>("file");  // the bytes of a file there
+    QTest::addColumn<settings::LoadError>("error");
+    QTest::addColumn<QByteArray>("summary");
+    QTest::newRow("own values") << "file" << kOwnFile << settings::LoadError::None << kOwnSummary;
+    QTest::newRow("missing") << "missing" << QByteArray() << settings::LoadError::NoFile
+                             << kDefaultSummary;
+    QTest::newRow("folder") << "folder" << QByteArray() << settings::LoadError::NoFile
+                            << kDefaultSummary;
+    QTest::newRow("bottom missing: nothing read survives")
+        << "file" << Own("bottom = 620\r\n", "") << settings::LoadError::NoWindowRect
+        << kDefaultSummary;
+}
 
-    SETTINGS_DATA other;
-    std::memset(&other, 0x33, sizeof other);
-    store.SetData(other);
-    const SETTINGS_DATA back = store.GetData();
-    QCOMPARE(std::memcmp(&back, &other, sizeof other), 0);
-    store.SetData(loaded);
+void TestSettings::loadFileSaysWhyItGaveNothing() {
+    QFETCH(QString, setting);
+    QFETCH(QByteArray, file);
+    QFETCH(settings::LoadError, error);
+    QFETCH(QByteArray, summary);
+    QTemporaryDir dir;
+    const QString ini = IniIn(dir.path());
+    if (setting == "file") {
+        WriteBytes(ini, file);
+    } else if (setting == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("Quorvel.ini"));
+    }
+    const settings::LoadedSettings loaded = settings::LoadFile(ini.toStdString());
+    QCOMPARE(loaded.error, error);
+    QCOMPARE(Summary(loaded.data), summary);
+    // Reading writes nothing, not even the defaults: when to is the application's choice.
+    QCOMPARE(Listing(dir.path()),
+             setting == "missing" ? QStringList() : QStringList{"Quorvel.ini"});
+    if (setting == "file") {
+        QCOMPARE(ReadBytes(ini), file);
+    }
+}
+
+// The file read once gives the value; written back from it, every line it held that is not
+// one of the values stays as it was, and a section of ours keeps its place and its line.
+void TestSettings::foreignLinesKeptFromLoadToSave() {
+    QTemporaryDir dir;
+    const QString ini = IniIn(dir.path());
+    const QByteArray before =
+        "; kept by hand\r\n[OTHER]\nnote = kept\n" +
+        Own("[TAIL]\r\n", "[TAIL]\r\n; the lines shown\r\n").replace("[FONT]", "[font]") +
+        "[LAST]\r\nx = 1";
+    WriteBytes(ini, before);
+    const settings::LoadedSettings loaded = settings::LoadFile(ini.toStdString());
+    QCOMPARE(loaded.error, settings::LoadError::None);
+    QCOMPARE(Summary(loaded.data), kOwnSummary);
+    QCOMPARE(QByteArray(loaded.data.szStartDir), QByteArray());
+    QVERIFY(!settings::SaveFile(ini.toStdString(), loaded.data));
+    // A section is written whole: only the comment inside one of ours goes.
+    QCOMPARE(ReadBytes(ini), QByteArray(before).replace("; the lines shown\r\n", ""));
 }
 
 void TestSettings::firstStart() {
@@ -258,10 +316,10 @@ void TestSettings::firstStart() {
     QVERIFY(Enter(dir.path()));
     BoxCatcher catcher;
     {
-        CSettings store;
-        QVERIFY(store.m_bReady);
-        QCOMPARE(QByteArray(store.m_data.szStartDir), QFile::encodeName(dir.path()));
-        QCOMPARE(Summary(store.m_data), kDefaultSummary);
+        Run run;
+        QVERIFY(run.Ready());
+        QCOMPARE(QByteArray(run.Setting().szStartDir), QFile::encodeName(dir.path()));
+        QCOMPARE(Summary(run.Setting()), kDefaultSummary);
         QCOMPARE(ReadBytes(IniIn(dir.path())), kDefaultFile);
     }
     QCOMPARE(ReadBytes(IniIn(dir.path())), kDefaultFile);
@@ -271,9 +329,9 @@ void TestSettings::firstStart() {
 
 void TestSettings::load_data() {
     QTest::addColumn<QByteArray>("file");     // null: no file at all
-    QTest::addColumn<QByteArray>("started");  // the file once the store is made; null: unchanged
-    QTest::addColumn<QByteArray>("summary");  // the record the store, and so the window, holds
-    QTest::addColumn<QByteArray>("saved");    // the file once the store has ended; null: started
+    QTest::addColumn<QByteArray>("started");  // the file once the run has started; null: unchanged
+    QTest::addColumn<QByteArray>("summary");  // the settings the run, and so the window, holds
+    QTest::addColumn<QByteArray>("saved");    // the file once the run has ended; null: started
 
     const QByteArray screen =
         "[SCREEN]\r\nleft = 10\r\nright = 810\r\ntop = 20\r\nbottom = 620\r\n";
@@ -414,17 +472,17 @@ void TestSettings::load() {
     const QByteArray afterStart = started.isNull() ? file : started;
     BoxCatcher catcher;
     {
-        auto store = std::make_unique<CSettings>();
-        QVERIFY(store->m_bReady);
-        QCOMPARE(Summary(store->m_data), summary);
+        auto run = std::make_unique<Run>();
+        QVERIFY(run->Ready());
+        QCOMPARE(Summary(run->Setting()), summary);
         QCOMPARE(ReadBytes(ini), afterStart);
     }
     const QByteArray written = saved.isNull() ? afterStart : saved;
     QCOMPARE(ReadBytes(ini), written);
     // What the save wrote reads back as the same record, and is saved again as it is.
     {
-        CSettings again;
-        QCOMPARE(Summary(again.m_data), summary);
+        Run again;
+        QCOMPARE(Summary(again.Setting()), summary);
     }
     QCOMPARE(ReadBytes(ini), written);
     QVERIFY(catcher.boxes.isEmpty());
@@ -439,7 +497,7 @@ void TestSettings::saveKeepsOtherSections() {
         Own("[COLOR]\r\nfgcolor = 1\r\n", "[color]\r\nfgcolor = 1\r\nx = 5\r\n")
             .replace("[TAIL]", "[OTHER]\r\nnote = kept\n[TAIL]");
     WriteBytes(ini, before);
-    { CSettings store; }
+    { Run run; }
     QCOMPARE(ReadBytes(ini), "; kept by hand\r\n" + Own("[COLOR]", "[color]")
                                                         .replace("[TAIL]",
                                                                  "[OTHER]\r\nnote = "
@@ -452,16 +510,16 @@ void TestSettings::writtenOnlyAtDestruction() {
     const QString ini = IniIn(dir.path());
     WriteBytes(ini, kOwnFile);
     {
-        CSettings store;
-        SETTINGS_DATA data = store.GetData();
+        Run run;
+        SETTINGS_DATA data = run.Setting();
         data.nTailLines = 77;
         data.nLeft = -30;
         std::strcpy(data.szKeyword[9], "\x83\x65\x83\x58\x83\x67");
-        store.SetData(data);
+        run.Setting() = data;
         QCOMPARE(ReadBytes(ini), kOwnFile);
     }
-    CSettings again;
-    QCOMPARE(Summary(again.m_data),
+    Run again;
+    QCOMPARE(Summary(again.Setting()),
              QByteArray("text=1 back=2 lineNo=3 key=4 tail=77 rect=-30,20,810,620 filter=1 "
                         "font=12 kw=[alpha][beta][gamma][][][][][][][\x83\x65\x83\x58\x83\x67]"));
 }
@@ -471,18 +529,18 @@ void TestSettings::keywordSectionOver8192() {
     QVERIFY(Enter(dir.path()));
     QByteArray expected = "kw=";
     {
-        CSettings store;
-        SETTINGS_DATA data = store.GetData();
+        Run run;
+        SETTINGS_DATA data = run.Setting();
         for (int slot = 0; slot < kKeywordSlots; ++slot) {
             std::memset(data.szKeyword[slot], 'a' + slot, 1000);
             data.szKeyword[slot][1000] = '\0';
             expected += "[" + QByteArray(1000, static_cast<char>('a' + slot)) + "]";
         }
-        store.SetData(data);
+        run.Setting() = data;
     }
     QVERIFY(QFileInfo(IniIn(dir.path())).size() > 10000);
-    CSettings again;
-    QCOMPARE(Summary(again.m_data),
+    Run again;
+    QCOMPARE(Summary(again.Setting()),
              QByteArray(kDefaultSummary).replace("kw=[][][][][][][][][][]", expected));
 }
 
@@ -495,9 +553,9 @@ void TestSettings::startDirLongerThan309() {
     QVERIFY(Enter(deep));
     BoxCatcher catcher;
     {
-        CSettings store;
-        QVERIFY(store.m_bReady);
-        QCOMPARE(QByteArray(store.m_data.szStartDir), QFile::encodeName(deep));
+        Run run;
+        QVERIFY(run.Ready());
+        QCOMPARE(QByteArray(run.Setting().szStartDir), QFile::encodeName(deep));
     }
     QCOMPARE(ReadBytes(IniIn(deep)), kDefaultFile);
     QVERIFY(catcher.boxes.isEmpty());
@@ -509,10 +567,10 @@ void TestSettings::fileNamedByFullPath() {
     QVERIFY(Enter(start.path()));
     WriteBytes(IniIn(start.path()), kOwnFile);
     {
-        CSettings store;
-        SETTINGS_DATA data = store.GetData();
+        Run run;
+        SETTINGS_DATA data = run.Setting();
         data.nFontSize = 20;
-        store.SetData(data);
+        run.Setting() = data;
         QVERIFY(Enter(elsewhere.path()));
     }
     QCOMPARE(ReadBytes(IniIn(start.path())), Own("size = 12", "size = 20"));
@@ -543,11 +601,8 @@ void TestSettings::unusableStartDir() {
     const bool rootFileBefore = QFileInfo::exists("/Quorvel.ini");
     BoxCatcher catcher;
     {
-        CSettings store;
-        QVERIFY(!store.m_bReady);
-        SETTINGS_DATA zero;
-        std::memset(&zero, 0, sizeof zero);
-        QCOMPARE(std::memcmp(&store.m_data, &zero, sizeof zero), 0);
+        Run run;
+        QVERIFY(!run.Ready());
         QCOMPARE(catcher.boxes.size(), 1);
     }
     QCOMPARE(catcher.boxes.size(), 1);
@@ -594,9 +649,9 @@ void TestSettings::unwritableFolder() {
         QVERIFY(Enter(folder));
         BoxCatcher catcher;
         {
-            CSettings store;
-            QVERIFY(store.m_bReady);
-            QCOMPARE(Summary(store.m_data), kDefaultSummary);
+            Run run;
+            QVERIFY(run.Ready());
+            QCOMPARE(Summary(run.Setting()), kDefaultSummary);
             QCOMPARE(catcher.boxes.size(), 1);
             CheckWarning(catcher.boxes[0], EACCES);
         }
@@ -641,7 +696,7 @@ void TestSettings::unwritableFolderWritableFile() {
 
 void TestSettings::fileFaults_data() {
     QTest::addColumn<QString>("setting");  // what stands at Quorvel.ini before the start
-    QTest::addColumn<int>("startLimit");   // bytes a file may take while the store is made; -1: any
+    QTest::addColumn<int>("startLimit");   // bytes a file may take while the run starts; -1: any
     QTest::addColumn<int>("exitLimit");    // the same while it saves at the end
     QTest::addColumn<int>("startBoxes");   // warnings seen at start-up, then at the end
     QTest::addColumn<int>("exitBoxes");
@@ -693,16 +748,16 @@ void TestSettings::fileFaults() {
     };
     BoxCatcher catcher;
     {
-        std::unique_ptr<CSettings> store;
+        std::unique_ptr<Run> run;
         {
             std::unique_ptr<FileSizeLimit> limit;
             if (startLimit >= 0) {
                 limit = std::make_unique<FileSizeLimit>(rlim_t(startLimit));
             }
-            store = std::make_unique<CSettings>();
+            run = std::make_unique<Run>();
         }
-        QVERIFY(store->m_bReady);
-        QCOMPARE(Summary(store->m_data), setting == "own" ? kOwnSummary : kDefaultSummary);
+        QVERIFY(run->Ready());
+        QCOMPARE(Summary(run->Setting()), setting == "own" ? kOwnSummary : kDefaultSummary);
         QCOMPARE(catcher.boxes.size(), startBoxes);
         QCOMPARE(state(), started);
         QCOMPARE(QFileInfo(ini).isFile(), !started.isNull());
@@ -710,7 +765,7 @@ void TestSettings::fileFaults() {
         if (exitLimit >= 0) {
             limit = std::make_unique<FileSizeLimit>(rlim_t(exitLimit));
         }
-        store.reset();
+        run.reset();
     }
     QCOMPARE(catcher.boxes.size(), startBoxes + exitBoxes);
     for (const SeenBox& box : catcher.boxes) {
@@ -733,8 +788,9 @@ void TestSettings::killedSaveLeavesOldOrNewFile() {
     const QString ini = IniIn(dir.path());
     const QByteArray newFile = Own("line = 50", "line = 51");
     WriteBytes(ini, kOwnFile);
-    auto store = std::make_unique<CSettings>();
-    SETTINGS_DATA changed = store->GetData();
+    const std::string path = ini.toStdString();
+    const SETTINGS_DATA loaded = settings::LoadFile(path).data;
+    SETTINGS_DATA changed = loaded;
     changed.nTailLines = 51;
     QRandomGenerator random(9);
     int killedHalfWay = 0;
@@ -744,9 +800,8 @@ void TestSettings::killedSaveLeavesOldOrNewFile() {
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            store->SetData(changed);
             for (;;) {
-                store->SaveFile();
+                settings::SaveFile(path, changed);
             }
         }
         ::usleep(random.bounded(200u, 3000u));
@@ -761,7 +816,7 @@ void TestSettings::killedSaveLeavesOldOrNewFile() {
     WriteBytes(dir.filePath(".Quorvel.ini.x1"), "not ours");
     WriteBytes(dir.filePath("Quorvel.ini.1"), "not ours");
     WriteBytes(dir.filePath(".Quorvel.ini.123"), "left by a killed save");
-    QVERIFY(store->SaveFile());
+    QVERIFY(!settings::SaveFile(path, loaded));
     QCOMPARE(ReadBytes(ini), kOwnFile);
     QCOMPARE(Listing(dir.path()), (QStringList{".Quorvel.ini.x1", "Quorvel.ini", "Quorvel.ini.1"}));
     qInfo("%d of 40 kills left a new file behind", killedHalfWay);
@@ -772,7 +827,7 @@ void TestSettings::linkedSettingsFile_data() {
     QTest::addColumn<bool>("linkOfNobody");
     QTest::addColumn<bool>("targetOfNobody");
     QTest::addColumn<QByteArray>("target");
-    QTest::addColumn<QByteArray>("summary");  // the store's record after start-up
+    QTest::addColumn<QByteArray>("summary");  // the run's settings after start-up
     QTest::addColumn<int>("startBoxes");      // warnings at start-up, then at the end
     QTest::addColumn<int>("exitBoxes");
     QTest::addColumn<QByteArray>("after");  // the target's bytes at the end; null: unchanged
@@ -816,13 +871,13 @@ void TestSettings::linkedSettingsFile() {
     QVERIFY(Enter(dir.path()));
     BoxCatcher catcher;
     {
-        CSettings store;
-        QVERIFY(store.m_bReady);
-        QCOMPARE(Summary(store.m_data), summary);
+        Run run;
+        QVERIFY(run.Ready());
+        QCOMPARE(Summary(run.Setting()), summary);
         QCOMPARE(catcher.boxes.size(), startBoxes);
-        SETTINGS_DATA data = store.GetData();
+        SETTINGS_DATA data = run.Setting();
         data.nTailLines = 77;
-        store.SetData(data);
+        run.Setting() = data;
     }
     QCOMPARE(catcher.boxes.size(), startBoxes + exitBoxes);
     // Neither a link nor a file that another user could have put there is trusted.

@@ -21,6 +21,7 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -121,11 +122,11 @@ void TestSoak::followsAWriterThroughRotations() {
     StoreInTempDir store;
     CQuorvelDlg dlg(store.Store());
     QVERIFY(dlg.Create());
-    SETTINGS_DATA setting = dlg.Setting();
+    SETTINGS_DATA setting = store.Store();
     SetKeywords(setting, keywords);
     setting.bFilter = keywords.isEmpty() ? 0 : 1;
     setting.nTailLines = 100;
-    dlg.TakeSettings(setting);
+    TakeSettings(dlg, store.Store(), setting);
     const QString log = store.FilePath("soak.log");
     const QString journal = store.FilePath("journal");
     QVERIFY(QDir().mkdir(journal));

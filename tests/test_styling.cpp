@@ -13,6 +13,7 @@
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void TestStyling::settingsApplyFromNextLine() {
     TickInto(m_dlg.get(), *reader);
     m_readerSetting.crKeyword = kOtherColor;
     m_readerSetting.bFilter = 0;
-    reader->SetSettings(m_readerSetting);
+    reader->SetSettings(FilterStyleOf(m_readerSetting));
     Write(m_path, "ERR 2\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
     QCOMPARE(Runs(ViewOf(m_dlg.get())),
@@ -193,12 +194,12 @@ void TestStyling::fontSizeBelowOnePoint() {
     QVERIFY(reader);
     TickInto(m_dlg.get(), *reader);
     m_readerSetting.nFontSize = stored;
-    m_dlg->TakeSettings(m_readerSetting);
-    reader->SetSettings(m_dlg->Setting());
+    TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
+    reader->SetSettings(FilterStyleOf(m_store->Store()));
     Write(m_path, "small\n", QIODevice::WriteOnly | QIODevice::Append);
     TickInto(m_dlg.get(), *reader);
 
-    QCOMPARE(m_dlg->Setting().nFontSize, stored);
+    QCOMPARE(m_store->Store().nFontSize, stored);
     const LogModel& model = ViewOf(m_dlg.get())->Model();
     QCOMPARE(model.LineText(1), QStringLiteral("[00002] small"));
     const std::vector<LogRun> runs = model.Runs(1);
@@ -244,13 +245,14 @@ void TestStyling::runsOfALine() {
 
     SETTINGS_DATA setting{};
     SetStyle(setting, filter, keywords);
+    const FilterStyle style = FilterStyleOf(setting);
     const text::CodePage codePage(codeset.toStdString());
     BatchBuilder builder;
     builder.BeginPiece(false);
-    const bool shown = StyleLine(line.toStdString(), setting, codePage, builder);
+    const bool shown = StyleLine(line.toStdString(), style, codePage, builder);
     QCOMPARE(shown, !runs.isEmpty());
     text::LineDecoder decoder(codePage);
-    QCOMPARE(Described(builder.Take(setting, decoder, 100)), runs);
+    QCOMPARE(Described(builder.Take(style, decoder, 100)), runs);
 }
 
 QUORVEL_TEST_MAIN(TestStyling)

@@ -2,7 +2,7 @@
 # Prints which product folder includes which (with the number of #include lines), and fails
 # when an include runs against the one-way order of the libraries:
 #   app -> ui -> {logview, tail}; tail -> {logfile, text, settings, desktop};
-#   settings -> {logfile, desktop}; logview -> none of ours
+#   settings -> none of ours; logview -> none of ours
 # (each folder may include what the folders below it include).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ declare -A below=(
     [ui]="logview tail settings desktop logfile text"
     [logview]=""
     [tail]="settings desktop logfile text"
-    [settings]="desktop logfile"
+    [settings]=""
     [desktop]=""
     [text]=""
     [logfile]=""

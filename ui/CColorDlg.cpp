@@ -16,7 +16,6 @@
 #include "desktop/colordialog.h"
 #include "desktop/dialogunits.h"
 #include "desktop/messagebox.h"
-#include "settings/CSettings.h"
 #include "text/codepage.h"
 #include "ui/ColorRef.h"
 #include "ui/DialogCheckBox.h"
@@ -173,10 +172,10 @@ std::int64_t ReadNumber(const QLineEdit* edit) {
 
 }  // namespace
 
-CColorDlg::CColorDlg(CSettings& settings, QWidget* pParent)
+CColorDlg::CColorDlg(const SETTINGS_DATA& setting, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_settings(settings) {
+      m_setting(setting) {
     ids::Name(this, ids::kSettingsDialog);
     setWindowTitle(QStringLiteral("設定"));
     CreateControls();
@@ -252,7 +251,6 @@ void CColorDlg::setVisible(bool visible) {
 }
 
 bool CColorDlg::OnInitDialog() {
-    m_setting = m_settings.GetData();
     m_brBack = QBrush(ToQColor(m_setting.crBack));
     for (const ColorControl& sample : kSamples) {
         PaintSample(sample.id, m_setting.*sample.color);
@@ -309,7 +307,6 @@ void CColorDlg::OnOK() {
         return;
     }
     m_setting.nFontSize = static_cast<std::int32_t>(fontSize);
-    m_settings.SetData(m_setting);
     QDialog::accept();
 }
 

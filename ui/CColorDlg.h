@@ -9,35 +9,33 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class CSettings;
 
 // The settings dialog: the four colours, the keywords with the filter switch, the number of
-// lines shown when a log is opened and the font size. It edits its own copy of the store's
-// record; only an accepted OK writes that copy back to the store.
+// lines shown when a log is opened and the font size. It edits a copy of the settings it was
+// given, which the caller takes back (Setting) once OK has accepted it.
 class CColorDlg : public QDialog {
     Q_OBJECT
 
   public:
-    // settings: the store whose record the dialog edits; it must outlive the dialog.
-    CColorDlg(CSettings& settings, QWidget* pParent);
+    // setting: the settings the dialog starts from; it edits a copy of them.
+    CColorDlg(const SETTINGS_DATA& setting, QWidget* pParent);
 
     // Runs OnInitDialog the first time the dialog is shown.
     void setVisible(bool visible) override;
 
-    // Takes the store's record and shows it in the controls.
+    // Shows the copy in the controls.
     bool OnInitDialog();
     // The OK button and Enter end here.
     void accept() override;
     // Reads the list and the two numbers into the copy. Within their ranges (0 to kMaxTailLines
-    // lines, kMinFontSize to kMaxFontSize points) the copy goes to the store and the dialog
-    // closes as accepted; otherwise the user is told, the refused number's edit is reset to
-    // the end of the range it passed (a negative number of lines counts as too many) and the
-    // dialog stays open with the store untouched.
+    // lines, kMinFontSize to kMaxFontSize points) the dialog closes as accepted; otherwise the
+    // user is told, the refused number's edit is reset to the end of the range it passed (a
+    // negative number of lines counts as too many) and the dialog stays open.
     void OnOK();
 
-    SETTINGS_DATA m_setting{};
-    // Fills the samples' background; always of m_setting.crBack once the dialog is open.
-    QBrush m_brBack;
+    // The copy as edited so far; once the dialog was accepted, the settings the user chose,
+    // the fields the dialog does not show (the start-up folder, the window rectangle) as given.
+    const SETTINGS_DATA& Setting() const { return m_setting; }
 
   protected:
     // Makes Add the default button while the keyword entry has the focus, and OK again once
@@ -74,5 +72,7 @@ class CColorDlg : public QDialog {
     QLineEdit* m_pFontSize = nullptr;
     QListWidget* m_pList = nullptr;
     QCheckBox* m_pFilter = nullptr;
-    CSettings& m_settings;
+    SETTINGS_DATA m_setting;
+    // Fills the samples' background; always of m_setting.crBack once the dialog is open.
+    QBrush m_brBack;
 };

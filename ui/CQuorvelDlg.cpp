@@ -17,7 +17,6 @@
 #include "logview/FindBar.h"
 #include "logview/LogView.h"
 #include "logview/ReadingMode.h"
-#include "settings/CSettings.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/CColorDlg.h"
@@ -59,16 +58,16 @@ int Extent(std::int32_t from, std::int32_t to, int minimum) {
 
 }  // namespace
 
-CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent, const Clock& clock)
+CQuorvelDlg::CQuorvelDlg(const SETTINGS_DATA& setting, QWidget* pParent, const Clock& clock)
     : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_setting(setting),
       m_follower(
           this,
           [this] {
               if (!m_showRest.isActive()) ShowBatches();
           },
-          clock),
-      m_settings(settings) {
+          clock) {
     InstallAccessibleRoles();
     ids::Name(this, ids::kMainDialog);
     m_showRest.setSingleShot(true);
@@ -121,7 +120,6 @@ bool CQuorvelDlg::Create() {
 }
 
 bool CQuorvelDlg::OnInitDialog() {
-    m_setting = m_settings.GetData();
     m_follower.Close();
     SetViewBackground(m_setting.crBack);
     setWindowIcon(ProgramIcon());
@@ -144,21 +142,15 @@ void CQuorvelDlg::OnCancel() {
     CancelTailScan();
     m_follower.Close();
     StopTimer();
-    m_settings.SetData(m_setting);
+    emit closing(m_rcWindow);
     hide();
     deleteLater();
 }
 
 void CQuorvelDlg::OnClear() { ClearView(); }
 
-void CQuorvelDlg::TakeSettings(SETTINGS_DATA setting) {
-    // The window stays where it is now, not where it stood when the store last heard of it.
-    setting.nLeft = m_setting.nLeft;
-    setting.nTop = m_setting.nTop;
-    setting.nRight = m_setting.nRight;
-    setting.nBottom = m_setting.nBottom;
-    m_setting = setting;
-    m_follower.SetSettings(m_setting);
+void CQuorvelDlg::ApplySettings() {
+    m_follower.SetSettings(FilterStyleOf(m_setting));
     SetViewBackground(m_setting.crBack);
     m_pReadingMode->End();
 }
@@ -174,11 +166,10 @@ void CQuorvelDlg::OnTopmost() {
 }
 
 void CQuorvelDlg::OnSetting() {
-    CColorDlg dialog(m_settings, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
+    CColorDlg dialog(m_setting, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        emit settingsChosen(dialog.Setting());
     }
-    TakeSettings(m_settings.GetData());
 }
 
 void CQuorvelDlg::OnVersion() {
@@ -219,11 +210,7 @@ void CQuorvelDlg::RecordWindowRect() {
     if (isMinimized()) {
         return;
     }
-    const QRect frame = frameGeometry();
-    m_setting.nLeft = frame.left();
-    m_setting.nTop = frame.top();
-    m_setting.nRight = frame.left() + frame.width();
-    m_setting.nBottom = frame.top() + frame.height();
+    m_rcWindow = frameGeometry();
 }
 
 void CQuorvelDlg::showEvent(QShowEvent* event) {

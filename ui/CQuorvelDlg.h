@@ -17,7 +17,6 @@
 #include "tail/LogFollower.h"
 #include "tail/TEXTSTYLE.h"
 
-class CSettings;
 class QAction;
 class QMenuBar;
 class LogView;
@@ -27,17 +26,19 @@ class CornerSign;
 
 // The main window: the log view over the whole client area, the menu, and everything that
 // belongs to the followed log. Created modeless by the application; deletes itself after
-// OnCancel has destroyed it.
+// OnCancel has destroyed it. It reads the settings of the run and never changes them: the
+// settings chosen in its settings dialog and its place when it closes go to their owner.
 class CQuorvelDlg : public QDialog {
     Q_OBJECT
 
   public:
-    // settings: the store the window takes its record from and hands it back to at the end;
-    // it must outlive the window. clock: what the follower's waits are measured on, the
+    // setting: the settings of the run, which the window reads (where it opens, how it shows
+    // and follows a log, the start-up folder); their owner must keep them beyond the window,
+    // and their address with them. clock: what the follower's waits are measured on, the
     // second after which the window says the log does not answer included; the follower's
     // threads read it and may go on after the window while a read hangs, so it must live to
     // the end of the process, as Clock::Steady() does.
-    explicit CQuorvelDlg(CSettings& settings, QWidget* pParent = nullptr,
+    explicit CQuorvelDlg(const SETTINGS_DATA& setting, QWidget* pParent = nullptr,
                          const Clock& clock = Clock::Steady());
     ~CQuorvelDlg() override;
 
@@ -94,14 +95,14 @@ class CQuorvelDlg : public QDialog {
     void ClearView();
 
     // --- Main window (ui/CQuorvelDlg.cpp) ---
-    // Takes the working copy from the store, sets the view's background, the icon and the
-    // title, places the window on the stored rectangle and unchecks always-on-top. Shows
-    // "メニューリソース読み込みエラー" and goes on when the window has no menu. Always true.
+    // Sets the view's background, the icon and the title, places the window on the settings'
+    // rectangle and unchecks always-on-top. Shows "メニューリソース読み込みエラー" and goes on
+    // when the window has no menu. Always true.
     bool OnInitDialog();
     // The dialog's OK: does nothing, the window stays.
     void OnOK();
-    // Stops the timer, hands the working copy to the store, hides the window and deletes it
-    // once control is back in the event loop.
+    // Stops the timer, hands the window's outer frame to the owner (closing), hides the
+    // window and deletes it once control is back in the event loop.
     void OnCancel();
     // Empties the view; the log, the timer and the numbering go on.
     void OnClear();
@@ -129,26 +130,36 @@ class CQuorvelDlg : public QDialog {
     void OnCommandLine(const std::vector<std::string>& paths, int folder = AT_FDCWD);
 
     // --- Dialogs (ui/CQuorvelDlg.cpp) ---
+    // Runs the settings dialog on a copy of the settings; what OK ends it with goes to
+    // settingsChosen.
     void OnSetting();
-    // The working copy of the settings: what the window follows with and hands back to the
-    // store at the end.
-    const SETTINGS_DATA& Setting() const { return m_setting; }
-    // Takes setting as the working copy, as OK in the settings dialog does: the window keeps
-    // its place, the lines read from now on take its colours, keywords and filter, the view's
-    // empty area its background, and reading and finding end.
-    void TakeSettings(SETTINGS_DATA setting);
+    // The settings changed: the lines read from now on take their colours, keywords and
+    // filter, the view's empty area their background, and reading and finding end. The window
+    // stays where it is.
+    void ApplySettings();
+    // The outer frame as last recorded (at every move and size, not while minimised): where
+    // the window is to open next time.
+    QRect WindowRect() const { return m_rcWindow; }
     void OnVersion();
 
     bool m_bInitialized = false;  // OnInitDialog has run
     std::string m_strLogPath;     // the log followed, or the last one chosen
     int m_nLogFolder = AT_FDCWD;  // the folder a relative m_strLogPath is taken from
     int m_nTimerId = 0;           // the watch timer's id; 0 while it does not run
-    SETTINGS_DATA m_setting{};    // the working copy of the settings, handed back at OnCancel
+    // The settings of the run: their owner's, read only.
+    const SETTINGS_DATA& m_setting;
     // The log followed; its batches come to this window's view.
     LogFollower m_follower;
     LogView* m_pLogView = nullptr;
     // Pausing with Scroll Lock and finding with Ctrl+F (logview/ReadingMode.cpp).
     ReadingMode* m_pReadingMode = nullptr;
+
+  signals:
+    // OK in the settings dialog: setting is what the user chose, the fields the dialog does not
+    // show as the window reads them. Their owner keeps it and calls ApplySettings.
+    void settingsChosen(const SETTINGS_DATA& setting);
+    // The window closes (OnCancel): its outer frame as last recorded, for the owner to keep.
+    void closing(const QRect& windowRect);
 
   protected:
     bool event(QEvent* event) override;
@@ -176,7 +187,7 @@ class CQuorvelDlg : public QDialog {
     void FitClient();
     // Fits the client once more when the window manager's frame becomes known.
     void FitFrame();
-    // Writes the outer frame into the working copy's rectangle, unless minimised.
+    // Records the outer frame (m_rcWindow), unless minimised.
     void RecordWindowRect();
     // Gives the view the focus and makes the window active, after a dialog over it closed.
     void ReturnFocus();
@@ -191,7 +202,6 @@ class CQuorvelDlg : public QDialog {
     void ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiece& piece, std::size_t run,
                    qsizetype offset);
 
-    CSettings& m_settings;
     // Batches taken (the follower's one at a time) and not fully shown; of the first, the next
     // piece, run and character.
     std::deque<FollowBatch> m_batches;
@@ -207,5 +217,6 @@ class CQuorvelDlg : public QDialog {
     ScanProgress* m_pScanProgress = nullptr;
     CornerSign* m_pStallSign = nullptr;  // "応答がありません" while the file does not answer
     QRect m_rcPlaced;
+    QRect m_rcWindow;  // the outer frame last recorded
     bool m_bFrameFitted = false;
 };

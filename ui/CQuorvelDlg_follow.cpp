@@ -50,8 +50,8 @@ void SayOpenFailed(QWidget* window, const std::string& shownPath, int error) {
 bool CQuorvelDlg::OpenLog() {
     int error = 0;
     if (!m_follower.Open(
-            {m_nLogFolder, m_strLogPath}, m_setting.nTailLines, m_setting, LogModel::kMaxLines,
-            [this] { OnTailFound(); }, &error)) {
+            {m_nLogFolder, m_strLogPath}, m_setting.nTailLines, FilterStyleOf(m_setting),
+            LogModel::kMaxLines, [this] { OnTailFound(); }, &error)) {
         SayOpenFailed(this, ShownLogPath(), error);
         m_strLogPath.clear();
         return false;

@@ -9,12 +9,10 @@
 #include <cstdlib>
 
 #include "app/CQuorvelApp.h"
-#include "settings/CSettings.h"
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
-CSettings* g_store = nullptr;
 
 }  // namespace
 
@@ -28,13 +26,11 @@ int RunWindowBenchmarks(int argc, char** argv) {
     g_dir = &dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    {
-        CSettings store;
-        g_store = &store;
+    if (app.LoadSettings()) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        g_store = nullptr;
     }
+    app.ExitInstance();
     QDir::setCurrent(previous);
     g_dir = nullptr;
     return EXIT_SUCCESS;
@@ -42,7 +38,7 @@ int RunWindowBenchmarks(int argc, char** argv) {
 
 QString BenchFilePath(const QString& name) { return g_dir->filePath(name); }
 
-CSettings& BenchStore() { return *g_store; }
+SETTINGS_DATA& BenchStore() { return *CQuorvelApp::Instance()->m_setting; }
 
 long ResidentBytes() {
     long pages = 0;

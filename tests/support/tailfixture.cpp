@@ -4,25 +4,24 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstring>
 
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
 #include "logview/LogModel.h"
 #include "logview/LogView.h"
-#include "settings/CSettings.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
-    m_pStore = std::make_unique<CSettings>();
+    settings::SetDefault(m_setting);
+    const QByteArray start = QFile::encodeName(m_dir.path());
+    std::memcpy(m_setting.szStartDir, start.constData(), static_cast<std::size_t>(start.size()));
 }
 
-StoreInTempDir::~StoreInTempDir() {
-    m_pStore.reset();
-    QDir::setCurrent(m_previousDir);
-}
+StoreInTempDir::~StoreInTempDir() { QDir::setCurrent(m_previousDir); }
 
 QString StoreInTempDir::FolderPath() const { return m_dir.path(); }
 
@@ -88,7 +87,7 @@ std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA
     if (!stream) return nullptr;
     const logfile::TailScan scan = logfile::ScanTail(
         stream->Descriptor(), logfile::LineCount{tailLines}, logfile::kWholeLines);
-    auto reader = std::make_unique<LogReader>(std::move(stream), name, setting,
+    auto reader = std::make_unique<LogReader>(std::move(stream), name, FilterStyleOf(setting),
                                               std::size_t(LogModel::kMaxLines), codePage, clock);
     reader->PlaceAtTail(scan);
     return reader;

@@ -12,12 +12,12 @@
 
 class CQuorvelDlg;
 class QWidget;
-class CSettings;
 class LogView;
 class LogReader;
 
-// A fresh temporary folder made the current directory, with a settings store created in it,
-// as the application hands it to the windows after start-up. Both are undone on destruction.
+// A fresh temporary folder made the current directory, and the settings of a run there as the
+// application holds them for the windows: the built-in defaults, with that folder as start-up
+// folder. The folder goes, and the previous current directory comes back, on destruction.
 class StoreInTempDir {
   public:
     StoreInTempDir();
@@ -25,7 +25,9 @@ class StoreInTempDir {
     StoreInTempDir(const StoreInTempDir&) = delete;
     StoreInTempDir& operator=(const StoreInTempDir&) = delete;
 
-    CSettings& Store() const { return *m_pStore; }
+    // The settings, which windows are made on; they live as long as the fixture.
+    SETTINGS_DATA& Store() { return m_setting; }
+    const SETTINGS_DATA& Store() const { return m_setting; }
     // The folder, and a path inside it.
     QString FolderPath() const;
     QString FilePath(const QString& name) const;
@@ -33,7 +35,7 @@ class StoreInTempDir {
   private:
     QString m_previousDir;
     QTemporaryDir m_dir;
-    std::unique_ptr<CSettings> m_pStore;
+    SETTINGS_DATA m_setting{};
 };
 
 // The log view of window, found by its name.
@@ -54,9 +56,9 @@ QStringList UntimedRows(const QStringList& rows);
 // follows it; false when that takes more than ten seconds.
 bool WaitForTail(CQuorvelDlg* window);
 
-// A reader of the log at path with setting, placed at its last tailLines lines as a window's
-// follower places it, for tests that drive its ticks one by one; null when path cannot be
-// opened. clock must outlive the reader.
+// A reader of the log at path with setting's filter and style, placed at its last tailLines
+// lines as a window's follower places it, for tests that drive its ticks one by one; null
+// when path cannot be opened. clock must outlive the reader.
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
                                         std::uint32_t tailLines,
                                         const text::CodePage& codePage = text::CodePage::User(),

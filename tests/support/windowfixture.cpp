@@ -5,31 +5,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <cstring>
 
-#include "app/CQuorvelApp.h"
-#include "settings/CSettings.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/SettingsOwner.h"
 
-WindowFixture::WindowFixture() {
-    CSettings* store = Store();
-    store->SetDefault();
-    SETTINGS_DATA record = store->GetData();
-    const QByteArray start = QFile::encodeName(m_store.FolderPath());
-    std::memset(record.szStartDir, 0, sizeof record.szStartDir);
-    std::memcpy(record.szStartDir, start.constData(), start.size());
-    store->SetData(record);
-}
+WindowFixture::WindowFixture() = default;
 
 WindowFixture::~WindowFixture() { delete window; }
 
-CSettings* WindowFixture::Store() const { return &m_store.Store(); }
+const SETTINGS_DATA& WindowFixture::Setting() const { return m_store.Store(); }
 
-void WindowFixture::SetRecord(const SETTINGS_DATA& record) { Store()->SetData(record); }
+void WindowFixture::SetRecord(const SETTINGS_DATA& record) { m_store.Store() = record; }
+
+void WindowFixture::TakeSettings(const SETTINGS_DATA& record) {
+    ::TakeSettings(*window, m_store.Store(), record);
+}
 
 CQuorvelDlg* WindowFixture::Open() {
     window = new CQuorvelDlg(m_store.Store());
+    KeepWhatWindowHandsBack(*window, m_store.Store());
     if (!window->Create()) {
         return nullptr;
     }

@@ -8,11 +8,11 @@
 #include "support/tailfixture.h"
 
 class CQuorvelDlg;
-class CSettings;
 
-// A fresh temporary folder as the current directory and a store on the application object
-// holding the built-in defaults with that folder as start-up directory. Everything goes, and
-// the previous current directory comes back, when the fixture is destroyed.
+// A fresh temporary folder as the current directory and the settings of a run there, the
+// built-in defaults with that folder as start-up directory, which the main window is made on
+// and hands back to as the application's do. Everything goes, and the previous current
+// directory comes back, when the fixture is destroyed.
 class WindowFixture {
   public:
     WindowFixture();
@@ -20,10 +20,13 @@ class WindowFixture {
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;
 
-    CSettings* Store() const;
-    // Replaces the store's record before the window is made.
+    // The settings, as the owner of the window's holds them.
+    const SETTINGS_DATA& Setting() const;
+    // Replaces the settings; the window, when there is one, reads them from now on.
     void SetRecord(const SETTINGS_DATA& record);
-    // Makes the main window on the store's record and shows it.
+    // Makes record the settings and has the window apply them, as OK in its settings dialog.
+    void TakeSettings(const SETTINGS_DATA& record);
+    // Makes the main window on the settings and shows it.
     CQuorvelDlg* Open();
     // Open, and waits until the window is the active one, so that its keys reach it.
     CQuorvelDlg* OpenActive();
