@@ -28,6 +28,17 @@ QList<QWidget*> ReportingFocus(QWidget* window) {
     return focused;
 }
 
+// Whether target is among the descendants of accessible, as walking down the tree finds them.
+bool Reaches(QAccessibleInterface* accessible, QAccessibleInterface* target) {
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (child && (child == target || Reaches(child, target))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // What a screen reader learns of the windows' roles, names and states.
@@ -69,9 +80,8 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::Window);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Quorvel"));
-    // The view is still its child, for a screen reader that walks the window.
-    QVERIFY(accessible->indexOfChild(QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()))) >=
-            0);
+    // The view is found by a screen reader that walks the window.
+    QVERIFY(Reaches(accessible, QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()))));
 
     // An open log names the window, and so the frame.
     const QString log = m_store->FilePath(QStringLiteral("named.log"));

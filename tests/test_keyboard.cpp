@@ -453,7 +453,6 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
         QVERIFY(!m_fixture->window || !m_fixture->window->isVisible());
     } else if (does == QLatin1String("nothing")) {
         QVERIFY(m_window->isVisible());
-        QCOMPARE(m_window->result(), 0);
         QVERIFY(m_view->IsFollowing());
         QVERIFY(!m_bar->isVisible());
         QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("5:0"));

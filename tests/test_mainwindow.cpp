@@ -1,12 +1,12 @@
-// The main window: menu, title, icon, view, geometry, always on top, clear, OK/Esc/Enter and
-// closing from the title bar.
+// The main window: menu, title, icon, view, status bar, geometry, always on top, clear,
+// Esc/Enter and closing from the title bar.
 #include <QAccessible>
 #include <QApplication>
-#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -41,7 +41,7 @@ class TestMainWindow : public QObject {
   private slots:
     void menuHoldsEveryItemInOrder();
     void windowLooksAsAtFirstStart();
-    void viewFillsClientAreaBelowMenu();
+    void viewFillsClientAreaBetweenMenuAndStatusBar();
     void opensOnStoredRectangle_data();
     void opensOnStoredRectangle();
     void moveAndResizeRecordOuterFrame();
@@ -50,8 +50,8 @@ class TestMainWindow : public QObject {
     void topmostTogglesAboveStateInPlace();
     void topmostWithoutMenuOnlyTellsUser();
     void initialisationWithoutMenuTellsUserAndGoesOn();
-    void okEnterAndEscapeNeverClose_data();
-    void okEnterAndEscapeNeverClose();
+    void enterAndEscapeNeverClose_data();
+    void enterAndEscapeNeverClose();
     void closingFromTitleBarStoresWorkingCopy();
     void clearKeepsNumbering();
     void focusBackInTheViewAfterEveryDialog_data();
@@ -140,16 +140,21 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QVERIFY(window->m_bInitialized);
 }
 
-void TestMainWindow::viewFillsClientAreaBelowMenu() {
+void TestMainWindow::viewFillsClientAreaBetweenMenuAndStatusBar() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
+    QStatusBar* status = window->findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    QVERIFY(status);
+    QVERIFY(status->isVisible());
     for (const QSize& size : {QSize(640, 480), QSize(900, 333), QSize(361, 700)}) {
         window->resize(size);
         const int menuBottom = window->GetMenu()->geometry().bottom() + 1;
         QCOMPARE(window->GetMenu()->geometry().top(), 0);
-        QCOMPARE(ViewOf(window)->geometry(),
-                 QRect(0, menuBottom, window->width(), window->height() - menuBottom));
+        QCOMPARE(status->geometry(),
+                 QRect(0, window->height() - status->height(), window->width(), status->height()));
+        const QRect view(ViewOf(window)->mapTo(window, QPoint(0, 0)), ViewOf(window)->size());
+        QCOMPARE(view, QRect(0, menuBottom, window->width(), status->y() - menuBottom));
     }
 }
 
@@ -288,7 +293,7 @@ void TestMainWindow::initialisationWithoutMenuTellsUserAndGoesOn() {
     QVERIFY(window->m_bInitialized);
 }
 
-void TestMainWindow::okEnterAndEscapeNeverClose_data() {
+void TestMainWindow::enterAndEscapeNeverClose_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("onView");
     QTest::newRow("Esc in the view") << int(Qt::Key_Escape) << true;
@@ -298,7 +303,7 @@ void TestMainWindow::okEnterAndEscapeNeverClose_data() {
     QTest::newRow("Enter on the window") << int(Qt::Key_Return) << false;
 }
 
-void TestMainWindow::okEnterAndEscapeNeverClose() {
+void TestMainWindow::enterAndEscapeNeverClose() {
     QFETCH(int, key);
     QFETCH(bool, onView);
     WindowFixture fixture;
@@ -307,11 +312,9 @@ void TestMainWindow::okEnterAndEscapeNeverClose() {
     const SETTINGS_DATA before = fixture.Store()->GetData();
     QTest::keyClick(onView ? static_cast<QWidget*>(ViewOf(window)) : window,
                     static_cast<Qt::Key>(key));
-    window->OnOK();
     RunDeferredDeletes();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->result(), 0);
     QCOMPARE(StoredRect(fixture.Store()->GetData()), StoredRect(before));
 }
 

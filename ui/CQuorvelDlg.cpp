@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -60,8 +61,8 @@ int Extent(std::int32_t from, std::int32_t to, int minimum) {
 }  // namespace
 
 CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent, const Clock& clock)
-    : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_follower(
           this,
           [this] {
@@ -74,19 +75,17 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent, const Clock& clo
     m_showRest.setSingleShot(true);
     m_showRest.setInterval(0);
     connect(&m_showRest, &QTimer::timeout, this, &CQuorvelDlg::ShowBatches);
+    connect(&m_watch, &QTimer::timeout, this, &CQuorvelDlg::OnTimer);
     setAcceptDrops(true);
 }
 
 CQuorvelDlg::~CQuorvelDlg() = default;
 
 bool CQuorvelDlg::Create() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     const MainMenu menu = CreateMainMenu(this);
     m_pMenu = menu.bar;
     m_pTopmost = menu.topmost;
-    layout->setMenuBar(m_pMenu);
+    setMenuBar(m_pMenu);
     for (const Command& command : kCommands) {
         connect(menu.*command.action, &QAction::triggered, this, command.handler);
     }
@@ -98,7 +97,12 @@ bool CQuorvelDlg::Create() {
         OnTopmost();
     });
 
-    auto* view = new LogView(this);
+    // The view with the find bar under it.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* view = new LogView(central);
     ids::Name(view, ids::kLogView);
     view->setAccessibleName(QStringLiteral("ログ"));
     // Files dropped on the view are the window's.
@@ -108,10 +112,15 @@ bool CQuorvelDlg::Create() {
     m_pReadingMode = new ReadingMode(*view, this);
     AddHelpKey(this);
     layout->addWidget(m_pReadingMode->Bar());
+    setCentralWidget(central);
     m_pStallSign = new CornerSign(view, Qt::TopRightCorner);
     m_pStallSign->setObjectName(QStringLiteral("stallSign"));
-    m_pScanProgress = new ScanProgress(this);
-    layout->addWidget(m_pScanProgress);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("statusBar"));
+    m_pScanProgress = new ScanProgress(status);
+    status->addPermanentWidget(m_pScanProgress, 1);
+    setStatusBar(status);
 
     OnInitDialog();
     // Made after the placement, so that the window manager takes the stored corner as the
@@ -137,8 +146,6 @@ bool CQuorvelDlg::OnInitDialog() {
 }
 
 QMenuBar* CQuorvelDlg::GetMenu() const { return m_pMenu.data(); }
-
-void CQuorvelDlg::OnOK() {}
 
 void CQuorvelDlg::OnCancel() {
     CancelTailScan();
@@ -227,12 +234,12 @@ void CQuorvelDlg::RecordWindowRect() {
 }
 
 void CQuorvelDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    QMainWindow::showEvent(event);
     FitFrame();
 }
 
 void CQuorvelDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     if (!m_bInitialized) {
         return;
     }
@@ -241,7 +248,7 @@ void CQuorvelDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CQuorvelDlg::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
+    QMainWindow::moveEvent(event);
     FitFrame();
     RecordWindowRect();
 }
@@ -255,7 +262,7 @@ bool CQuorvelDlg::event(QEvent* event) {
         // nowhere.
         QMetaObject::invokeMethod(this, &CQuorvelDlg::ReturnFocus, Qt::QueuedConnection);
     }
-    return QDialog::event(event);
+    return QMainWindow::event(event);
 }
 
 void CQuorvelDlg::ReturnFocus() {
@@ -287,11 +294,6 @@ void CQuorvelDlg::closeEvent(QCloseEvent* event) {
 
 void CQuorvelDlg::keyPressEvent(QKeyEvent* event) {
     if (!m_pReadingMode->KeyPressed(*event)) {
-        QDialog::keyPressEvent(event);
+        QMainWindow::keyPressEvent(event);
     }
 }
-
-void CQuorvelDlg::accept() { OnOK(); }
-
-// The window never closes as a dialog's Cancel would (Esc is the find bar's, see ReadingMode).
-void CQuorvelDlg::reject() {}

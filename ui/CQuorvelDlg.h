@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -23,10 +23,10 @@ class ReadingMode;
 class ScanProgress;
 class CornerSign;
 
-// The main window: the log view over the whole client area, the menu, and everything that
-// belongs to the followed log. Created modeless by the application; deletes itself after
-// OnCancel has destroyed it.
-class CQuorvelDlg : public QDialog {
+// The main window: the menu bar, the log view with the find bar under it as the central
+// widget, the status bar, and everything that belongs to the followed log. Made by the
+// application; deletes itself once OnCancel has closed it.
+class CQuorvelDlg : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -54,7 +54,7 @@ class CQuorvelDlg : public QDialog {
     // Whether a log is open: its tail looked for, or followed.
     bool LogOpen() const { return m_follower.IsOpen(); }
     // Whether the tail of the open log was found and the log is followed (and watched).
-    bool Following() const { return m_nTimerId != 0; }
+    bool Following() const { return m_watch.isActive(); }
     // The tail is found and the log followed: starts the timer that watches the follower.
     void OnTailFound();
     // Once a second while a log is followed: shows a sign over the view while the follower
@@ -91,8 +91,6 @@ class CQuorvelDlg : public QDialog {
     // title, places the window on the stored rectangle and unchecks always-on-top. Shows
     // "メニューリソース読み込みエラー" and goes on when the window has no menu. Always true.
     bool OnInitDialog();
-    // The dialog's OK: does nothing, the window stays.
-    void OnOK();
     // Stops the timer, hands the working copy to the store, hides the window and deletes it
     // once control is back in the event loop.
     void OnCancel();
@@ -133,7 +131,6 @@ class CQuorvelDlg : public QDialog {
 
     bool m_bInitialized = false;  // OnInitDialog has run
     std::string m_strLogPath;     // the log followed, or the last one chosen
-    int m_nTimerId = 0;           // the watch timer's id; 0 while it does not run
     SETTINGS_DATA m_setting{};    // the working copy of the settings, handed back at OnCancel
     // The log followed; its batches come to this window's view.
     LogFollower m_follower;
@@ -143,7 +140,6 @@ class CQuorvelDlg : public QDialog {
 
   protected:
     bool event(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -152,8 +148,6 @@ class CQuorvelDlg : public QDialog {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void accept() override;
-    void reject() override;
 
   private:
     // Moves and sizes the window so that its outer frame is the stored rectangle, no smaller
@@ -190,6 +184,7 @@ class CQuorvelDlg : public QDialog {
     std::size_t m_nextRun = 0;
     qsizetype m_nextText = 0;
     QTimer m_showRest;        // shows the rest of the batches at the next turn of the event loop
+    QTimer m_watch;           // the watch's look once a second while a log is followed
     bool m_bRowOpen = false;  // the view's last row was appended without a line feed
     // The style at the view's insertion point: the last run's, the view's own once emptied.
     LogRunStyle m_runStyle;

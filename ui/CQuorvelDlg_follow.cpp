@@ -1,7 +1,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimerEvent>
 
 #include "desktop/messagebox.h"
 #include "logview/Announcer.h"
@@ -49,16 +48,13 @@ void CQuorvelDlg::OnTailFound() {
 }
 
 void CQuorvelDlg::StartTimer() {
-    // Qt picks the timer's id; a second start replaces the first, as one window timer would.
+    // A second start begins the period anew, as one window timer would.
     StopTimer();
-    m_nTimerId = startTimer(kWatchPeriodMs);
+    m_watch.start(kWatchPeriodMs);
 }
 
 void CQuorvelDlg::StopTimer() {
-    if (m_nTimerId != 0) {
-        killTimer(m_nTimerId);
-        m_nTimerId = 0;
-    }
+    m_watch.stop();
     m_pStallSign->hide();
 }
 
@@ -74,13 +70,6 @@ void CQuorvelDlg::OnTimer() {
     if (!shownBefore) {
         Announce(m_pLogView, m_pStallSign->text());
     }
-}
-
-void CQuorvelDlg::timerEvent(QTimerEvent* event) {
-    if (m_nTimerId != 0 && event->timerId() == m_nTimerId) {
-        OnTimer();
-    }
-    QDialog::timerEvent(event);
 }
 
 void CQuorvelDlg::CancelTailScan() {
