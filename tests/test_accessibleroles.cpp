@@ -10,7 +10,6 @@
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
 void TestAccessibleRoles::historyTextIsNamed() {
     CVersionDlg dialog(m_dlg.get());
     dialog.show();
-    auto* history = dialog.findChild<QPlainTextEdit*>(ids::ObjectName(ids::kVersionText));
+    auto* history = dialog.findChild<QPlainTextEdit*>(QStringLiteral("versionText"));
     QVERIFY(history);
     QCOMPARE(QAccessible::queryAccessibleInterface(history)->text(QAccessible::Name),
              QStringLiteral("更新履歴"));
@@ -124,7 +123,7 @@ void TestAccessibleRoles::onlyTheFocusedWidgetReportsFocus() {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.activateWindow();
-        auto* history = dialog.findChild<QPlainTextEdit*>(ids::ObjectName(ids::kVersionText));
+        auto* history = dialog.findChild<QPlainTextEdit*>(QStringLiteral("versionText"));
         QTRY_VERIFY(history->hasFocus());
         // The dialog is the main window's child: the view no longer reports the focus.
         QCOMPARE(ReportingFocus(m_dlg.get()), QList<QWidget*>{history});

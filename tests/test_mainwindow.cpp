@@ -16,7 +16,6 @@
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -65,8 +64,7 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
     QMenuBar* bar = window->GetMenu();
     QVERIFY(bar);
     QCOMPARE(bar->objectName(), QStringLiteral("mainMenu"));
-    QCOMPARE(bar->property(ids::kIdProperty).toInt(), ids::kMenu);
-    // Every pop-up and item in order: "id text [grayed|check]", "-" for a separator.
+    // Every pop-up and item in order: "name text [grayed|check]", "-" for a separator.
     QStringList seen;
     for (QAction* popup : bar->actions()) {
         seen << QStringLiteral("popup ") + popup->text();
@@ -75,8 +73,7 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
                 seen << QStringLiteral("-");
                 continue;
             }
-            QString row =
-                item->property(ids::kIdProperty).toString() + QLatin1Char(' ') + item->text();
+            QString row = item->objectName() + QLatin1Char(' ') + item->text();
             if (!item->isEnabled()) {
                 row += QStringLiteral(" [grayed]");
             }
@@ -89,18 +86,18 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
     }
     const QStringList expected = {
         QStringLiteral("popup File(&F)"),
-        QStringLiteral("130 ログファイルを開く...(&O)"),
-        QStringLiteral("132 ログファイルを閉じる(&C)"),
+        QStringLiteral("openLogCommand ログファイルを開く...(&O)"),
+        QStringLiteral("closeLogCommand ログファイルを閉じる(&C)"),
         QStringLiteral("-"),
-        QStringLiteral("131 Quorvelを終了(&X)"),
+        QStringLiteral("exitCommand Quorvelを終了(&X)"),
         QStringLiteral("popup Setting(&S)"),
-        QStringLiteral("133 フォント [grayed]"),
-        QStringLiteral("134 設定..."),
+        QStringLiteral("fontCommand フォント [grayed]"),
+        QStringLiteral("settingsCommand 設定..."),
         QStringLiteral("-"),
-        QStringLiteral("139 表示ログクリア"),
-        QStringLiteral("140 常に前面 [check]"),
+        QStringLiteral("clearCommand 表示ログクリア"),
+        QStringLiteral("topmostCommand 常に前面 [check]"),
         QStringLiteral("popup Help(&H)"),
-        QStringLiteral("137 ﾊﾞｰｼﾞｮﾝ情報..."),
+        QStringLiteral("versionCommand ﾊﾞｰｼﾞｮﾝ情報..."),
     };
     QCOMPARE(seen, expected);
 }
@@ -110,7 +107,6 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QCOMPARE(window->objectName(), QStringLiteral("mainWindow"));
-    QCOMPARE(window->property(ids::kIdProperty).toInt(), ids::kMainDialog);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QAccessible::queryAccessibleInterface(ViewOf(window))->text(QAccessible::Name),
              QStringLiteral("ログ"));
@@ -126,7 +122,6 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     const QList<LogView*> views = window->findChildren<LogView*>();
     QCOMPARE(views.size(), 1);
     QCOMPARE(views[0]->objectName(), QStringLiteral("logView"));
-    QCOMPARE(views[0]->property(ids::kIdProperty).toInt(), ids::kLogView);
     // Read-only: typing changes nothing.
     QTest::keyClicks(ViewOf(window), QStringLiteral("typed"));
     QTest::keyClick(ViewOf(window), Qt::Key_Return);
@@ -242,7 +237,7 @@ void TestMainWindow::topmostTogglesAboveStateInPlace() {
     QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
     QWindow* native = window->windowHandle();
     const WId id = window->winId();
-    QAction* item = Command(window, ids::kTopmost);
+    QAction* item = Command(window, "topmostCommand");
     QVERIFY(!item->isChecked());
     for (bool expected : {true, false, true, false}) {
         item->trigger();
@@ -353,7 +348,7 @@ void TestMainWindow::clearKeepsNumbering() {
     QVERIFY(WaitForTail(window));
     QTRY_COMPARE(ViewOf(window)->Text(),
                  QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
-    Command(window, ids::kClear)->trigger();
+    Command(window, "clearCommand")->trigger();
     QVERIFY(ViewOf(window)->Text().isEmpty());
     QVERIFY(window->LogOpen());
     QFile file(log);
@@ -367,15 +362,15 @@ void TestMainWindow::clearKeepsNumbering() {
 // view, also when the window manager gave the activation elsewhere as the dialog closed (as
 // it does under a screen reader): here another window takes it just before.
 void TestMainWindow::focusBackInTheViewAfterEveryDialog_data() {
-    QTest::addColumn<int>("command");
-    QTest::newRow("a message box (two files dropped)") << 0;
-    QTest::newRow("the open dialog") << ids::kFileOpen;
-    QTest::newRow("the settings dialog") << ids::kSetting;
-    QTest::newRow("the version dialog") << ids::kVersion;
+    QTest::addColumn<QString>("command");
+    QTest::newRow("a message box (two files dropped)") << QString();
+    QTest::newRow("the open dialog") << QStringLiteral("openLogCommand");
+    QTest::newRow("the settings dialog") << QStringLiteral("settingsCommand");
+    QTest::newRow("the version dialog") << QStringLiteral("versionCommand");
 }
 
 void TestMainWindow::focusBackInTheViewAfterEveryDialog() {
-    QFETCH(int, command);
+    QFETCH(QString, command);
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
@@ -391,7 +386,7 @@ void TestMainWindow::focusBackInTheViewAfterEveryDialog() {
         modal->close();
         closed = true;
     });
-    if (command == 0) {
+    if (command.isEmpty()) {
         window->OnDropFiles({"a.log", "b.log"});
     } else {
         Command(window, command)->trigger();

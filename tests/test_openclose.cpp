@@ -17,7 +17,6 @@
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -262,7 +261,7 @@ void TestOpenClose::openWhileFollowingIsRefused() {
     OpenDialogHandler handler;
     ModalWatcher dialogs(std::ref(handler));
     BoxCatcher catcher;
-    Command(window, ids::kFileOpen)->trigger();
+    Command(window, "openLogCommand")->trigger();
     QCOMPARE(handler.shown, 0);
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("すでにログファイルを開いています"));
@@ -284,7 +283,7 @@ void TestOpenClose::openDialogChoosesLog() {
     handler.choice = log;
     ModalWatcher dialogs(std::ref(handler));
     BoxCatcher catcher;
-    Command(window, ids::kFileOpen)->trigger();
+    Command(window, "openLogCommand")->trigger();
     QCOMPARE(handler.shown, 1);
     QCOMPARE(handler.title, QStringLiteral("tailするログファイル名を指定"));
     QVERIFY(handler.widgetDialog);
@@ -305,7 +304,7 @@ void TestOpenClose::openDialogStartsWithLastPath() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QVERIFY(Follow(window, log));
-    Command(window, ids::kFileClose)->trigger();
+    Command(window, "closeLogCommand")->trigger();
     QCOMPARE(QString::fromStdString(window->LogPath()), log);
     OpenDialogHandler handler;
     ModalWatcher dialogs(std::ref(handler));
@@ -373,7 +372,7 @@ void TestOpenClose::closeLogResetsWindow() {
         window->setWindowTitle(QStringLiteral("left over"));
     }
     BoxCatcher catcher;
-    Command(window, ids::kFileClose)->trigger();
+    Command(window, "closeLogCommand")->trigger();
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(!window->LogOpen());
     QVERIFY(!window->Following());
@@ -392,7 +391,7 @@ void TestOpenClose::exitClosesLogAndWindow() {
     window->move(33, 44);
     QTRY_COMPARE(window->Setting().nLeft, 33);
     QSignalSpy destroyed(window, &QObject::destroyed);
-    Command(window, ids::kExit)->trigger();
+    Command(window, "exitCommand")->trigger();
     QVERIFY(!window->LogOpen());
     QVERIFY(!window->Following());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));

@@ -25,7 +25,6 @@
 #include "ui/CVersionDlg.h"
 #include "ui/HelpKey.h"
 #include "ui/MainMenu.h"
-#include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
 
 namespace {
@@ -44,7 +43,7 @@ struct Command {
     void (CQuorvelDlg::*handler)();
 };
 
-// The menu commands and their handlers. Command 140 is connected on its own (see Create).
+// The menu commands and their handlers. Always on top is connected on its own (see Create).
 constexpr Command kCommands[] = {
     {&MainMenu::fileOpen, &CQuorvelDlg::OnFileOpen}, {&MainMenu::exit, &CQuorvelDlg::OnExit},
     {&MainMenu::fileClose, &CQuorvelDlg::CloseLog},  {&MainMenu::setting, &CQuorvelDlg::OnSetting},
@@ -71,7 +70,7 @@ CQuorvelDlg::CQuorvelDlg(CSettings& settings, QWidget* pParent, const Clock& clo
           clock),
       m_settings(settings) {
     InstallAccessibleRoles();
-    ids::Name(this, ids::kMainDialog);
+    setObjectName(QStringLiteral("mainWindow"));
     m_showRest.setSingleShot(true);
     m_showRest.setInterval(0);
     connect(&m_showRest, &QTimer::timeout, this, &CQuorvelDlg::ShowBatches);
@@ -103,7 +102,7 @@ bool CQuorvelDlg::Create() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* view = new LogView(central);
-    ids::Name(view, ids::kLogView);
+    view->setObjectName(QStringLiteral("logView"));
     view->setAccessibleName(QStringLiteral("ログ"));
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);

@@ -96,10 +96,10 @@ class CQuorvelDlg : public QMainWindow {
     void OnCancel();
     // Empties the view; the log, the timer and the numbering go on.
     void OnClear();
-    // Toggles the window manager's above state and the check mark of command 140, keeping
+    // Toggles the window manager's above state and the check mark of "常に前面", keeping
     // the window where it is. Without a menu only "メニューリソース読み込みエラー".
     void OnTopmost();
-    // The menu bar of menu 129, or null when the window has none.
+    // The window's menu bar, or null when the window has none.
     QMenuBar* GetMenu() const;
 
     // --- Opening and closing logs (ui/CQuorvelDlg_open.cpp) ---
@@ -189,7 +189,7 @@ class CQuorvelDlg : public QMainWindow {
     // The style at the view's insertion point: the last run's, the view's own once emptied.
     LogRunStyle m_runStyle;
     QPointer<QMenuBar> m_pMenu;
-    QPointer<QAction> m_pTopmost;  // item 140 of m_pMenu, gone with it
+    QPointer<QAction> m_pTopmost;  // "常に前面" of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;
     CornerSign* m_pStallSign = nullptr;  // "応答がありません" while the file does not answer
     QRect m_rcPlaced;

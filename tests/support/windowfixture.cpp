@@ -10,7 +10,6 @@
 #include "app/CQuorvelApp.h"
 #include "settings/CSettings.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 WindowFixture::WindowFixture() {
     CSettings* store = Store();
@@ -60,8 +59,8 @@ QString WindowFixture::WriteFile(const QString& name, const QByteArray& bytes) c
     return path;
 }
 
-QAction* Command(CQuorvelDlg* window, int id) {
-    return window->findChild<QAction*>(ids::ObjectName(id));
+QAction* Command(CQuorvelDlg* window, const QString& name) {
+    return window->findChild<QAction*>(name);
 }
 
 void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
