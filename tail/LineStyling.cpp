@@ -12,12 +12,7 @@ std::string NumberText(std::int32_t number) {
 }
 
 TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
-    TEXTSTYLE style{};
-    style.nPointSize = setting.nFontSize;
-    style.dwMask = CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
-    style.crTextColor = color;
-    style.crBackColor = setting.crBack;
-    return style;
+    return {setting.nFontSize, color, setting.crBack};
 }
 
 bool StyleLine(std::string_view line, const SETTINGS_DATA& setting, const text::CodePage& codePage,

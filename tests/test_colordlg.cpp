@@ -29,6 +29,7 @@
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
+#include "tail/LogReader.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 
@@ -1137,7 +1138,10 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    window->AppendText("shown before\n", TEXTSTYLE{10, 0, 0, 0});
+    const QString log = fixture.WriteFile(QStringLiteral("app.log"), "shown before\n");
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(log, window->Setting(), 1);
+    QVERIFY(reader);
+    TickInto(window, *reader);
     const LogModel& shown = ViewOf(window)->Model();
     const LogRunStyle shownStyle = shown.Style(shown.Runs(0).front().style);
 

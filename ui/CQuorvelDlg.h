@@ -74,12 +74,6 @@ class CQuorvelDlg : public QMainWindow {
     bool BatchesWaiting() const { return !m_batches.empty(); }
 
     // --- Log view (ui/CQuorvelDlg_view.cpp) ---
-    // Appends text (bytes of the user's code page) at the end of the view in the run's style
-    // and shows the end (within an AppendBatch, when the batch ends).
-    void AppendText(std::string text, TEXTSTYLE style);
-    // Sets on pRunStyle every attribute whose bit is set in pStyle->dwMask; a size below one
-    // point becomes the view's own size.
-    static void ApplyTextStyle(LogRunStyle* pRunStyle, const TEXTSTYLE* pStyle);
     // The look of a notice row: muted, from the view's own colours, not the lines'.
     LogRunStyle NoticeStyle() const;
     // Colours the view's empty area; text already shown keeps its own background.
@@ -172,6 +166,9 @@ class CQuorvelDlg : public QMainWindow {
     void ShowBatches();
     // Whether a batch waits to be shown, taking the follower's next one when none was taken.
     bool NextBatch();
+    // The view's style of a run of the log: its size, a size below one point being the view's
+    // own, and its colours.
+    static LogRunStyle ToRunStyle(const TEXTSTYLE& style);
     // Appends piece of batch, its runs from run on and its text from offset on.
     void ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& piece, std::size_t run,
                    qsizetype offset);
@@ -186,8 +183,6 @@ class CQuorvelDlg : public QMainWindow {
     QTimer m_showRest;        // shows the rest of the batches at the next turn of the event loop
     QTimer m_watch;           // the watch's look once a second while a log is followed
     bool m_bRowOpen = false;  // the view's last row was appended without a line feed
-    // The style at the view's insertion point: the last run's, the view's own once emptied.
-    LogRunStyle m_runStyle;
     QPointer<QMenuBar> m_pMenu;
     QPointer<QAction> m_pTopmost;  // "常に前面" of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;

@@ -132,12 +132,10 @@ void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::Piece& 
     for (; run < end; ++run) {
         const FollowBatch::Run& shown = batch.runs[run];
         const FollowBatch::RunStyle role = shown.style;
-        if (role == FollowBatch::RunStyle::Notice) {
-            m_runStyle = NoticeStyle();
-        } else {
-            ApplyTextStyle(&m_runStyle, &batch.styles[static_cast<std::size_t>(role)]);
-        }
-        m_pLogView->Append(QStringView(batch.text).mid(offset, shown.length), m_runStyle);
+        const LogRunStyle style = role == FollowBatch::RunStyle::Notice
+                                      ? NoticeStyle()
+                                      : ToRunStyle(batch.styles[static_cast<std::size_t>(role)]);
+        m_pLogView->Append(QStringView(batch.text).mid(offset, shown.length), style);
         offset += shown.length;
     }
     m_bRowOpen = offset > 0 && batch.text[offset - 1] != u'\n';
