@@ -142,6 +142,8 @@ void TestMainWindow::viewFillsClientAreaBetweenMenuAndStatusBar() {
     QStatusBar* status = window->findChild<QStatusBar*>(QStringLiteral("statusBar"));
     QVERIFY(status);
     QVERIFY(status->isVisible());
+    // The opening scan's progress shows there.
+    QVERIFY(status->isAncestorOf(window->findChild<QWidget*>(QStringLiteral("scanProgress"))));
     for (const QSize& size : {QSize(640, 480), QSize(900, 333), QSize(361, 700)}) {
         window->resize(size);
         const int menuBottom = window->GetMenu()->geometry().bottom() + 1;
