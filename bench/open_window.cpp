@@ -18,7 +18,6 @@
 #include "app/CQuorvelApp.h"
 #include "logview/LogView.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ int main(int argc, char** argv) {
     });
     poll.start();
     QTimer::singleShot(0, window, [window] {
-        window->findChild<QAction*>(ids::ObjectName(ids::kFileOpen))->trigger();
+        window->findChild<QAction*>(QStringLiteral("openLogCommand"))->trigger();
     });
     app.exec();
     const int code = app.ExitInstance();

@@ -11,12 +11,7 @@ std::string NumberText(std::int32_t number) {
 }
 
 TEXTSTYLE RunStyle(COLORREF color, const FilterStyle& style) {
-    TEXTSTYLE run{};
-    run.nPointSize = style.nFontSize;
-    run.dwMask = CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
-    run.crTextColor = color;
-    run.crBackColor = style.crBack;
-    return run;
+    return {style.nFontSize, color, style.crBack};
 }
 
 bool StyleLine(std::string_view line, const FilterStyle& style, const text::CodePage& codePage,

@@ -10,7 +10,7 @@
 
 class BatchBuilder;
 
-// The style of a run of line in color: size nFontSize, background crBack, no other attribute.
+// The style of a run of line in color: size nFontSize, background crBack.
 TEXTSTYLE RunStyle(COLORREF color, const FilterStyle& style);
 
 // "[%.5d] ": the number of a shown line, at least five digits, and a blank.

@@ -10,7 +10,6 @@
 #include "support/testmain.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -26,6 +25,17 @@ QList<QWidget*> ReportingFocus(QWidget* window) {
         }
     }
     return focused;
+}
+
+// Whether target is among the descendants of accessible, as walking down the tree finds them.
+bool Reaches(QAccessibleInterface* accessible, QAccessibleInterface* target) {
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (child && (child == target || Reaches(child, target))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -69,9 +79,8 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::Window);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Quorvel"));
-    // The view is still its child, for a screen reader that walks the window.
-    QVERIFY(accessible->indexOfChild(QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()))) >=
-            0);
+    // The view is found by a screen reader that walks the window.
+    QVERIFY(Reaches(accessible, QAccessible::queryAccessibleInterface(ViewOf(m_dlg.get()))));
 
     // An open log names the window, and so the frame.
     const QString log = m_store->FilePath(QStringLiteral("named.log"));
@@ -86,7 +95,7 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
 void TestAccessibleRoles::historyTextIsNamed() {
     CVersionDlg dialog(m_dlg.get());
     dialog.show();
-    auto* history = dialog.findChild<QPlainTextEdit*>(ids::ObjectName(ids::kVersionText));
+    auto* history = dialog.findChild<QPlainTextEdit*>(QStringLiteral("versionText"));
     QVERIFY(history);
     QCOMPARE(QAccessible::queryAccessibleInterface(history)->text(QAccessible::Name),
              QStringLiteral("更新履歴"));
@@ -114,7 +123,7 @@ void TestAccessibleRoles::onlyTheFocusedWidgetReportsFocus() {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.activateWindow();
-        auto* history = dialog.findChild<QPlainTextEdit*>(ids::ObjectName(ids::kVersionText));
+        auto* history = dialog.findChild<QPlainTextEdit*>(QStringLiteral("versionText"));
         QTRY_VERIFY(history->hasFocus());
         // The dialog is the main window's child: the view no longer reports the focus.
         QCOMPARE(ReportingFocus(m_dlg.get()), QList<QWidget*>{history});

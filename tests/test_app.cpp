@@ -35,7 +35,6 @@
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
-#include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
 
 namespace {
@@ -111,7 +110,7 @@ class ShowWatcher : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && !shown &&
-            watched->objectName() == ids::ObjectName(ids::kMainDialog)) {
+            watched->objectName() == QStringLiteral("mainWindow")) {
             shown = true;
             fileWasThere = QFile::exists(m_settings);
         }
@@ -246,24 +245,30 @@ void TestApp::storeNotReadyEndsStart() {
 }
 
 void TestApp::helpKey_data() {
-    QTest::addColumn<int>("window");  // 102 main, 136 settings, 138 version
+    QTest::addColumn<QString>("window");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("help");
-    QTest::newRow("main window") << ids::kMainDialog << int(Qt::NoModifier) << true;
-    QTest::newRow("main window, Shift") << ids::kMainDialog << int(Qt::ShiftModifier) << false;
-    QTest::newRow("main window, Ctrl") << ids::kMainDialog << int(Qt::ControlModifier) << false;
-    QTest::newRow("main window, Alt") << ids::kMainDialog << int(Qt::AltModifier) << false;
-    QTest::newRow("main window, keypad") << ids::kMainDialog << int(Qt::KeypadModifier) << true;
-    QTest::newRow("settings dialog") << ids::kSettingsDialog << int(Qt::NoModifier) << true;
+    QTest::newRow("main window") << QStringLiteral("mainWindow") << int(Qt::NoModifier) << true;
+    QTest::newRow("main window, Shift")
+        << QStringLiteral("mainWindow") << int(Qt::ShiftModifier) << false;
+    QTest::newRow("main window, Ctrl")
+        << QStringLiteral("mainWindow") << int(Qt::ControlModifier) << false;
+    QTest::newRow("main window, Alt")
+        << QStringLiteral("mainWindow") << int(Qt::AltModifier) << false;
+    QTest::newRow("main window, keypad")
+        << QStringLiteral("mainWindow") << int(Qt::KeypadModifier) << true;
+    QTest::newRow("settings dialog")
+        << QStringLiteral("settingsDialog") << int(Qt::NoModifier) << true;
     QTest::newRow("settings dialog, Ctrl")
-        << ids::kSettingsDialog << int(Qt::ControlModifier) << false;
-    QTest::newRow("version dialog") << ids::kVersionDialog << int(Qt::NoModifier) << true;
+        << QStringLiteral("settingsDialog") << int(Qt::ControlModifier) << false;
+    QTest::newRow("version dialog")
+        << QStringLiteral("versionDialog") << int(Qt::NoModifier) << true;
     QTest::newRow("version dialog, Shift")
-        << ids::kVersionDialog << int(Qt::ShiftModifier) << false;
+        << QStringLiteral("versionDialog") << int(Qt::ShiftModifier) << false;
 }
 
 void TestApp::helpKey() {
-    QFETCH(int, window);
+    QFETCH(QString, window);
     QFETCH(int, modifiers);
     QFETCH(bool, help);
     StartFolder folder;
@@ -272,9 +277,9 @@ void TestApp::helpKey() {
     CQuorvelDlg* main = app->m_pMainWnd;
     QVERIFY(QTest::qWaitForWindowExposed(main));
     std::unique_ptr<QDialog> dialog;
-    if (window == ids::kSettingsDialog) {
+    if (window == QLatin1String("settingsDialog")) {
         dialog = std::make_unique<CColorDlg>(*app->m_setting, main);
-    } else if (window == ids::kVersionDialog) {
+    } else if (window == QLatin1String("versionDialog")) {
         dialog = std::make_unique<CVersionDlg>(main);
     }
     QWidget* target = ViewOf(main);

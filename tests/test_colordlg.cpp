@@ -32,9 +32,9 @@
 #include "support/styledview.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
+#include "tail/LogReader.h"
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -115,13 +115,13 @@ QStringList Padded(QStringList texts) {
 }
 
 template <typename T>
-T* Control(QWidget* dialog, int id) {
-    return dialog->findChild<T*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
+T* Control(QWidget* dialog, const QString& name) {
+    return dialog->findChild<T*>(name, Qt::FindDirectChildrenOnly);
 }
 
 QStringList Items(QWidget* dialog) {
     QStringList texts;
-    auto* list = Control<QListWidget>(dialog, ids::kKeywordList);
+    auto* list = Control<QListWidget>(dialog, "keywordList");
     for (int row = 0; row < list->count(); ++row) {
         texts << list->item(row)->text();
     }
@@ -129,19 +129,19 @@ QStringList Items(QWidget* dialog) {
 }
 
 int SelectedRow(QWidget* dialog) {
-    auto* list = Control<QListWidget>(dialog, ids::kKeywordList);
+    auto* list = Control<QListWidget>(dialog, "keywordList");
     const QList<QListWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
 void ClickItem(QWidget* dialog, int row) {
-    auto* list = Control<QListWidget>(dialog, ids::kKeywordList);
+    auto* list = Control<QListWidget>(dialog, "keywordList");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(row)).center());
 }
 
-void Click(QWidget* dialog, int id) {
-    QTest::mouseClick(Control<QWidget>(dialog, id), Qt::LeftButton);
+void Click(QWidget* dialog, const QString& name) {
+    QTest::mouseClick(Control<QWidget>(dialog, name), Qt::LeftButton);
 }
 
 // The dialog on settings holding record, open and not yet closed. What an accepted OK ends it
@@ -175,13 +175,13 @@ QColor Corner(QWidget* widget) { return widget->grab().toImage().pixelColor(1, 1
 class PaintCounter : public QObject {
   public:
     explicit PaintCounter(QWidget* dialog) {
-        for (int id : {ids::kLineNoSample, ids::kTextSample, ids::kKeywordSample}) {
-            Control<QWidget>(dialog, id)->installEventFilter(this);
+        for (const char* name : {"lineNoSample", "textSample", "keywordSample"}) {
+            Control<QWidget>(dialog, name)->installEventFilter(this);
         }
-        for (int id : {ids::kLineNoColorButton, ids::kTextColorButton, ids::kKeywordColorButton,
-                       ids::kBackColorButton}) {
+        for (const char* name :
+             {"lineNoColorButton", "textColorButton", "keywordColorButton", "backColorButton"}) {
             // Connected after the dialog's own handler, so it runs when that has returned.
-            connect(Control<QPushButton>(dialog, id), &QPushButton::clicked, this,
+            connect(Control<QPushButton>(dialog, name), &QPushButton::clicked, this,
                     [this] { byClick = painted; });
         }
     }
@@ -189,21 +189,20 @@ class PaintCounter : public QObject {
         QCoreApplication::processEvents();
         painted.clear();
     }
-    QList<int> byClick;
+    QStringList byClick;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            const int id = watched->property(ids::kIdProperty).toInt();
-            if (!painted.contains(id)) {
-                painted << id;
+            if (!painted.contains(watched->objectName())) {
+                painted << watched->objectName();
             }
         }
         return false;
     }
 
   private:
-    QList<int> painted;
+    QStringList painted;
 };
 
 // What the colour dialog showed when it opened.
@@ -268,11 +267,11 @@ void WhileModal(std::function<void(CColorDlg*)> drive) {
 void AddThenOk(const QString& entry, bool added, const QString& message, SETTINGS_DATA& stored) {
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    auto* edit = Control<QLineEdit>(dialog.get(), "keywordEntry");
     edit->setText(entry);
     {
         BoxCatcher catcher;
-        Click(dialog.get(), ids::kAddButton);
+        Click(dialog.get(), "addButton");
         QCOMPARE(catcher.boxes.size(), added ? 0 : 1);
         if (!added) {
             QCOMPARE(catcher.boxes[0].text, message);
@@ -282,7 +281,7 @@ void AddThenOk(const QString& entry, bool added, const QString& message, SETTING
     }
     QCOMPARE(Items(dialog.get()), added ? QStringList{entry} : QStringList{});
     QCOMPARE(edit->text(), added ? QString() : entry);
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     stored = fixture.Setting();
 }
 
@@ -345,7 +344,6 @@ void TestColorDlg::frame() {
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
     QCOMPARE(dialog->objectName(), QStringLiteral("settingsDialog"));
-    QCOMPARE(dialog->property(ids::kIdProperty).toInt(), ids::kSettingsDialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
     const QFontMetrics metrics(dialog->font());
     QVERIFY(CharWidth(dialog.get()) >= LetterWidth(metrics));
@@ -362,47 +360,47 @@ void TestColorDlg::frame() {
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
 
     // OK is the default button while no other button has the focus.
-    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kTailLinesEdit));
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), "tailLinesEdit"));
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         QCOMPARE(button->isDefault(), button->objectName() == QStringLiteral("okButton"));
     }
 }
 
 void TestColorDlg::controls_data() {
-    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("units");
 
-    const auto row = [](int id, const char* kind, const char* text, QRect units) {
-        QTest::addRow("%d %s", id, text)
-            << id << QString::fromLatin1(kind) << QString::fromUtf8(text) << units;
+    const auto row = [](const char* name, const char* kind, const char* text, QRect units) {
+        QTest::addRow("%s %s", name, text) << QString::fromLatin1(name) << QString::fromLatin1(kind)
+                                           << QString::fromUtf8(text) << units;
     };
-    row(1006, "QPushButton", "行番号", {12, 54, 42, 12});
-    row(1007, "QPushButton", "テキスト", {54, 54, 42, 12});
-    row(1015, "QPushButton", "KEYWORD", {96, 54, 42, 12});
-    row(1005, "QPushButton", "背景", {138, 54, 42, 12});
-    row(1012, "QLineEdit", "", {12, 90, 138, 12});
-    row(1011, "QListWidget", "", {12, 108, 138, 36});
-    row(1013, "QPushButton", "追加", {156, 90, 42, 12});
-    row(1014, "QPushButton", "削除", {156, 108, 42, 12});
-    row(1017, "QCheckBox", "キーワードでフィルタする", {156, 126, 90, 18});
-    row(1010, "QLineEdit", "250", {12, 169, 72, 12});
-    row(1020, "QLineEdit", "11", {102, 168, 48, 12});
-    row(1, "QPushButton", "OK", {198, 156, 60, 18});
-    row(2, "QPushButton", "キャンセル", {198, 180, 60, 18});
-    row(1009, "QLabel", "[LINE]", {18, 30, 36, 12});
-    row(-1, "QGroupBox", "サンプル", {12, 18, 168, 30});
-    row(1008, "QLabel", "Dbglog error!!", {54, 30, 54, 12});
-    row(-1, "QGroupBox", "色の変更", {6, 6, 210, 66});
-    row(-1, "QGroupBox", "TAILするライン数", {6, 156, 84, 30});
-    row(1018, "QGroupBox", "キーワード", {6, 78, 252, 72});
-    row(1016, "QLabel", "keyword", {108, 30, 54, 12});
-    row(1019, "QGroupBox", "フォントサイズ", {96, 156, 60, 30});
+    row("lineNoColorButton", "QPushButton", "行番号", {12, 54, 42, 12});
+    row("textColorButton", "QPushButton", "テキスト", {54, 54, 42, 12});
+    row("keywordColorButton", "QPushButton", "KEYWORD", {96, 54, 42, 12});
+    row("backColorButton", "QPushButton", "背景", {138, 54, 42, 12});
+    row("keywordEntry", "QLineEdit", "", {12, 90, 138, 12});
+    row("keywordList", "QListWidget", "", {12, 108, 138, 36});
+    row("addButton", "QPushButton", "追加", {156, 90, 42, 12});
+    row("deleteButton", "QPushButton", "削除", {156, 108, 42, 12});
+    row("filterCheck", "QCheckBox", "キーワードでフィルタする", {156, 126, 90, 18});
+    row("tailLinesEdit", "QLineEdit", "250", {12, 169, 72, 12});
+    row("fontSizeEdit", "QLineEdit", "11", {102, 168, 48, 12});
+    row("okButton", "QPushButton", "OK", {198, 156, 60, 18});
+    row("cancelButton", "QPushButton", "キャンセル", {198, 180, 60, 18});
+    row("lineNoSample", "QLabel", "[LINE]", {18, 30, 36, 12});
+    row("", "QGroupBox", "サンプル", {12, 18, 168, 30});
+    row("textSample", "QLabel", "Dbglog error!!", {54, 30, 54, 12});
+    row("", "QGroupBox", "色の変更", {6, 6, 210, 66});
+    row("", "QGroupBox", "TAILするライン数", {6, 156, 84, 30});
+    row("keywordGroup", "QGroupBox", "キーワード", {6, 78, 252, 72});
+    row("keywordSample", "QLabel", "keyword", {108, 30, 54, 12});
+    row("fontSizeGroup", "QGroupBox", "フォントサイズ", {96, 156, 60, 30});
 }
 
 void TestColorDlg::controls() {
-    QFETCH(int, id);
+    QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, text);
     QFETCH(QRect, units);
@@ -413,7 +411,7 @@ void TestColorDlg::controls() {
     for (QWidget* candidate :
          dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const auto* group = qobject_cast<QGroupBox*>(candidate);
-        if (candidate->property(ids::kIdProperty) == id && (!group || group->title() == text)) {
+        if (candidate->objectName() == name && (!group || group->title() == text)) {
             control = candidate;
         }
     }
@@ -435,32 +433,32 @@ void TestColorDlg::controls() {
 }
 
 void TestColorDlg::spokenNames_data() {
-    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("name");         // empty: the group frame around the control
     QTest::addColumn<QString>("description");  // what the control chooses, in a word
-    QTest::newRow("keyword entry") << ids::kKeywordEntry << QString() << "キーワード";
-    QTest::newRow("keyword list") << ids::kKeywordList << QString() << "一覧";
-    QTest::newRow("line count") << ids::kTailLinesEdit << QString() << "行数";
-    QTest::newRow("font size") << ids::kFontSizeEdit << QString() << "ポイント";
-    QTest::newRow("line number colour") << ids::kLineNoColorButton << "行番号"
+    QTest::newRow("keyword entry") << QStringLiteral("keywordEntry") << QString() << "キーワード";
+    QTest::newRow("keyword list") << QStringLiteral("keywordList") << QString() << "一覧";
+    QTest::newRow("line count") << QStringLiteral("tailLinesEdit") << QString() << "行数";
+    QTest::newRow("font size") << QStringLiteral("fontSizeEdit") << QString() << "ポイント";
+    QTest::newRow("line number colour") << QStringLiteral("lineNoColorButton") << "行番号"
                                         << "行番号の色";
-    QTest::newRow("text colour") << ids::kTextColorButton << "テキスト"
+    QTest::newRow("text colour") << QStringLiteral("textColorButton") << "テキスト"
                                  << "テキストの色";
-    QTest::newRow("keyword colour") << ids::kKeywordColorButton << "KEYWORD"
+    QTest::newRow("keyword colour") << QStringLiteral("keywordColorButton") << "KEYWORD"
                                     << "キーワードの色";
-    QTest::newRow("background colour") << ids::kBackColorButton << "背景"
+    QTest::newRow("background colour") << QStringLiteral("backColorButton") << "背景"
                                        << "背景の色";
 }
 
 // What a screen reader announces: the edits and the list are named by the frame that labels
 // them on screen, the colour buttons keep their texts and say what they choose.
 void TestColorDlg::spokenNames() {
-    QFETCH(int, id);
+    QFETCH(QString, objectName);
     QFETCH(QString, name);
     QFETCH(QString, description);
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    QWidget* control = Control<QWidget>(dialog.get(), id);
+    QWidget* control = Control<QWidget>(dialog.get(), objectName);
     if (name.isEmpty()) {
         const QGroupBox* frame = nullptr;
         for (const QGroupBox* group : dialog->findChildren<QGroupBox*>()) {
@@ -482,26 +480,30 @@ void TestColorDlg::spokenNames() {
 void TestColorDlg::tabOrderAndFocus() {
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    QWidget* first = Control<QWidget>(dialog.get(), ids::kLineNoColorButton);
+    QWidget* first = Control<QWidget>(dialog.get(), "lineNoColorButton");
     QCOMPARE(dialog->focusWidget(), first);
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
 
     // Tab pressed on whatever has the focus, round the dialog and back to the first control.
-    const QList<int> order{1006, 1007, 1015, 1005, 1012, 1013, 1011, 1014, 1017, 1010, 1020, 1, 2};
-    QList<int> reached;
+    const QStringList order{"lineNoColorButton", "textColorButton", "keywordColorButton",
+                            "backColorButton",   "keywordEntry",    "addButton",
+                            "keywordList",       "deleteButton",    "filterCheck",
+                            "tailLinesEdit",     "fontSizeEdit",    "okButton",
+                            "cancelButton"};
+    QStringList reached;
     for (int press = 0; press < order.size(); ++press) {
-        reached << QApplication::focusWidget()->property(ids::kIdProperty).toInt();
+        reached << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(reached, order);
     QCOMPARE(QApplication::focusWidget(), first);
     // Shift+Tab goes the other way: from the list back to Add, then to the entry.
-    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kKeywordList));
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), "keywordList"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(dialog.get(), ids::kAddButton));
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(dialog.get(), "addButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(dialog.get(), ids::kKeywordEntry));
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(dialog.get(), "keywordEntry"));
 }
 
 void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
@@ -515,7 +517,7 @@ void TestColorDlg::keywordsFromScatteredSlotsStoredPacked() {
     auto dialog = OpenDialog(fixture, record);
     QCOMPARE(Items(dialog.get()), (QStringList{"apple", "Banana", "cherry"}));
 
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(Slots(fixture.Setting()), Padded({"apple", "Banana", "cherry"}));
 }
@@ -527,22 +529,22 @@ void TestColorDlg::tenKeywordsDisableAdd() {
         SetSlot(record, slot, QByteArray("key") + QByteArray::number(slot));
     }
     auto dialog = OpenDialog(fixture, record);
-    auto* add = Control<QPushButton>(dialog.get(), ids::kAddButton);
+    auto* add = Control<QPushButton>(dialog.get(), "addButton");
     QCOMPARE(Items(dialog.get()).size(), 10);
     QVERIFY(!add->isEnabled());
 
     ClickItem(dialog.get(), 3);
-    Click(dialog.get(), ids::kDeleteButton);
+    Click(dialog.get(), "deleteButton");
     QCOMPARE(Items(dialog.get()).size(), 9);
     QVERIFY(!Items(dialog.get()).contains("key3"));
     QVERIFY(add->isEnabled());
 
-    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("key33");
-    Click(dialog.get(), ids::kAddButton);
+    Control<QLineEdit>(dialog.get(), "keywordEntry")->setText("key33");
+    Click(dialog.get(), "addButton");
     QCOMPARE(Items(dialog.get()).size(), 10);
     QVERIFY(!add->isEnabled());
 
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     QCOMPARE(Slots(fixture.Setting()), (QStringList{"key0", "key1", "key2", "key33", "key4", "key5",
                                                     "key6", "key7", "key8", "key9"}));
 }
@@ -554,19 +556,19 @@ void TestColorDlg::filterOffKeepsAndStoresList() {
     SetSlot(record, 3, "zeta");
     SetSlot(record, 6, "Alpha");
     auto dialog = OpenDialog(fixture, record);
-    for (int id : {ids::kKeywordEntry, ids::kKeywordList, ids::kAddButton, ids::kDeleteButton}) {
-        QVERIFY2(!Control<QWidget>(dialog.get(), id)->isEnabled(), qPrintable(QString::number(id)));
+    for (const char* name : {"keywordEntry", "keywordList", "addButton", "deleteButton"}) {
+        QVERIFY2(!Control<QWidget>(dialog.get(), name)->isEnabled(), name);
     }
     QCOMPARE(Items(dialog.get()), (QStringList{"Alpha", "zeta"}));
 
-    Click(dialog.get(), ids::kFilterCheck);
-    for (int id : {ids::kKeywordEntry, ids::kKeywordList, ids::kAddButton, ids::kDeleteButton}) {
-        QVERIFY2(Control<QWidget>(dialog.get(), id)->isEnabled(), qPrintable(QString::number(id)));
+    Click(dialog.get(), "filterCheck");
+    for (const char* name : {"keywordEntry", "keywordList", "addButton", "deleteButton"}) {
+        QVERIFY2(Control<QWidget>(dialog.get(), name)->isEnabled(), name);
     }
-    Click(dialog.get(), ids::kFilterCheck);
-    QVERIFY(!Control<QWidget>(dialog.get(), ids::kKeywordList)->isEnabled());
+    Click(dialog.get(), "filterCheck");
+    QVERIFY(!Control<QWidget>(dialog.get(), "keywordList")->isEnabled());
 
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(stored.bFilter, 0);
     QCOMPARE(Slots(stored), Padded({"Alpha", "zeta"}));
@@ -592,8 +594,8 @@ void TestColorDlg::filterFlag() {
     SETTINGS_DATA record = Record(fixture);
     record.bFilter = storedFlag;
     auto dialog = OpenDialog(fixture, record);
-    QCOMPARE(Control<QCheckBox>(dialog.get(), ids::kFilterCheck)->isChecked(), checked);
-    Click(dialog.get(), ids::kOk);
+    QCOMPARE(Control<QCheckBox>(dialog.get(), "filterCheck")->isChecked(), checked);
+    Click(dialog.get(), "okButton");
     QCOMPARE(fixture.Setting().bFilter, flagAfterOk);
 }
 
@@ -611,15 +613,15 @@ void TestColorDlg::filterCheckTogglesAnywhereOnIt() {
 
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    auto* check = Control<QCheckBox>(dialog.get(), ids::kFilterCheck);
+    auto* check = Control<QCheckBox>(dialog.get(), "filterCheck");
     QVERIFY(check->isChecked());
     const QPoint at(qRound(check->width() * across), qRound(check->height() * down));
     QTest::mouseClick(check, Qt::LeftButton, {}, at);
     QVERIFY(!check->isChecked());
-    QVERIFY(!Control<QWidget>(dialog.get(), ids::kKeywordList)->isEnabled());
+    QVERIFY(!Control<QWidget>(dialog.get(), "keywordList")->isEnabled());
     QTest::mouseClick(check, Qt::LeftButton, {}, at);
     QVERIFY(check->isChecked());
-    QVERIFY(Control<QWidget>(dialog.get(), ids::kKeywordList)->isEnabled());
+    QVERIFY(Control<QWidget>(dialog.get(), "keywordList")->isEnabled());
 }
 
 void TestColorDlg::add_data() {
@@ -655,15 +657,15 @@ void TestColorDlg::add() {
         SetSlot(record, slot, loaded[slot].toUtf8());
     }
     auto dialog = OpenDialog(fixture, record);
-    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    auto* edit = Control<QLineEdit>(dialog.get(), "keywordEntry");
     edit->setText(entry);
-    Click(dialog.get(), ids::kAddButton);
+    Click(dialog.get(), "addButton");
     QCOMPARE(Items(dialog.get()), items);
     QCOMPARE(SelectedRow(dialog.get()), selected);
     // The selection Add makes does not copy the item into the entry.
     QCOMPARE(edit->text(), QString());
 
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     QCOMPARE(Slots(fixture.Setting()), Padded(items));
 }
 
@@ -695,7 +697,7 @@ void TestColorDlg::selectionCopiesIntoEntry() {
     SetSlot(record, 0, "first");
     SetSlot(record, 1, "second");
     auto dialog = OpenDialog(fixture, record);
-    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    auto* edit = Control<QLineEdit>(dialog.get(), "keywordEntry");
     edit->setText("typed");
     ClickItem(dialog.get(), 1);
     QCOMPARE(edit->text(), QStringLiteral("second"));
@@ -710,44 +712,44 @@ void TestColorDlg::deleteSelected() {
     SetSlot(record, 1, "Banana");
     SetSlot(record, 2, "cherry");
     auto dialog = OpenDialog(fixture, record);
-    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    auto* edit = Control<QLineEdit>(dialog.get(), "keywordEntry");
 
-    Click(dialog.get(), ids::kDeleteButton);
+    Click(dialog.get(), "deleteButton");
     QCOMPARE(Items(dialog.get()).size(), 3);
 
     ClickItem(dialog.get(), 1);
-    Click(dialog.get(), ids::kDeleteButton);
+    Click(dialog.get(), "deleteButton");
     QCOMPARE(Items(dialog.get()), (QStringList{"apple", "cherry"}));
     QCOMPARE(SelectedRow(dialog.get()), -1);
     QCOMPARE(edit->text(), QStringLiteral("Banana"));
 
-    Click(dialog.get(), ids::kDeleteButton);
+    Click(dialog.get(), "deleteButton");
     QCOMPARE(Items(dialog.get()), (QStringList{"apple", "cherry"}));
 
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     QCOMPARE(Slots(fixture.Setting()), Padded({"apple", "cherry"}));
 }
 
 void TestColorDlg::enterMeansOk_data() {
-    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
 
-    for (int id : {ids::kTailLinesEdit, ids::kFontSizeEdit, ids::kKeywordList, ids::kFilterCheck}) {
-        QTest::addRow("Return in %d", id) << id << int(Qt::Key_Return);
-        QTest::addRow("Enter in %d", id) << id << int(Qt::Key_Enter);
+    for (const char* name : {"tailLinesEdit", "fontSizeEdit", "keywordList", "filterCheck"}) {
+        QTest::addRow("Return in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Return);
+        QTest::addRow("Enter in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Enter);
     }
 }
 
 void TestColorDlg::enterMeansOk() {
-    QFETCH(int, focus);
+    QFETCH(QString, focus);
     QFETCH(int, key);
 
     WindowFixture fixture;
     SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 0, "kept");
     auto dialog = OpenDialog(fixture, record);
-    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("left in the entry");
-    Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("9");
+    Control<QLineEdit>(dialog.get(), "keywordEntry")->setText("left in the entry");
+    Control<QLineEdit>(dialog.get(), "fontSizeEdit")->setText("9");
     QWidget* target = Control<QWidget>(dialog.get(), focus);
     FocusOn(dialog.get(), target);
     // No button may take the key: a colour dialog would show up here.
@@ -784,11 +786,11 @@ void TestColorDlg::enterInEntryAdds() {
         SetSlot(record, slot, loaded.last().toUtf8());
     }
     auto dialog = OpenDialog(fixture, record);
-    auto* add = Control<QPushButton>(dialog.get(), ids::kAddButton);
-    auto* ok = Control<QPushButton>(dialog.get(), ids::kOk);
-    auto* entry = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    auto* add = Control<QPushButton>(dialog.get(), "addButton");
+    auto* ok = Control<QPushButton>(dialog.get(), "okButton");
+    auto* entry = Control<QLineEdit>(dialog.get(), "keywordEntry");
     // To the entry as a user goes there: Tab from the background colour button.
-    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kBackColorButton));
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), "backColorButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), entry);
     QVERIFY(add->isDefault());
@@ -808,7 +810,7 @@ void TestColorDlg::enterInEntryAdds() {
     QVERIFY(SameRecord(fixture.Setting(), record));
 
     // Away from the entry, into the list: Enter means OK again.
-    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kKeywordList));
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), "keywordList"));
     QVERIFY(ok->isDefault());
     QVERIFY(!add->isDefault());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -895,14 +897,14 @@ void TestColorDlg::numberLimits() {
     WindowFixture fixture;
     const SETTINGS_DATA before = Record(fixture);
     auto dialog = OpenDialog(fixture, before);
-    auto* linesEdit = Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit);
-    auto* fontEdit = Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit);
+    auto* linesEdit = Control<QLineEdit>(dialog.get(), "tailLinesEdit");
+    auto* fontEdit = Control<QLineEdit>(dialog.get(), "fontSizeEdit");
     linesEdit->setText(lines);
     fontEdit->setText(font);
 
     BoxCatcher catcher;
     for (int refused = 0; refused < messages.size(); ++refused) {
-        Click(dialog.get(), ids::kOk);
+        Click(dialog.get(), "okButton");
         QVERIFY2(dialog->isVisible(), "a refused OK leaves the dialog open");
         QCOMPARE(catcher.boxes.size(), refused + 1);
         QCOMPARE(catcher.boxes.last().text, messages[refused]);
@@ -916,7 +918,7 @@ void TestColorDlg::numberLimits() {
         QCOMPARE((lineRefused ? linesEdit : fontEdit)->text(), end);
         QVERIFY(SameRecord(fixture.Setting(), before));
     }
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     QCOMPARE(catcher.boxes.size(), messages.size());
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -928,14 +930,14 @@ void TestColorDlg::numberLimits() {
 void TestColorDlg::numberEditsTakeDigitsOnly() {
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    for (int id : {ids::kTailLinesEdit, ids::kFontSizeEdit}) {
-        auto* edit = Control<QLineEdit>(dialog.get(), id);
+    for (const char* name : {"tailLinesEdit", "fontSizeEdit"}) {
+        auto* edit = Control<QLineEdit>(dialog.get(), name);
         edit->clear();
         QTest::keyClicks(edit, "-1a2 3+");
         QCOMPARE(edit->text(), QStringLiteral("123"));
     }
     // The entry takes any text.
-    auto* entry = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    auto* entry = Control<QLineEdit>(dialog.get(), "keywordEntry");
     QTest::keyClicks(entry, "-1a2 3+");
     QCOMPARE(entry->text(), QStringLiteral("-1a2 3+"));
 }
@@ -969,11 +971,11 @@ void TestColorDlg::storedNumbersShownAsSigned() {
     record.nTailLines = lines;
     record.nFontSize = font;
     auto dialog = OpenDialog(fixture, record);
-    QCOMPARE(Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->text(), linesShown);
-    QCOMPARE(Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->text(), fontShown);
+    QCOMPARE(Control<QLineEdit>(dialog.get(), "tailLinesEdit")->text(), linesShown);
+    QCOMPARE(Control<QLineEdit>(dialog.get(), "fontSizeEdit")->text(), fontShown);
 
     BoxCatcher catcher;
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, message);
     QVERIFY(dialog->isVisible());
@@ -993,18 +995,18 @@ void TestColorDlg::cancelAfterRefusedOk() {
     SETTINGS_DATA record = Record(fixture);
     SetSlot(record, 5, "only");
     auto dialog = OpenDialog(fixture, record);
-    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("another");
-    Click(dialog.get(), ids::kAddButton);
-    Click(dialog.get(), ids::kFilterCheck);
-    Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->setText("10001");
-    Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("3");
+    Control<QLineEdit>(dialog.get(), "keywordEntry")->setText("another");
+    Click(dialog.get(), "addButton");
+    Click(dialog.get(), "filterCheck");
+    Control<QLineEdit>(dialog.get(), "tailLinesEdit")->setText("10001");
+    Control<QLineEdit>(dialog.get(), "fontSizeEdit")->setText("3");
     {
         BoxCatcher catcher;
-        Click(dialog.get(), ids::kOk);
+        Click(dialog.get(), "okButton");
         QCOMPARE(catcher.boxes.size(), 1);
     }
     if (way == "button") {
-        Click(dialog.get(), ids::kCancel);
+        Click(dialog.get(), "cancelButton");
     } else if (way == "escape") {
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
     } else {
@@ -1019,8 +1021,8 @@ void TestColorDlg::okKeepsHiddenFields() {
     WindowFixture fixture;
     const SETTINGS_DATA before = Record(fixture);
     auto dialog = OpenDialog(fixture, before);
-    Control<QLineEdit>(dialog.get(), ids::kTailLinesEdit)->setText("77");
-    Click(dialog.get(), ids::kOk);
+    Control<QLineEdit>(dialog.get(), "tailLinesEdit")->setText("77");
+    Click(dialog.get(), "okButton");
     const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(QByteArray(stored.szStartDir), QByteArray(before.szStartDir));
     QCOMPARE(stored.nLeft, before.nLeft);
@@ -1036,14 +1038,13 @@ void TestColorDlg::samplesPainted() {
     record.crBack = kYellow;
     auto dialog = OpenDialog(fixture, record);
     const struct {
-        int id;
+        const char* name;
         COLORREF text;
-    } samples[] = {
-        {ids::kLineNoSample, kRed}, {ids::kTextSample, kGreen}, {ids::kKeywordSample, kBlue}};
+    } samples[] = {{"lineNoSample", kRed}, {"textSample", kGreen}, {"keywordSample", kBlue}};
     for (const auto& sample : samples) {
-        QWidget* label = Control<QWidget>(dialog.get(), sample.id);
+        QWidget* label = Control<QWidget>(dialog.get(), sample.name);
         QCOMPARE(Corner(label), Rgb(kYellow));
-        QVERIFY2(PixelsOf(label, sample.text) > 0, qPrintable(QString::number(sample.id)));
+        QVERIFY2(PixelsOf(label, sample.text) > 0, sample.name);
         for (COLORREF other : {kRed, kGreen, kBlue}) {
             if (other != sample.text) {
                 QCOMPARE(PixelsOf(label, other), 0);
@@ -1053,19 +1054,23 @@ void TestColorDlg::samplesPainted() {
 }
 
 void TestColorDlg::colorButtons_data() {
-    QTest::addColumn<int>("button");
-    QTest::addColumn<QList<int>>("repainted");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("repainted");
     QTest::addColumn<COLORREF>("initial");
 
-    QTest::newRow("行番号") << 1006 << QList<int>{1009} << kRed;
-    QTest::newRow("テキスト") << 1007 << QList<int>{1008} << kGreen;
-    QTest::newRow("KEYWORD") << 1015 << QList<int>{1016} << kBlue;
-    QTest::newRow("背景") << 1005 << QList<int>{1008, 1016, 1009} << kBlack;
+    QTest::newRow("行番号") << QStringLiteral("lineNoColorButton") << QStringList{"lineNoSample"}
+                            << kRed;
+    QTest::newRow("テキスト") << QStringLiteral("textColorButton") << QStringList{"textSample"}
+                              << kGreen;
+    QTest::newRow("KEYWORD") << QStringLiteral("keywordColorButton") << QStringList{"keywordSample"}
+                             << kBlue;
+    QTest::newRow("背景") << QStringLiteral("backColorButton")
+                          << QStringList{"textSample", "keywordSample", "lineNoSample"} << kBlack;
 }
 
 void TestColorDlg::colorButtons() {
-    QFETCH(int, button);
-    QFETCH(QList<int>, repainted);
+    QFETCH(QString, button);
+    QFETCH(QStringList, repainted);
     QFETCH(COLORREF, initial);
 
     WindowFixture fixture;
@@ -1082,24 +1087,28 @@ void TestColorDlg::colorButtons() {
     // Repainted at once, and no other sample.
     QCOMPARE(counter.byClick, repainted);
 
-    const bool background = button == ids::kBackColorButton;
-    for (int id : {ids::kLineNoSample, ids::kTextSample, ids::kKeywordSample}) {
-        QWidget* label = Control<QWidget>(dialog.get(), id);
+    const bool background = button == "backColorButton";
+    for (const char* name : {"lineNoSample", "textSample", "keywordSample"}) {
+        QWidget* label = Control<QWidget>(dialog.get(), name);
         QCOMPARE(Corner(label), Rgb(background ? kMagenta : kBlack));
-        QCOMPARE(PixelsOf(label, kMagenta) > 0, background || repainted.contains(id));
+        QCOMPARE(PixelsOf(label, kMagenta) > 0, background || repainted.contains(name));
     }
     QVERIFY(SameRecord(fixture.Setting(), before));
 
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     const SETTINGS_DATA stored = fixture.Setting();
-    const QMap<int, COLORREF> colors{{1006, stored.crLineNo},
-                                     {1007, stored.crText},
-                                     {1015, stored.crKeyword},
-                                     {1005, stored.crBack}};
-    const QMap<int, COLORREF> expected{{1006, button == 1006 ? kMagenta : before.crLineNo},
-                                       {1007, button == 1007 ? kMagenta : before.crText},
-                                       {1015, button == 1015 ? kMagenta : before.crKeyword},
-                                       {1005, button == 1005 ? kMagenta : before.crBack}};
+    const QMap<QString, COLORREF> colors{{"lineNoColorButton", stored.crLineNo},
+                                         {"textColorButton", stored.crText},
+                                         {"keywordColorButton", stored.crKeyword},
+                                         {"backColorButton", stored.crBack}};
+    const auto chosen = [&button](const char* name, COLORREF color) {
+        return button == QLatin1String(name) ? kMagenta : color;
+    };
+    const QMap<QString, COLORREF> expected{
+        {"lineNoColorButton", chosen("lineNoColorButton", before.crLineNo)},
+        {"textColorButton", chosen("textColorButton", before.crText)},
+        {"keywordColorButton", chosen("keywordColorButton", before.crKeyword)},
+        {"backColorButton", chosen("backColorButton", before.crBack)}};
     QCOMPARE(colors, expected);
 }
 
@@ -1113,13 +1122,13 @@ void TestColorDlg::cancelledColorDialogChangesNothing() {
         // Custom colours the user makes do not reach the next colour dialog.
         QColorDialog::setCustomColor(3, Qt::red);
     });
-    Click(dialog.get(), ids::kTextColorButton);
+    Click(dialog.get(), "textColorButton");
     QVERIFY(counter.byClick.isEmpty());
     QCOMPARE(dialog->Setting().crText, before.crText);
-    Click(dialog.get(), ids::kBackColorButton);
+    Click(dialog.get(), "backColorButton");
     QVERIFY(counter.byClick.isEmpty());
     QCOMPARE(dialog->Setting().crBack, before.crBack);
-    QCOMPARE(Corner(Control<QWidget>(dialog.get(), ids::kTextSample)), Rgb(before.crBack));
+    QCOMPARE(Corner(Control<QWidget>(dialog.get(), "textSample")), Rgb(before.crBack));
 
     QCOMPARE(picker.seen.size(), 2);
     QList<QColor> fresh(QColorDialog::customCount(), QColor(Qt::white));
@@ -1127,7 +1136,7 @@ void TestColorDlg::cancelledColorDialogChangesNothing() {
     QCOMPARE(picker.seen[1].current, Rgb(before.crBack));
     QCOMPARE(picker.seen[1].custom, fresh);
 
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     QVERIFY(SameRecord(fixture.Setting(), before));
 }
 
@@ -1135,7 +1144,10 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    window->AppendText("shown before\n", TEXTSTYLE{10, 0, 0, 0});
+    const QString log = fixture.WriteFile(QStringLiteral("app.log"), "shown before\n");
+    const std::unique_ptr<LogReader> reader = ReaderAtTail(log, fixture.Setting(), 1);
+    QVERIFY(reader);
+    TickInto(window, *reader);
     const LogModel& shown = ViewOf(window)->Model();
     const LogRunStyle shownStyle = shown.Style(shown.Runs(0).front().style);
 
@@ -1150,8 +1162,8 @@ void TestColorDlg::settingCommandTakesStoreButKeepsRectangle() {
     const QRect before = window->WindowRect();
 
     WhileModal([](CColorDlg* dialog) {
-        Control<QLineEdit>(dialog, ids::kFontSizeEdit)->setText("17");
-        Click(dialog, ids::kOk);
+        Control<QLineEdit>(dialog, "fontSizeEdit")->setText("17");
+        Click(dialog, "okButton");
     });
     window->OnSetting();
 
@@ -1176,10 +1188,10 @@ void TestColorDlg::settingCommandCancelledChangesNothing() {
     BoxCatcher catcher;
     ColorPicker picker(kMagenta);
     WhileModal([](CColorDlg* dialog) {
-        Control<QLineEdit>(dialog, ids::kTailLinesEdit)->setText("10001");
-        Click(dialog, ids::kBackColorButton);
-        Click(dialog, ids::kOk);
-        Click(dialog, ids::kCancel);
+        Control<QLineEdit>(dialog, "tailLinesEdit")->setText("10001");
+        Click(dialog, "backColorButton");
+        Click(dialog, "okButton");
+        Click(dialog, "cancelButton");
     });
     window->OnSetting();
     QCOMPARE(picker.seen.size(), 1);
@@ -1206,8 +1218,8 @@ void TestColorDlg::settingCommandRestylesTheLinesThatFollow() {
 
     ColorPicker picker(kOtherColor);
     WhileModal([](CColorDlg* dialog) {
-        Click(dialog, ids::kTextColorButton);
-        Click(dialog, ids::kOk);
+        Click(dialog, "textColorButton");
+        Click(dialog, "okButton");
     });
     window->OnSetting();
     QCOMPARE(picker.seen.size(), 1);
@@ -1274,7 +1286,7 @@ void TestColorDlg::filterCheckThroughAccessibility() {
     record.bFilter = 1;
     SetSlot(record, 0, "kept");
     auto dialog = OpenDialog(fixture, record);
-    auto* check = Control<QCheckBox>(dialog.get(), ids::kFilterCheck);
+    auto* check = Control<QCheckBox>(dialog.get(), "filterCheck");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(check);
     QVERIFY(accessible && accessible->actionInterface());
     const QString toggle = QAccessibleActionInterface::toggleAction();
@@ -1291,13 +1303,11 @@ void TestColorDlg::filterCheckThroughAccessibility() {
         }
         QTRY_COMPARE(check->isChecked(), on);
         QCOMPARE(bool(accessible->state().checked), on);
-        for (int id :
-             {ids::kKeywordEntry, ids::kKeywordList, ids::kAddButton, ids::kDeleteButton}) {
-            QVERIFY2(Control<QWidget>(dialog.get(), id)->isEnabled() == on,
-                     qPrintable(QString::number(id)));
+        for (const char* name : {"keywordEntry", "keywordList", "addButton", "deleteButton"}) {
+            QVERIFY2(Control<QWidget>(dialog.get(), name)->isEnabled() == on, name);
         }
     }
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "okButton");
     const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(stored.bFilter, 0);
     QCOMPARE(Slots(stored), Padded({"kept"}));
@@ -1368,14 +1378,14 @@ void TestColorDlg::pastedLineBreaks() {
 
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    auto* edit = Control<QLineEdit>(dialog.get(), ids::kKeywordEntry);
+    auto* edit = Control<QLineEdit>(dialog.get(), "keywordEntry");
     edit->setText(before);
     edit->setCursorPosition(cursor);
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keySequence(edit, QKeySequence::Paste);
     QCOMPARE(edit->text(), entry);
-    Click(dialog.get(), ids::kAddButton);
-    Click(dialog.get(), ids::kOk);
+    Click(dialog.get(), "addButton");
+    Click(dialog.get(), "okButton");
     QCOMPARE(Slots(fixture.Setting()),
              Padded(entry.isEmpty() ? QStringList{} : QStringList{entry}));
 
@@ -1388,29 +1398,30 @@ void TestColorDlg::pastedLineBreaks() {
 }
 
 void TestColorDlg::enterOnFocusedButton_data() {
-    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("result");  // -1: the dialog stays open
     QTest::addColumn<QStringList>("items");
 
     const int open = -1;
-    QTest::newRow("OK") << ids::kOk << int(Qt::Key_Return) << int(QDialog::Accepted)
-                        << QStringList{"kept"};
-    QTest::newRow("Cancel") << ids::kCancel << int(Qt::Key_Return) << int(QDialog::Rejected)
-                            << QStringList{"kept"};
-    QTest::newRow("Cancel, keypad Enter")
-        << ids::kCancel << int(Qt::Key_Enter) << int(QDialog::Rejected) << QStringList{"kept"};
-    QTest::newRow("Add") << ids::kAddButton << int(Qt::Key_Return) << open
+    QTest::newRow("OK") << QStringLiteral("okButton") << int(Qt::Key_Return)
+                        << int(QDialog::Accepted) << QStringList{"kept"};
+    QTest::newRow("Cancel") << QStringLiteral("cancelButton") << int(Qt::Key_Return)
+                            << int(QDialog::Rejected) << QStringList{"kept"};
+    QTest::newRow("Cancel, keypad Enter") << QStringLiteral("cancelButton") << int(Qt::Key_Enter)
+                                          << int(QDialog::Rejected) << QStringList{"kept"};
+    QTest::newRow("Add") << QStringLiteral("addButton") << int(Qt::Key_Return) << open
                          << QStringList{"kept", "typed"};
-    QTest::newRow("Add, keypad Enter")
-        << ids::kAddButton << int(Qt::Key_Enter) << open << QStringList{"kept", "typed"};
-    QTest::newRow("Delete") << ids::kDeleteButton << int(Qt::Key_Return) << open << QStringList{};
+    QTest::newRow("Add, keypad Enter") << QStringLiteral("addButton") << int(Qt::Key_Enter) << open
+                                       << QStringList{"kept", "typed"};
+    QTest::newRow("Delete") << QStringLiteral("deleteButton") << int(Qt::Key_Return) << open
+                            << QStringList{};
     QTest::newRow("a colour button")
-        << ids::kTextColorButton << int(Qt::Key_Return) << open << QStringList{"kept"};
+        << QStringLiteral("textColorButton") << int(Qt::Key_Return) << open << QStringList{"kept"};
 }
 
 void TestColorDlg::enterOnFocusedButton() {
-    QFETCH(int, button);
+    QFETCH(QString, button);
     QFETCH(int, key);
     QFETCH(int, result);
     QFETCH(QStringList, items);
@@ -1420,18 +1431,18 @@ void TestColorDlg::enterOnFocusedButton() {
     SetSlot(record, 0, "kept");
     auto dialog = OpenDialog(fixture, record);
     ClickItem(dialog.get(), 0);
-    Control<QLineEdit>(dialog.get(), ids::kKeywordEntry)->setText("typed");
-    Control<QLineEdit>(dialog.get(), ids::kFontSizeEdit)->setText("9");
+    Control<QLineEdit>(dialog.get(), "keywordEntry")->setText("typed");
+    Control<QLineEdit>(dialog.get(), "fontSizeEdit")->setText("9");
     auto* target = Control<QPushButton>(dialog.get(), button);
     FocusOn(dialog.get(), target);
     // The focused button is the default one now; OK is again once the focus leaves it.
     QVERIFY(target->isDefault());
-    QCOMPARE(Control<QPushButton>(dialog.get(), ids::kOk)->isDefault(), button == ids::kOk);
+    QCOMPARE(Control<QPushButton>(dialog.get(), "okButton")->isDefault(), button == "okButton");
 
     ColorPicker picker(kMagenta);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-    QCOMPARE(picker.seen.size(), button == ids::kTextColorButton ? 1 : 0);
+    QCOMPARE(picker.seen.size(), button == "textColorButton" ? 1 : 0);
     QCOMPARE(dialog->isVisible(), result == -1);
     if (result != -1) {
         QCOMPARE(dialog->result(), result);
@@ -1439,10 +1450,10 @@ void TestColorDlg::enterOnFocusedButton() {
         return;
     }
     QCOMPARE(Items(dialog.get()), items);
-    QCOMPARE(dialog->Setting().crText, button == ids::kTextColorButton ? kMagenta : kGreen);
+    QCOMPARE(dialog->Setting().crText, button == "textColorButton" ? kMagenta : kGreen);
     QVERIFY(SameRecord(fixture.Setting(), record));
-    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), ids::kTailLinesEdit));
-    QVERIFY(Control<QPushButton>(dialog.get(), ids::kOk)->isDefault());
+    FocusOn(dialog.get(), Control<QWidget>(dialog.get(), "tailLinesEdit"));
+    QVERIFY(Control<QPushButton>(dialog.get(), "okButton")->isDefault());
 }
 
 QUORVEL_TEST_MAIN(TestColorDlg)

@@ -18,7 +18,6 @@
 #include "ui/CColorDlg.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -119,12 +118,12 @@ void TestKeyboard::Focus(const QString& where) {
         m_dialog.reset(dialog);
         dialog->open();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        const int id = where.endsWith(QLatin1String("cancel button"))   ? ids::kCancel
-                       : where.endsWith(QLatin1String("keyword entry")) ? ids::kKeywordEntry
-                                                                        : ids::kOk;
+        const char* name = where.endsWith(QLatin1String("cancel button"))   ? "cancelButton"
+                           : where.endsWith(QLatin1String("keyword entry")) ? "keywordEntry"
+                                                                            : "okButton";
         // The keyword controls take the focus only with the filter on.
-        dialog->findChild<QCheckBox*>(ids::ObjectName(ids::kFilterCheck))->setChecked(true);
-        QWidget* control = dialog->findChild<QWidget*>(ids::ObjectName(id));
+        dialog->findChild<QCheckBox*>(QStringLiteral("filterCheck"))->setChecked(true);
+        QWidget* control = dialog->findChild<QWidget*>(QLatin1String(name));
         control->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), control);
     } else {
@@ -452,7 +451,6 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
         QVERIFY(!m_fixture->window || !m_fixture->window->isVisible());
     } else if (does == QLatin1String("nothing")) {
         QVERIFY(m_window->isVisible());
-        QCOMPARE(m_window->result(), 0);
         QVERIFY(m_view->IsPinnedToEnd());
         QVERIFY(!m_bar->isVisible());
         QCOMPARE(Written(m_view->CaretPosition()), QStringLiteral("5:0"));
@@ -508,10 +506,10 @@ void TestKeyboard::Verify(const QString& does, const QList<SeenBox>& boxes) {
         QVERIFY(m_dialog->isVisible());
     } else if (const QString text = argument(QLatin1String("keyword added ")); !text.isEmpty()) {
         QVERIFY(m_dialog->isVisible());
-        auto* list = m_dialog->findChild<QListWidget*>(ids::ObjectName(ids::kKeywordList));
+        auto* list = m_dialog->findChild<QListWidget*>(QStringLiteral("keywordList"));
         QCOMPARE(list->count(), 1);
         QCOMPARE(list->item(0)->text(), text);
-        QCOMPARE(m_dialog->findChild<QLineEdit*>(ids::ObjectName(ids::kKeywordEntry))->text(),
+        QCOMPARE(m_dialog->findChild<QLineEdit*>(QStringLiteral("keywordEntry"))->text(),
                  QString());
     } else if (const QString name = argument(QLatin1String("focus ")); !name.isEmpty()) {
         QVERIFY(m_dialog->isVisible());

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -10,20 +11,12 @@
 #include "logview/StyleFonts.h"
 #include "support/tailfixture.h"
 #include "support/testmain.h"
-#include "ui/AppendBatch.h"
+#include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
+#include "ui/SettingsOwner.h"
 
 namespace {
-
-TEXTSTYLE Style(std::uint32_t mask, COLORREF text, COLORREF back, int pointSize = 10) {
-    TEXTSTYLE style{};
-    style.nPointSize = pointSize;
-    style.dwMask = mask;
-    style.crTextColor = text;
-    style.crBackColor = back;
-    return style;
-}
 
 // The style of each run of a display line.
 QList<LogRunStyle> RunStyles(const LogView* view, qsizetype line) {
@@ -82,8 +75,6 @@ class TestLogView : public QObject {
   private slots:
     void init();
     void cleanup();
-    void applyTextStyle_data();
-    void applyTextStyle();
     void lineFeedInsideARun();
     void joinedWhereTheScriptNeedsIt_data();
     void joinedWhereTheScriptNeedsIt();
@@ -95,80 +86,62 @@ class TestLogView : public QObject {
     void rightToLeftInALongRowShapedAsOne_data();
     void rightToLeftInALongRowShapedAsOne();
     void grownRowPlacedAsANewOne();
-    void emptyTextChangesNothing();
+    void tickWithNothingNewChangesNothing();
     void appendDropsSelectionAndShowsEnd();
     void backgroundChangeKeepsShownRuns();
     void clearKeepsBackground();
     void keepsAtMostTheLineLimit();
-    void keepsAtMostTheCharacterLimit_data();
     void keepsAtMostTheCharacterLimit();
 
   private:
+    // Appends lines to the log and lets the window show them as the follower reads them.
+    void Append(const QByteArray& lines);
+    // Appends "line <first>" to "line <last>", one a line.
     void AppendLines(int first, int last);
 
     std::unique_ptr<StoreInTempDir> m_store;
     std::unique_ptr<CQuorvelDlg> m_dlg;
+    QString m_path;
+    // Reads the log with the window's settings, from its start.
+    std::unique_ptr<LogReader> m_reader;
 };
 
 void TestLogView::init() {
     m_store = std::make_unique<StoreInTempDir>();
     m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
     QVERIFY(m_dlg->Create());
+    m_path = m_store->FilePath(QStringLiteral("app.log"));
+    QFile log(m_path);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    m_reader = ReaderAtTail(m_path, m_store->Store(), 0);
+    QVERIFY(m_reader);
 }
 
 void TestLogView::cleanup() {
+    m_reader.reset();
     m_dlg.reset();
     m_store.reset();
 }
 
+void TestLogView::Append(const QByteArray& lines) {
+    QFile log(m_path);
+    QVERIFY(log.open(QIODevice::Append));
+    QCOMPARE(log.write(lines), lines.size());
+    log.close();
+    TickInto(m_dlg.get(), *m_reader);
+}
+
 void TestLogView::AppendLines(int first, int last) {
-    const TEXTSTYLE style = Style(CFM_COLOR, 0, 0);
+    QByteArray lines;
     for (int i = first; i <= last; ++i) {
-        m_dlg->AppendText("line " + std::to_string(i) + "\n", style);
+        lines += "line " + QByteArray::number(i) + "\n";
     }
-}
-
-void TestLogView::applyTextStyle_data() {
-    QTest::addColumn<std::uint32_t>("mask");
-    QTest::addColumn<double>("size");
-    QTest::addColumn<QColor>("text");
-    QTest::addColumn<QColor>("back");
-
-    const double baseSize = 9;
-    const QColor baseText(1, 2, 3);
-    const QColor baseBack(4, 5, 6);
-    const double size = 17;
-    const QColor text(0x11, 0x22, 0x33);
-    const QColor back(0x44, 0x55, 0x66);
-    const std::uint32_t known = CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR;
-
-    QTest::newRow("no bit") << 0u << baseSize << baseText << baseBack;
-    QTest::newRow("size") << CFM_SIZE << size << baseText << baseBack;
-    QTest::newRow("colour") << CFM_COLOR << baseSize << text << baseBack;
-    QTest::newRow("background") << CFM_BACKCOLOR << baseSize << baseText << back;
-    QTest::newRow("line styling's mask") << known << size << text << back;
-    QTest::newRow("every bit") << 0xFFFFFFFFu << size << text << back;
-    QTest::newRow("unknown bits are ignored") << ~known << baseSize << baseText << baseBack;
-}
-
-void TestLogView::applyTextStyle() {
-    QFETCH(std::uint32_t, mask);
-    QFETCH(double, size);
-    QFETCH(QColor, text);
-    QFETCH(QColor, back);
-
-    LogRunStyle runStyle{QColor(1, 2, 3), QColor(4, 5, 6), 9};
-    // The top byte of a stored colour is no part of it.
-    const TEXTSTYLE style = Style(mask, 0xFF332211, 0xFF665544, 17);
-    CQuorvelDlg::ApplyTextStyle(&runStyle, &style);
-
-    QCOMPARE(runStyle.pointSize, size);
-    QCOMPARE(runStyle.text, text);
-    QCOMPARE(runStyle.back, back);
+    Append(lines);
 }
 
 void TestLogView::lineFeedInsideARun() {
-    m_dlg->AppendText("ab\ncd", Style(CFM_COLOR | CFM_SIZE, 0x000000FF, 0, 15));
+    ViewOf(m_dlg.get())->Append(u"ab\ncd", LogRunStyle{QColor(Qt::red), QColor(), 15});
     QCOMPARE(DisplayLines(ViewOf(m_dlg.get())), (QStringList{"ab", "cd"}));
     for (qsizetype line = 0; line < 2; ++line) {
         const QList<LogRunStyle> styles = RunStyles(ViewOf(m_dlg.get()), line);
@@ -351,16 +324,17 @@ void TestLogView::grownRowPlacedAsANewOne() {
     }
 }
 
-void TestLogView::emptyTextChangesNothing() {
+void TestLogView::tickWithNothingNewChangesNothing() {
     AppendLines(1, 3);
     LogView* view = ViewOf(m_dlg.get());
     view->SetSelection({0, 0}, {1, 0});
     const qint64 characters = view->Model().CharacterCount();
 
-    m_dlg->AppendText("", Style(CFM_COLOR, 0x000000FF, 0));
+    TickInto(m_dlg.get(), *m_reader);
     QCOMPARE(view->Model().CharacterCount(), characters);
-    QCOMPARE(DisplayLines(view), (QStringList{"line 1", "line 2", "line 3"}));
-    QCOMPARE(view->SelectedText(), QStringLiteral("line 1\n"));
+    QCOMPARE(DisplayLines(view),
+             (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}));
+    QCOMPARE(view->SelectedText(), QStringLiteral("[00001] line 1\n"));
 }
 
 void TestLogView::appendDropsSelectionAndShowsEnd() {
@@ -379,24 +353,32 @@ void TestLogView::appendDropsSelectionAndShowsEnd() {
     QCOMPARE(view->CaretPosition(), (TextPosition{view->LineCount() - 1, 0}));
     QVERIFY(view->viewport()->rect().contains(view->CaretRect()));
     QVERIFY(scrollBar->value() > 0);
-    QCOMPARE(DisplayLines(view).last(), QStringLiteral("line 201"));
+    QCOMPARE(DisplayLines(view).last(), QStringLiteral("[00201] line 201"));
 }
 
 void TestLogView::backgroundChangeKeepsShownRuns() {
     const COLORREF oldBack = 0x00112233;
     const COLORREF newBack = 0x00445566;
-    m_dlg->SetViewBackground(oldBack);
-    m_dlg->AppendText("old\n", Style(CFM_BACKCOLOR, 0, oldBack));
-    m_dlg->SetViewBackground(newBack);
-    m_dlg->AppendText("new\n", Style(CFM_BACKCOLOR, 0, newBack));
+    SETTINGS_DATA setting = m_store->Store();
+    for (const COLORREF back : {oldBack, newBack}) {
+        setting.crBack = back;
+        TakeSettings(*m_dlg, m_store->Store(), setting);
+        m_reader->SetSettings(FilterStyleOf(m_store->Store()));
+        Append(back == oldBack ? "old\n" : "new\n");
+    }
 
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         QCOMPARE(ViewOf(m_dlg.get())->palette().color(group, QPalette::Base), ToQColor(newBack));
     }
-    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 0).size(), 1);
-    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 0)[0].back, ToQColor(oldBack));
-    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 1).size(), 1);
-    QCOMPARE(RunStyles(ViewOf(m_dlg.get()), 1)[0].back, ToQColor(newBack));
+    QCOMPARE(DisplayLines(ViewOf(m_dlg.get())), (QStringList{"[00001] old", "[00002] new"}));
+    for (const auto& [line, back] : {std::pair{0, oldBack}, std::pair{1, newBack}}) {
+        // The number and the text, one run where they look alike.
+        const QList<LogRunStyle> styles = RunStyles(ViewOf(m_dlg.get()), line);
+        QVERIFY(!styles.isEmpty());
+        for (const LogRunStyle& style : styles) {
+            QCOMPARE(style.back, ToQColor(back));
+        }
+    }
 }
 
 void TestLogView::clearKeepsBackground() {
@@ -408,7 +390,7 @@ void TestLogView::clearKeepsBackground() {
     QCOMPARE(ViewOf(m_dlg.get())->palette().color(QPalette::Base), ToQColor(back));
 
     AppendLines(6, 6);
-    QCOMPARE(DisplayLines(ViewOf(m_dlg.get())), QStringList{"line 6"});
+    QCOMPARE(DisplayLines(ViewOf(m_dlg.get())), QStringList{"[00006] line 6"});
 }
 
 void TestLogView::keepsAtMostTheLineLimit() {
@@ -416,46 +398,38 @@ void TestLogView::keepsAtMostTheLineLimit() {
     const LogView* view = ViewOf(m_dlg.get());
     // The oldest lines are dropped; the last display line is the empty one being written.
     QCOMPARE(view->LineCount(), 100000);
-    QCOMPARE(view->LineText(0), QStringLiteral("line 12"));
-    QCOMPARE(view->LineText(view->LineCount() - 2), QStringLiteral("line 100010"));
+    QCOMPARE(view->LineText(0), QStringLiteral("[00012] line 12"));
+    QCOMPARE(view->LineText(view->LineCount() - 2), QStringLiteral("[100010] line 100010"));
 
     m_dlg->ClearView();
-    AppendLines(1, 100001);
+    AppendLines(100011, 200011);
     QCOMPARE(view->LineCount(), 100000);
-    QCOMPARE(view->LineText(0), QStringLiteral("line 3"));
-}
-
-void TestLogView::keepsAtMostTheCharacterLimit_data() {
-    QTest::addColumn<bool>("batched");
-    QTest::newRow("one append at a time") << false;
-    QTest::newRow("appends in batches") << true;
+    QCOMPARE(view->LineText(0), QStringLiteral("[100013] line 100013"));
 }
 
 void TestLogView::keepsAtMostTheCharacterLimit() {
-    QFETCH(bool, batched);
-    // 300 lines of 65 000 characters hold more than the view's 16 Mi characters.
+    // 300 lines of 65 000 characters hold more than the view's 16 Mi characters; the follower
+    // reads ten at a time.
     constexpr int kLimit = 16 << 20;
     constexpr int kLines = 300;
-    const TEXTSTYLE style = Style(CFM_COLOR, 0, 0);
-    const std::string filler(64990, 'w');
+    const QByteArray filler(64990, 'w');
     for (int i = 1; i <= kLines; i += 10) {
-        std::unique_ptr<AppendBatch> batch;
-        if (batched) {
-            batch = std::make_unique<AppendBatch>(*m_dlg);
-        }
+        QByteArray lines;
         for (int j = i; j < i + 10; ++j) {
-            m_dlg->AppendText(QString::asprintf("%05d ", j).toStdString() + filler + "\n", style);
+            lines += QByteArray::number(j).rightJustified(5, '0') + " " + filler + "\n";
         }
+        Append(lines);
     }
     const LogView* view = ViewOf(m_dlg.get());
     const qint64 characters = view->Model().CharacterCount();
     QVERIFY(characters <= kLimit);
     // Whole lines went from the top, no more than needed.
-    QVERIFY(characters > kLimit - 65000 - 10 * 65000);
+    QVERIFY(characters > kLimit - 65010 - 10 * 65010);
     const qsizetype kept = view->LineCount() - 1;
-    QCOMPARE(view->LineText(0),
-             QString::asprintf("%05d ", int(kLines - kept + 1)) + QString::fromStdString(filler));
-    QCOMPARE(view->LineText(view->LineCount() - 2).left(6), QString::asprintf("%05d ", kLines));
+    const int first = int(kLines - kept + 1);
+    QCOMPARE(view->LineText(0), QString::asprintf("[%05d] %05d ", first, first) + filler);
+    QCOMPARE(view->LineText(view->LineCount() - 2).left(14),
+             QString::asprintf("[%05d] %05d ", kLines, kLines));
 }
 
 QUORVEL_TEST_MAIN(TestLogView)

@@ -1,12 +1,12 @@
-// The main window: menu, title, icon, view, geometry, always on top, clear, OK/Esc/Enter and
-// closing from the title bar.
+// The main window: menu, title, icon, view, status bar, geometry, always on top, clear,
+// Esc/Enter and closing from the title bar.
 #include <QAccessible>
 #include <QApplication>
-#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -15,7 +15,6 @@
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ class TestMainWindow : public QObject {
   private slots:
     void menuHoldsEveryItemInOrder();
     void windowLooksAsAtFirstStart();
-    void viewFillsClientAreaBelowMenu();
+    void viewFillsClientAreaBetweenMenuAndStatusBar();
     void opensOnStoredRectangle_data();
     void opensOnStoredRectangle();
     void moveAndResizeRecordOuterFrame();
@@ -49,8 +48,8 @@ class TestMainWindow : public QObject {
     void topmostTogglesAboveStateInPlace();
     void topmostWithoutMenuOnlyTellsUser();
     void initialisationWithoutMenuTellsUserAndGoesOn();
-    void okEnterAndEscapeNeverClose_data();
-    void okEnterAndEscapeNeverClose();
+    void enterAndEscapeNeverClose_data();
+    void enterAndEscapeNeverClose();
     void closingFromTitleBarStoresWorkingCopy();
     void clearKeepsNumbering();
     void focusBackInTheViewAfterEveryDialog_data();
@@ -64,8 +63,7 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
     QMenuBar* bar = window->GetMenu();
     QVERIFY(bar);
     QCOMPARE(bar->objectName(), QStringLiteral("mainMenu"));
-    QCOMPARE(bar->property(ids::kIdProperty).toInt(), ids::kMenu);
-    // Every pop-up and item in order: "id text [grayed|check]", "-" for a separator.
+    // Every pop-up and item in order: "name text [grayed|check]", "-" for a separator.
     QStringList seen;
     for (QAction* popup : bar->actions()) {
         seen << QStringLiteral("popup ") + popup->text();
@@ -74,8 +72,7 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
                 seen << QStringLiteral("-");
                 continue;
             }
-            QString row =
-                item->property(ids::kIdProperty).toString() + QLatin1Char(' ') + item->text();
+            QString row = item->objectName() + QLatin1Char(' ') + item->text();
             if (!item->isEnabled()) {
                 row += QStringLiteral(" [grayed]");
             }
@@ -88,18 +85,18 @@ void TestMainWindow::menuHoldsEveryItemInOrder() {
     }
     const QStringList expected = {
         QStringLiteral("popup File(&F)"),
-        QStringLiteral("130 ログファイルを開く...(&O)"),
-        QStringLiteral("132 ログファイルを閉じる(&C)"),
+        QStringLiteral("openLogCommand ログファイルを開く...(&O)"),
+        QStringLiteral("closeLogCommand ログファイルを閉じる(&C)"),
         QStringLiteral("-"),
-        QStringLiteral("131 Quorvelを終了(&X)"),
+        QStringLiteral("exitCommand Quorvelを終了(&X)"),
         QStringLiteral("popup Setting(&S)"),
-        QStringLiteral("133 フォント [grayed]"),
-        QStringLiteral("134 設定..."),
+        QStringLiteral("fontCommand フォント [grayed]"),
+        QStringLiteral("settingsCommand 設定..."),
         QStringLiteral("-"),
-        QStringLiteral("139 表示ログクリア"),
-        QStringLiteral("140 常に前面 [check]"),
+        QStringLiteral("clearCommand 表示ログクリア"),
+        QStringLiteral("topmostCommand 常に前面 [check]"),
         QStringLiteral("popup Help(&H)"),
-        QStringLiteral("137 ﾊﾞｰｼﾞｮﾝ情報..."),
+        QStringLiteral("versionCommand ﾊﾞｰｼﾞｮﾝ情報..."),
     };
     QCOMPARE(seen, expected);
 }
@@ -109,7 +106,6 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QCOMPARE(window->objectName(), QStringLiteral("mainWindow"));
-    QCOMPARE(window->property(ids::kIdProperty).toInt(), ids::kMainDialog);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QAccessible::queryAccessibleInterface(ViewOf(window))->text(QAccessible::Name),
              QStringLiteral("ログ"));
@@ -125,7 +121,6 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     const QList<LogView*> views = window->findChildren<LogView*>();
     QCOMPARE(views.size(), 1);
     QCOMPARE(views[0]->objectName(), QStringLiteral("logView"));
-    QCOMPARE(views[0]->property(ids::kIdProperty).toInt(), ids::kLogView);
     // Read-only: typing changes nothing.
     QTest::keyClicks(ViewOf(window), QStringLiteral("typed"));
     QTest::keyClick(ViewOf(window), Qt::Key_Return);
@@ -139,16 +134,23 @@ void TestMainWindow::windowLooksAsAtFirstStart() {
     QVERIFY(window->m_bInitialized);
 }
 
-void TestMainWindow::viewFillsClientAreaBelowMenu() {
+void TestMainWindow::viewFillsClientAreaBetweenMenuAndStatusBar() {
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
+    QStatusBar* status = window->findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    QVERIFY(status);
+    QVERIFY(status->isVisible());
+    // The opening scan's progress shows there.
+    QVERIFY(status->isAncestorOf(window->findChild<QWidget*>(QStringLiteral("scanProgress"))));
     for (const QSize& size : {QSize(640, 480), QSize(900, 333), QSize(361, 700)}) {
         window->resize(size);
         const int menuBottom = window->GetMenu()->geometry().bottom() + 1;
         QCOMPARE(window->GetMenu()->geometry().top(), 0);
-        QCOMPARE(ViewOf(window)->geometry(),
-                 QRect(0, menuBottom, window->width(), window->height() - menuBottom));
+        QCOMPARE(status->geometry(),
+                 QRect(0, window->height() - status->height(), window->width(), status->height()));
+        const QRect view(ViewOf(window)->mapTo(window, QPoint(0, 0)), ViewOf(window)->size());
+        QCOMPARE(view, QRect(0, menuBottom, window->width(), status->y() - menuBottom));
     }
 }
 
@@ -236,7 +238,7 @@ void TestMainWindow::topmostTogglesAboveStateInPlace() {
     QTRY_COMPARE(window->frameGeometry(), QRect(0, 0, 640, 480));
     QWindow* native = window->windowHandle();
     const WId id = window->winId();
-    QAction* item = Command(window, ids::kTopmost);
+    QAction* item = Command(window, "topmostCommand");
     QVERIFY(!item->isChecked());
     for (bool expected : {true, false, true, false}) {
         item->trigger();
@@ -287,7 +289,7 @@ void TestMainWindow::initialisationWithoutMenuTellsUserAndGoesOn() {
     QVERIFY(window->m_bInitialized);
 }
 
-void TestMainWindow::okEnterAndEscapeNeverClose_data() {
+void TestMainWindow::enterAndEscapeNeverClose_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("onView");
     QTest::newRow("Esc in the view") << int(Qt::Key_Escape) << true;
@@ -297,7 +299,7 @@ void TestMainWindow::okEnterAndEscapeNeverClose_data() {
     QTest::newRow("Enter on the window") << int(Qt::Key_Return) << false;
 }
 
-void TestMainWindow::okEnterAndEscapeNeverClose() {
+void TestMainWindow::enterAndEscapeNeverClose() {
     QFETCH(int, key);
     QFETCH(bool, onView);
     WindowFixture fixture;
@@ -306,11 +308,9 @@ void TestMainWindow::okEnterAndEscapeNeverClose() {
     const SETTINGS_DATA before = fixture.Setting();
     QTest::keyClick(onView ? static_cast<QWidget*>(ViewOf(window)) : window,
                     static_cast<Qt::Key>(key));
-    window->OnOK();
     RunDeferredDeletes();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->result(), 0);
     QCOMPARE(StoredRect(fixture.Setting()), StoredRect(before));
 }
 
@@ -349,7 +349,7 @@ void TestMainWindow::clearKeepsNumbering() {
     QVERIFY(WaitForTail(window));
     QTRY_COMPARE(ViewOf(window)->Text(),
                  QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));
-    Command(window, ids::kClear)->trigger();
+    Command(window, "clearCommand")->trigger();
     QVERIFY(ViewOf(window)->Text().isEmpty());
     QVERIFY(window->LogOpen());
     QFile file(log);
@@ -363,15 +363,15 @@ void TestMainWindow::clearKeepsNumbering() {
 // view, also when the window manager gave the activation elsewhere as the dialog closed (as
 // it does under a screen reader): here another window takes it just before.
 void TestMainWindow::focusBackInTheViewAfterEveryDialog_data() {
-    QTest::addColumn<int>("command");
-    QTest::newRow("a message box (two files dropped)") << 0;
-    QTest::newRow("the open dialog") << ids::kFileOpen;
-    QTest::newRow("the settings dialog") << ids::kSetting;
-    QTest::newRow("the version dialog") << ids::kVersion;
+    QTest::addColumn<QString>("command");
+    QTest::newRow("a message box (two files dropped)") << QString();
+    QTest::newRow("the open dialog") << QStringLiteral("openLogCommand");
+    QTest::newRow("the settings dialog") << QStringLiteral("settingsCommand");
+    QTest::newRow("the version dialog") << QStringLiteral("versionCommand");
 }
 
 void TestMainWindow::focusBackInTheViewAfterEveryDialog() {
-    QFETCH(int, command);
+    QFETCH(QString, command);
     WindowFixture fixture;
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
@@ -387,7 +387,7 @@ void TestMainWindow::focusBackInTheViewAfterEveryDialog() {
         modal->close();
         closed = true;
     });
-    if (command == 0) {
+    if (command.isEmpty()) {
         window->OnDropFiles({"a.log", "b.log"});
     } else {
         Command(window, command)->trigger();

@@ -31,7 +31,6 @@
 #include "support/windowfixture.h"
 #include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -305,7 +304,7 @@ void TestOpenClose::openWhileFollowingIsRefused() {
     OpenDialogHandler handler;
     ModalWatcher dialogs(std::ref(handler));
     BoxCatcher catcher;
-    Command(window, ids::kFileOpen)->trigger();
+    Command(window, "openLogCommand")->trigger();
     QCOMPARE(handler.shown, 0);
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("すでにログファイルを開いています"));
@@ -327,7 +326,7 @@ void TestOpenClose::openDialogChoosesLog() {
     handler.choice = log;
     ModalWatcher dialogs(std::ref(handler));
     BoxCatcher catcher;
-    Command(window, ids::kFileOpen)->trigger();
+    Command(window, "openLogCommand")->trigger();
     QCOMPARE(handler.shown, 1);
     QCOMPARE(handler.title, QStringLiteral("tailするログファイル名を指定"));
     QVERIFY(handler.widgetDialog);
@@ -348,7 +347,7 @@ void TestOpenClose::openDialogStartsWithLastPath() {
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
     QVERIFY(Follow(window, log));
-    Command(window, ids::kFileClose)->trigger();
+    Command(window, "closeLogCommand")->trigger();
     QCOMPARE(QString::fromStdString(window->LogPath()), log);
     OpenDialogHandler handler;
     ModalWatcher dialogs(std::ref(handler));
@@ -566,7 +565,7 @@ void TestOpenClose::closeLogResetsWindow() {
         window->setWindowTitle(QStringLiteral("left over"));
     }
     BoxCatcher catcher;
-    Command(window, ids::kFileClose)->trigger();
+    Command(window, "closeLogCommand")->trigger();
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(!window->LogOpen());
     QVERIFY(!window->Following());
@@ -585,7 +584,7 @@ void TestOpenClose::exitClosesLogAndWindow() {
     window->move(33, 44);
     QTRY_COMPARE(window->WindowRect().left(), 33);
     QSignalSpy destroyed(window, &QObject::destroyed);
-    Command(window, ids::kExit)->trigger();
+    Command(window, "exitCommand")->trigger();
     QVERIFY(!window->LogOpen());
     QVERIFY(!window->Following());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));

@@ -20,7 +20,6 @@
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 namespace {
 
@@ -474,7 +473,7 @@ void TestReading::theCountFollowsTheView() {
                         .endsWith(QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1))));
             }
         } else if (step == QLatin1String("clear")) {
-            Command(m_window, ids::kClear)->trigger();
+            Command(m_window, "clearCommand")->trigger();
             QVERIFY(!m_bar->isVisible());
         } else if (step == QLatin1String("reopen")) {
             Press(Qt::Key_F, Qt::ControlModifier);
@@ -669,16 +668,16 @@ void TestReading::whatEmptiesTheViewEndsReading() {
     Press(Qt::Key_Return);
     QVERIFY(m_view->HasSelection());
     if (what == QLatin1String("clear")) {
-        Command(m_window, ids::kClear)->trigger();
+        Command(m_window, "clearCommand")->trigger();
     } else if (what == QLatin1String("close")) {
-        Command(m_window, ids::kFileClose)->trigger();
+        Command(m_window, "closeLogCommand")->trigger();
     } else if (what == QLatin1String("drop")) {
         const QString other = m_fixture->WriteFile(QStringLiteral("other.log"), "other\n");
         m_window->OnDropFiles({QFile::encodeName(other).toStdString()});
         QVERIFY(WaitForTail(m_window));
     } else {
         const ModalWatcher watcher([](QWidget* dialog) {
-            dialog->findChild<QPushButton*>(ids::ObjectName(ids::kOk))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
         m_window->OnSetting();
     }
@@ -727,7 +726,7 @@ void TestReading::whatAScreenReaderIsTold() {
         if (word == QLatin1String("+2")) {
             AppendToLog("six\nseven\n", 2);
         } else if (word == QLatin1String("clear")) {
-            Command(m_window, ids::kClear)->trigger();
+            Command(m_window, "clearCommand")->trigger();
         } else if (word.startsWith(QLatin1String("type:"))) {
             Type(word.mid(5));
         } else {

@@ -39,8 +39,7 @@ QStringList Described(const FollowBatch& batch) {
         const TEXTSTYLE& style = batch.styles[static_cast<std::size_t>(run.style)];
         described.append(ColorTag(style.crTextColor) + ":" + batch.text.mid(offset, run.length));
         offset += run.length;
-        if (style.dwMask != 0xC4000000u || style.nPointSize != kFontSize ||
-            style.crBackColor != kBackColor) {
+        if (style.nPointSize != kFontSize || style.crBackColor != kBackColor) {
             described.append(QStringLiteral("wrong style"));
         }
     }

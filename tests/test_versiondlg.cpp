@@ -13,7 +13,6 @@
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/CVersionDlg.h"
-#include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
 
 namespace {
@@ -93,7 +92,6 @@ void TestVersionDlg::window() {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.objectName(), QStringLiteral("versionDialog"));
-    QCOMPARE(dialog.property(ids::kIdProperty).toInt(), ids::kVersionDialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("バージョン情報"));
     QVERIFY(!dialog.windowIcon().isNull());
     QCOMPARE(dialog.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));

@@ -22,10 +22,6 @@ QAccessibleInterface* MakeAccessible(const QString& key, QObject* object) {
         return nullptr;
     }
     auto* widget = static_cast<QWidget*>(object);
-    if (key == QLatin1String("CQuorvelDlg")) {
-        // A frame's name is its window title.
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    }
     if (key == QLatin1String("QWidget") && widget->focusProxy()) {
         return new FocusPassingAccessible(widget);
     }

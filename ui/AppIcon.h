@@ -2,5 +2,5 @@
 
 #include <QIcon>
 
-// Icon 128 of the program, in the sizes its resources hold.
+// The program's icon, in the sizes its resources hold.
 QIcon ProgramIcon();

@@ -20,18 +20,15 @@
 #include "ui/ColorRef.h"
 #include "ui/DialogCheckBox.h"
 #include "ui/HelpKey.h"
-#include "ui/ResourceIds.h"
 #include "ui/SingleLineValidator.h"
 #include "ui/TextFit.h"
 
 namespace {
 
-constexpr int kNoId = -1;
-
 enum class Kind { Button, Entry, NumberEdit, List, Check, CenteredSample, Sample, Group };
 
 struct Control {
-    int id;
+    const char* name;  // the widget's objectName, null for none
     Kind kind;
     const char* text;
     int x, y, width, height;  // dialog units
@@ -44,66 +41,66 @@ constexpr char kFontSizeLabel[] = "フォントサイズ";
 
 // The dialog's controls in tab order.
 constexpr Control kControls[] = {
-    {ids::kLineNoColorButton, Kind::Button, "行番号", 12, 54, 42, 12},
-    {ids::kTextColorButton, Kind::Button, "テキスト", 54, 54, 42, 12},
-    {ids::kKeywordColorButton, Kind::Button, "KEYWORD", 96, 54, 42, 12},
-    {ids::kBackColorButton, Kind::Button, "背景", 138, 54, 42, 12},
-    {ids::kKeywordEntry, Kind::Entry, "", 12, 90, 138, 12},
-    {ids::kAddButton, Kind::Button, "追加", 156, 90, 42, 12},
-    {ids::kKeywordList, Kind::List, "", 12, 108, 138, 36},
-    {ids::kDeleteButton, Kind::Button, "削除", 156, 108, 42, 12},
-    {ids::kFilterCheck, Kind::Check, "キーワードでフィルタする", 156, 126, 90, 18},
-    {ids::kTailLinesEdit, Kind::NumberEdit, "", 12, 169, 72, 12},
-    {ids::kFontSizeEdit, Kind::NumberEdit, "", 102, 168, 48, 12},
-    {ids::kOk, Kind::Button, "OK", 198, 156, 60, 18},
-    {ids::kCancel, Kind::Button, "キャンセル", 198, 180, 60, 18},
-    {ids::kLineNoSample, Kind::CenteredSample, "[LINE]", 18, 30, 36, 12},
-    {kNoId, Kind::Group, "サンプル", 12, 18, 168, 30},
-    {ids::kTextSample, Kind::Sample, "Dbglog error!!", 54, 30, 54, 12},
-    {kNoId, Kind::Group, "色の変更", 6, 6, 210, 66},
-    {kNoId, Kind::Group, kTailLinesLabel, 6, 156, 84, 30},
-    {ids::kKeywordGroup, Kind::Group, kKeywordsLabel, 6, 78, 252, 72},
-    {ids::kKeywordSample, Kind::Sample, "keyword", 108, 30, 54, 12},
-    {ids::kFontSizeGroup, Kind::Group, kFontSizeLabel, 96, 156, 60, 30},
+    {"lineNoColorButton", Kind::Button, "行番号", 12, 54, 42, 12},
+    {"textColorButton", Kind::Button, "テキスト", 54, 54, 42, 12},
+    {"keywordColorButton", Kind::Button, "KEYWORD", 96, 54, 42, 12},
+    {"backColorButton", Kind::Button, "背景", 138, 54, 42, 12},
+    {"keywordEntry", Kind::Entry, "", 12, 90, 138, 12},
+    {"addButton", Kind::Button, "追加", 156, 90, 42, 12},
+    {"keywordList", Kind::List, "", 12, 108, 138, 36},
+    {"deleteButton", Kind::Button, "削除", 156, 108, 42, 12},
+    {"filterCheck", Kind::Check, "キーワードでフィルタする", 156, 126, 90, 18},
+    {"tailLinesEdit", Kind::NumberEdit, "", 12, 169, 72, 12},
+    {"fontSizeEdit", Kind::NumberEdit, "", 102, 168, 48, 12},
+    {"okButton", Kind::Button, "OK", 198, 156, 60, 18},
+    {"cancelButton", Kind::Button, "キャンセル", 198, 180, 60, 18},
+    {"lineNoSample", Kind::CenteredSample, "[LINE]", 18, 30, 36, 12},
+    {nullptr, Kind::Group, "サンプル", 12, 18, 168, 30},
+    {"textSample", Kind::Sample, "Dbglog error!!", 54, 30, 54, 12},
+    {nullptr, Kind::Group, "色の変更", 6, 6, 210, 66},
+    {nullptr, Kind::Group, kTailLinesLabel, 6, 156, 84, 30},
+    {"keywordGroup", Kind::Group, kKeywordsLabel, 6, 78, 252, 72},
+    {"keywordSample", Kind::Sample, "keyword", 108, 30, 54, 12},
+    {"fontSizeGroup", Kind::Group, kFontSizeLabel, 96, 156, 60, 30},
 };
 
 // What assistive tools say of the controls that a group frame labels, and of the colour
 // buttons, whose texts name a part of the view rather than what pressing them does.
 struct Spoken {
-    int id;
+    const char* control;
     const char* name;  // null: the control's own text
     const char* description;
 };
 
 constexpr Spoken kSpoken[] = {
-    {ids::kLineNoColorButton, nullptr, "行番号の色を選びます"},
-    {ids::kTextColorButton, nullptr, "テキストの色を選びます"},
-    {ids::kKeywordColorButton, nullptr, "キーワードの色を選びます"},
-    {ids::kBackColorButton, nullptr, "背景の色を選びます"},
-    {ids::kKeywordEntry, kKeywordsLabel, "追加で一覧に加えるキーワード"},
-    {ids::kKeywordList, kKeywordsLabel, "フィルタと色付けに使うキーワードの一覧"},
-    {ids::kTailLinesEdit, kTailLinesLabel, "ログを開いたときに表示する行数 (10000 まで)"},
-    {ids::kFontSizeEdit, kFontSizeLabel, "ログの文字の大きさ、ポイント (6 から 24 まで)"},
+    {"lineNoColorButton", nullptr, "行番号の色を選びます"},
+    {"textColorButton", nullptr, "テキストの色を選びます"},
+    {"keywordColorButton", nullptr, "キーワードの色を選びます"},
+    {"backColorButton", nullptr, "背景の色を選びます"},
+    {"keywordEntry", kKeywordsLabel, "追加で一覧に加えるキーワード"},
+    {"keywordList", kKeywordsLabel, "フィルタと色付けに使うキーワードの一覧"},
+    {"tailLinesEdit", kTailLinesLabel, "ログを開いたときに表示する行数 (10000 まで)"},
+    {"fontSizeEdit", kFontSizeLabel, "ログの文字の大きさ、ポイント (6 から 24 まで)"},
 };
 
 // A control and the colour it shows or changes.
 struct ColorControl {
-    int id;
+    const char* control;
     COLORREF SETTINGS_DATA::*color;
 };
 
 // The samples with their text colours, in the order a new background repaints them.
 constexpr ColorControl kSamples[] = {
-    {ids::kTextSample, &SETTINGS_DATA::crText},
-    {ids::kKeywordSample, &SETTINGS_DATA::crKeyword},
-    {ids::kLineNoSample, &SETTINGS_DATA::crLineNo},
+    {"textSample", &SETTINGS_DATA::crText},
+    {"keywordSample", &SETTINGS_DATA::crKeyword},
+    {"lineNoSample", &SETTINGS_DATA::crLineNo},
 };
 
 constexpr ColorControl kColorButtons[] = {
-    {ids::kLineNoColorButton, &SETTINGS_DATA::crLineNo},
-    {ids::kTextColorButton, &SETTINGS_DATA::crText},
-    {ids::kKeywordColorButton, &SETTINGS_DATA::crKeyword},
-    {ids::kBackColorButton, &SETTINGS_DATA::crBack},
+    {"lineNoColorButton", &SETTINGS_DATA::crLineNo},
+    {"textColorButton", &SETTINGS_DATA::crText},
+    {"keywordColorButton", &SETTINGS_DATA::crKeyword},
+    {"backColorButton", &SETTINGS_DATA::crBack},
 };
 
 QWidget* MakeControl(const Control& control, QWidget* parent) {
@@ -176,7 +173,7 @@ CColorDlg::CColorDlg(const SETTINGS_DATA& setting, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_setting(setting) {
-    ids::Name(this, ids::kSettingsDialog);
+    setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("設定"));
     CreateControls();
     AddHelpKey(this);
@@ -188,7 +185,7 @@ void CColorDlg::CreateControls() {
     QWidget* previous = nullptr;
     for (const Control& control : kControls) {
         QWidget* widget = MakeControl(control, this);
-        ids::Name(widget, control.id);
+        widget->setObjectName(QLatin1String(control.name));
         widget->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
         widgets << widget;
         if (widget->focusPolicy() & Qt::TabFocus) {
@@ -209,30 +206,31 @@ void CColorDlg::CreateControls() {
     }
     setFixedSize(units.Size(268, 207));
     for (const Spoken& spoken : kSpoken) {
-        auto* widget = findChild<QWidget*>(ids::ObjectName(spoken.id), Qt::FindDirectChildrenOnly);
+        auto* widget =
+            findChild<QWidget*>(QLatin1String(spoken.control), Qt::FindDirectChildrenOnly);
         if (spoken.name) {
             widget->setAccessibleName(QString::fromUtf8(spoken.name));
         }
         widget->setAccessibleDescription(QString::fromUtf8(spoken.description));
     }
-    const auto find = [this]<typename T>(int id, T*& member) {
-        member = findChild<T*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
+    const auto find = [this]<typename T>(const char* name, T*& member) {
+        member = findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     };
-    find(ids::kOk, m_pOk);
-    find(ids::kAddButton, m_pAdd);
-    find(ids::kDeleteButton, m_pDelete);
-    find(ids::kKeywordEntry, m_pEntry);
-    find(ids::kTailLinesEdit, m_pTailLines);
-    find(ids::kFontSizeEdit, m_pFontSize);
-    find(ids::kKeywordList, m_pList);
-    find(ids::kFilterCheck, m_pFilter);
+    find("okButton", m_pOk);
+    find("addButton", m_pAdd);
+    find("deleteButton", m_pDelete);
+    find("keywordEntry", m_pEntry);
+    find("tailLinesEdit", m_pTailLines);
+    find("fontSizeEdit", m_pFontSize);
+    find("keywordList", m_pList);
+    find("filterCheck", m_pFilter);
 
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, &CColorDlg::accept);
-    connect(findChild<QPushButton*>(ids::ObjectName(ids::kCancel)), &QPushButton::clicked, this,
+    connect(findChild<QPushButton*>(QStringLiteral("cancelButton")), &QPushButton::clicked, this,
             &CColorDlg::reject);
     for (const ColorControl& button : kColorButtons) {
-        connect(findChild<QPushButton*>(ids::ObjectName(button.id)), &QPushButton::clicked, this,
+        connect(findChild<QPushButton*>(QLatin1String(button.control)), &QPushButton::clicked, this,
                 [this, color = button.color] { OnColorButton(color); });
     }
     connect(m_pAdd, &QPushButton::clicked, this, &CColorDlg::OnAdd);
@@ -253,7 +251,7 @@ void CColorDlg::setVisible(bool visible) {
 bool CColorDlg::OnInitDialog() {
     m_brBack = QBrush(ToQColor(m_setting.crBack));
     for (const ColorControl& sample : kSamples) {
-        PaintSample(sample.id, m_setting.*sample.color);
+        PaintSample(sample.control, m_setting.*sample.color);
     }
     m_pTailLines->setText(QString::number(static_cast<std::int32_t>(m_setting.nTailLines)));
     for (const char* slot : m_setting.szKeyword) {
@@ -264,7 +262,7 @@ bool CColorDlg::OnInitDialog() {
     m_pFilter->setChecked(m_setting.bFilter != 0);
     UpdateKeywordControls();
     m_pFontSize->setText(QString::number(m_setting.nFontSize));
-    findChild<QWidget*>(ids::ObjectName(kControls[0].id))->setFocus();
+    findChild<QWidget*>(QLatin1String(kControls[0].name))->setFocus();
     m_bInitialized = true;
     return true;
 }
@@ -328,13 +326,13 @@ void CColorDlg::OnColorButton(COLORREF SETTINGS_DATA::*color) {
     }
     for (const ColorControl& sample : kSamples) {
         if (isBackground || sample.color == color) {
-            PaintSample(sample.id, m_setting.*sample.color);
+            PaintSample(sample.control, m_setting.*sample.color);
         }
     }
 }
 
-void CColorDlg::PaintSample(int id, COLORREF textColor) {
-    auto* label = findChild<QLabel*>(ids::ObjectName(id), Qt::FindDirectChildrenOnly);
+void CColorDlg::PaintSample(const char* name, COLORREF textColor) {
+    auto* label = findChild<QLabel*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ToQColor(textColor));
     palette.setBrush(QPalette::Window, m_brBack);

@@ -57,8 +57,8 @@ class CColorDlg : public QDialog {
     void OnAdd();
     void OnDelete();
     void OnSelChange();
-    // Draws sample id in textColor on m_brBack, at once.
-    void PaintSample(int id, COLORREF textColor);
+    // Draws the sample named name in textColor on m_brBack, at once.
+    void PaintSample(const char* name, COLORREF textColor);
     // Puts the keyword (bytes of the user's code page) into its sorted place; its row.
     int InsertKeyword(const QByteArray& bytes);
     void SelectFirstStartingWith(const QString& text);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -23,7 +24,6 @@
 #include "ui/CVersionDlg.h"
 #include "ui/HelpKey.h"
 #include "ui/MainMenu.h"
-#include "ui/ResourceIds.h"
 #include "ui/ScanProgress.h"
 
 namespace {
@@ -42,7 +42,7 @@ struct Command {
     void (CQuorvelDlg::*handler)();
 };
 
-// The menu commands and their handlers. Command 140 is connected on its own (see Create).
+// The menu commands and their handlers. Always on top is connected on its own (see Create).
 constexpr Command kCommands[] = {
     {&MainMenu::fileOpen, &CQuorvelDlg::OnFileOpen}, {&MainMenu::exit, &CQuorvelDlg::OnExit},
     {&MainMenu::fileClose, &CQuorvelDlg::CloseLog},  {&MainMenu::setting, &CQuorvelDlg::OnSetting},
@@ -59,8 +59,8 @@ int Extent(std::int32_t from, std::int32_t to, int minimum) {
 }  // namespace
 
 CQuorvelDlg::CQuorvelDlg(const SETTINGS_DATA& setting, QWidget* pParent, const Clock& clock)
-    : QDialog(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(pParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_setting(setting),
       m_follower(
           this,
@@ -69,23 +69,21 @@ CQuorvelDlg::CQuorvelDlg(const SETTINGS_DATA& setting, QWidget* pParent, const C
           },
           clock) {
     InstallAccessibleRoles();
-    ids::Name(this, ids::kMainDialog);
+    setObjectName(QStringLiteral("mainWindow"));
     m_showRest.setSingleShot(true);
     m_showRest.setInterval(0);
     connect(&m_showRest, &QTimer::timeout, this, &CQuorvelDlg::ShowBatches);
+    connect(&m_watch, &QTimer::timeout, this, &CQuorvelDlg::OnTimer);
     setAcceptDrops(true);
 }
 
 CQuorvelDlg::~CQuorvelDlg() = default;
 
 bool CQuorvelDlg::Create() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     const MainMenu menu = CreateMainMenu(this);
     m_pMenu = menu.bar;
     m_pTopmost = menu.topmost;
-    layout->setMenuBar(m_pMenu);
+    setMenuBar(m_pMenu);
     for (const Command& command : kCommands) {
         connect(menu.*command.action, &QAction::triggered, this, command.handler);
     }
@@ -97,8 +95,13 @@ bool CQuorvelDlg::Create() {
         OnTopmost();
     });
 
-    auto* view = new LogView(this);
-    ids::Name(view, ids::kLogView);
+    // The view with the find bar under it.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* view = new LogView(central);
+    view->setObjectName(QStringLiteral("logView"));
     view->setAccessibleName(QStringLiteral("ログ"));
     // Files dropped on the view are the window's.
     view->setAcceptDrops(false);
@@ -107,10 +110,15 @@ bool CQuorvelDlg::Create() {
     m_pReadingMode = new ReadingMode(*view, this);
     AddHelpKey(this);
     layout->addWidget(m_pReadingMode->Bar());
+    setCentralWidget(central);
     m_pStallSign = new CornerSign(view, Qt::TopRightCorner);
     m_pStallSign->setObjectName(QStringLiteral("stallSign"));
-    m_pScanProgress = new ScanProgress(this);
-    layout->addWidget(m_pScanProgress);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("statusBar"));
+    m_pScanProgress = new ScanProgress(status);
+    status->addPermanentWidget(m_pScanProgress, 1);
+    setStatusBar(status);
 
     OnInitDialog();
     // Made after the placement, so that the window manager takes the stored corner as the
@@ -135,8 +143,6 @@ bool CQuorvelDlg::OnInitDialog() {
 }
 
 QMenuBar* CQuorvelDlg::GetMenu() const { return m_pMenu.data(); }
-
-void CQuorvelDlg::OnOK() {}
 
 void CQuorvelDlg::OnCancel() {
     CancelTailScan();
@@ -214,12 +220,12 @@ void CQuorvelDlg::RecordWindowRect() {
 }
 
 void CQuorvelDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    QMainWindow::showEvent(event);
     FitFrame();
 }
 
 void CQuorvelDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     if (!m_bInitialized) {
         return;
     }
@@ -228,7 +234,7 @@ void CQuorvelDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CQuorvelDlg::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
+    QMainWindow::moveEvent(event);
     FitFrame();
     RecordWindowRect();
 }
@@ -242,7 +248,7 @@ bool CQuorvelDlg::event(QEvent* event) {
         // nowhere.
         QMetaObject::invokeMethod(this, &CQuorvelDlg::ReturnFocus, Qt::QueuedConnection);
     }
-    return QDialog::event(event);
+    return QMainWindow::event(event);
 }
 
 void CQuorvelDlg::ReturnFocus() {
@@ -274,11 +280,6 @@ void CQuorvelDlg::closeEvent(QCloseEvent* event) {
 
 void CQuorvelDlg::keyPressEvent(QKeyEvent* event) {
     if (!m_pReadingMode->KeyPressed(*event)) {
-        QDialog::keyPressEvent(event);
+        QMainWindow::keyPressEvent(event);
     }
 }
-
-void CQuorvelDlg::accept() { OnOK(); }
-
-// The window never closes as a dialog's Cancel would (Esc is the find bar's, see ReadingMode).
-void CQuorvelDlg::reject() {}

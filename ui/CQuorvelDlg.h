@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 
-#include <QDialog>
+#include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -24,11 +24,12 @@ class ReadingMode;
 class ScanProgress;
 class CornerSign;
 
-// The main window: the log view over the whole client area, the menu, and everything that
-// belongs to the followed log. Created modeless by the application; deletes itself after
-// OnCancel has destroyed it. It reads the settings of the run and never changes them: the
-// settings chosen in its settings dialog and its place when it closes go to their owner.
-class CQuorvelDlg : public QDialog {
+// The main window: the menu bar, the log view with the find bar under it as the central
+// widget, the status bar, and everything that belongs to the followed log. Made by the
+// application; deletes itself once OnCancel has closed it. It reads the settings of the run and
+// never changes them: the settings chosen in its settings dialog and its place when it closes
+// go to their owner.
+class CQuorvelDlg : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -62,7 +63,7 @@ class CQuorvelDlg : public QDialog {
     // Whether a log is open: its tail looked for, or followed.
     bool LogOpen() const { return m_follower.IsOpen(); }
     // Whether the tail of the open log was found and the log is followed (and watched).
-    bool Following() const { return m_nTimerId != 0; }
+    bool Following() const { return m_watch.isActive(); }
     // The tail is found and the log followed: starts the timer that watches the follower.
     void OnTailFound();
     // Once a second while a log is followed: shows a sign over the view while the follower
@@ -82,12 +83,6 @@ class CQuorvelDlg : public QDialog {
     bool BatchesWaiting() const { return !m_batches.empty(); }
 
     // --- Log view (ui/CQuorvelDlg_view.cpp) ---
-    // Appends text (bytes of the user's code page) at the end of the view in the run's style
-    // and shows the end (within an AppendBatch, when the batch ends).
-    void AppendText(std::string text, TEXTSTYLE style);
-    // Sets on pRunStyle every attribute whose bit is set in pStyle->dwMask; a size below one
-    // point becomes the view's own size.
-    static void ApplyTextStyle(LogRunStyle* pRunStyle, const TEXTSTYLE* pStyle);
     // The look of a notice row: muted, from the view's own colours, not the lines'.
     LogRunStyle NoticeStyle() const;
     // Colours the view's empty area; text already shown keeps its own background.
@@ -99,17 +94,15 @@ class CQuorvelDlg : public QDialog {
     // rectangle and unchecks always-on-top. Shows "メニューリソース読み込みエラー" and goes on
     // when the window has no menu. Always true.
     bool OnInitDialog();
-    // The dialog's OK: does nothing, the window stays.
-    void OnOK();
     // Stops the timer, hands the window's outer frame to the owner (closing), hides the
     // window and deletes it once control is back in the event loop.
     void OnCancel();
     // Empties the view; the log, the timer and the numbering go on.
     void OnClear();
-    // Toggles the window manager's above state and the check mark of command 140, keeping
+    // Toggles the window manager's above state and the check mark of "常に前面", keeping
     // the window where it is. Without a menu only "メニューリソース読み込みエラー".
     void OnTopmost();
-    // The menu bar of menu 129, or null when the window has none.
+    // The window's menu bar, or null when the window has none.
     QMenuBar* GetMenu() const;
 
     // --- Opening and closing logs (ui/CQuorvelDlg_open.cpp) ---
@@ -145,7 +138,6 @@ class CQuorvelDlg : public QDialog {
     bool m_bInitialized = false;  // OnInitDialog has run
     std::string m_strLogPath;     // the log followed, or the last one chosen
     int m_nLogFolder = AT_FDCWD;  // the folder a relative m_strLogPath is taken from
-    int m_nTimerId = 0;           // the watch timer's id; 0 while it does not run
     // The settings of the run: their owner's, read only.
     const SETTINGS_DATA& m_setting;
     // The log followed; its batches come to this window's view.
@@ -163,7 +155,6 @@ class CQuorvelDlg : public QDialog {
 
   protected:
     bool event(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -172,8 +163,6 @@ class CQuorvelDlg : public QDialog {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void accept() override;
-    void reject() override;
 
   private:
     // Moves and sizes the window so that its outer frame is the stored rectangle, no smaller
@@ -198,6 +187,9 @@ class CQuorvelDlg : public QDialog {
     void ShowBatches();
     // Whether a batch waits to be shown, taking the follower's next one when none was taken.
     bool NextBatch();
+    // The view's style of a run of the log: its size, a size below one point being the view's
+    // own, and its colours.
+    static LogRunStyle ToRunStyle(const TEXTSTYLE& style);
     // Appends piece of batch, its runs from run on and its text from offset on.
     void ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiece& piece, std::size_t run,
                    qsizetype offset);
@@ -209,11 +201,10 @@ class CQuorvelDlg : public QDialog {
     std::size_t m_nextRun = 0;
     qsizetype m_nextText = 0;
     QTimer m_showRest;        // shows the rest of the batches at the next turn of the event loop
+    QTimer m_watch;           // the watch's look once a second while a log is followed
     bool m_bRowOpen = false;  // the view's last row was appended without a line feed
-    // The style at the view's insertion point: the last run's, the view's own once emptied.
-    LogRunStyle m_runStyle;
     QPointer<QMenuBar> m_pMenu;
-    QPointer<QAction> m_pTopmost;  // item 140 of m_pMenu, gone with it
+    QPointer<QAction> m_pTopmost;  // "常に前面" of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;
     CornerSign* m_pStallSign = nullptr;  // "応答がありません" while the file does not answer
     QRect m_rcPlaced;

@@ -1,7 +1,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimerEvent>
 #include <cstdio>
 #include <cstring>
 
@@ -85,16 +84,13 @@ void CQuorvelDlg::OnTailFound() {
 }
 
 void CQuorvelDlg::StartTimer() {
-    // Qt picks the timer's id; a second start replaces the first, as one window timer would.
+    // A second start begins the period anew, as one window timer would.
     StopTimer();
-    m_nTimerId = startTimer(kWatchPeriodMs);
+    m_watch.start(kWatchPeriodMs);
 }
 
 void CQuorvelDlg::StopTimer() {
-    if (m_nTimerId != 0) {
-        killTimer(m_nTimerId);
-        m_nTimerId = 0;
-    }
+    m_watch.stop();
     m_pStallSign->hide();
 }
 
@@ -110,13 +106,6 @@ void CQuorvelDlg::OnTimer() {
     if (!shownBefore) {
         Announce(m_pLogView, m_pStallSign->text());
     }
-}
-
-void CQuorvelDlg::timerEvent(QTimerEvent* event) {
-    if (m_nTimerId != 0 && event->timerId() == m_nTimerId) {
-        OnTimer();
-    }
-    QDialog::timerEvent(event);
 }
 
 void CQuorvelDlg::CancelTailScan() {
@@ -179,12 +168,10 @@ void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiec
     for (; run < end; ++run) {
         const FollowBatch::Run& shown = batch.runs[run];
         const FollowBatch::RunRole role = shown.style;
-        if (role == FollowBatch::RunRole::Notice) {
-            m_runStyle = NoticeStyle();
-        } else {
-            ApplyTextStyle(&m_runStyle, &batch.styles[static_cast<std::size_t>(role)]);
-        }
-        m_pLogView->Append(QStringView(batch.text).mid(offset, shown.length), m_runStyle);
+        const LogRunStyle style = role == FollowBatch::RunRole::Notice
+                                      ? NoticeStyle()
+                                      : ToRunStyle(batch.styles[static_cast<std::size_t>(role)]);
+        m_pLogView->Append(QStringView(batch.text).mid(offset, shown.length), style);
         offset += shown.length;
     }
     m_bRowOpen = offset > 0 && batch.text[offset - 1] != u'\n';

@@ -1,15 +1,7 @@
 #include "logview/LogView.h"
 #include "logview/ReadingMode.h"
-#include "text/codepage.h"
 #include "ui/CQuorvelDlg.h"
 #include "ui/ColorRef.h"
-
-void CQuorvelDlg::AppendText(std::string text, TEXTSTYLE style) {
-    if (!text.empty()) {
-        ApplyTextStyle(&m_runStyle, &style);
-        m_pLogView->Append(text::CodePage::User().ToUnicode(text), m_runStyle);
-    }
-}
 
 LogRunStyle CQuorvelDlg::NoticeStyle() const {
     // Halfway between the view's own text and background colours: set apart from the log's
@@ -22,18 +14,10 @@ LogRunStyle CQuorvelDlg::NoticeStyle() const {
     return style;
 }
 
-void CQuorvelDlg::ApplyTextStyle(LogRunStyle* pRunStyle, const TEXTSTYLE* pStyle) {
-    const std::uint32_t mask = pStyle->dwMask;
-    if (mask & CFM_SIZE) {
-        // No font has a size below one point: the run takes the view's own size.
-        pRunStyle->pointSize = pStyle->nPointSize >= 1 ? pStyle->nPointSize : 0;
-    }
-    if (mask & CFM_COLOR) {
-        pRunStyle->text = ToQColor(pStyle->crTextColor);
-    }
-    if (mask & CFM_BACKCOLOR) {
-        pRunStyle->back = ToQColor(pStyle->crBackColor);
-    }
+LogRunStyle CQuorvelDlg::ToRunStyle(const TEXTSTYLE& style) {
+    // No font has a size below one point: the run takes the view's own size.
+    return {ToQColor(style.crTextColor), ToQColor(style.crBackColor),
+            style.nPointSize >= 1 ? double(style.nPointSize) : 0.0};
 }
 
 void CQuorvelDlg::SetViewBackground(COLORREF color) { m_pLogView->SetBackground(ToQColor(color)); }
@@ -42,7 +26,6 @@ void CQuorvelDlg::ClearView() {
     // Emptying ends reading as it ends everything else shown.
     m_pReadingMode->End();
     m_pLogView->Clear();
-    m_runStyle = LogRunStyle();
     // What was read before is not shown any more, and the next line starts a row.
     m_batches.clear();
     m_showRest.stop();

@@ -12,7 +12,6 @@
 #include "desktop/dialogunits.h"
 #include "ui/AppIcon.h"
 #include "ui/HelpKey.h"
-#include "ui/ResourceIds.h"
 #include "ui/VersionText.h"
 
 namespace {
@@ -41,13 +40,13 @@ int WidthForLines(const QPlainTextEdit* edit, const QString& text) {
 CVersionDlg::CVersionDlg(QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    ids::Name(this, ids::kVersionDialog);
+    setObjectName(QStringLiteral("versionDialog"));
     setWindowTitle(QStringLiteral("Dialog"));
     const desktop::DialogUnits units(font());
     resize(units.Size(249, 122));
 
     m_edit = new QPlainTextEdit(this);
-    ids::Name(m_edit, ids::kVersionText);
+    m_edit->setObjectName(QStringLiteral("versionText"));
     m_edit->setAccessibleName(QStringLiteral("更新履歴"));
     m_edit->setGeometry(units.Rect(1, 0, 248, 121));
     m_edit->setReadOnly(true);

@@ -4,8 +4,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "ui/ResourceIds.h"
-
 namespace {
 
 enum class ItemState { Enabled, Grayed, Checkable };
@@ -13,24 +11,24 @@ enum class ItemState { Enabled, Grayed, Checkable };
 struct MenuItem {
     const char* popup;  // a new pop-up starts with this item when set
     const char* text;   // null for a separator
-    int command;
+    const char* name;   // the action's objectName
     ItemState state;
     QAction* MainMenu::*kept;  // where the item's action is kept
 };
 
-constexpr MenuItem kMenu129[] = {
-    {"File(&F)", "ログファイルを開く...(&O)", ids::kFileOpen, ItemState::Enabled,
+constexpr MenuItem kItems[] = {
+    {"File(&F)", "ログファイルを開く...(&O)", "openLogCommand", ItemState::Enabled,
      &MainMenu::fileOpen},
-    {nullptr, "ログファイルを閉じる(&C)", ids::kFileClose, ItemState::Enabled,
+    {nullptr, "ログファイルを閉じる(&C)", "closeLogCommand", ItemState::Enabled,
      &MainMenu::fileClose},
-    {nullptr, nullptr, 0, ItemState::Enabled, nullptr},
-    {nullptr, "Quorvelを終了(&X)", ids::kExit, ItemState::Enabled, &MainMenu::exit},
-    {"Setting(&S)", "フォント", ids::kFont, ItemState::Grayed, &MainMenu::font},
-    {nullptr, "設定...", ids::kSetting, ItemState::Enabled, &MainMenu::setting},
-    {nullptr, nullptr, 0, ItemState::Enabled, nullptr},
-    {nullptr, "表示ログクリア", ids::kClear, ItemState::Enabled, &MainMenu::clear},
-    {nullptr, "常に前面", ids::kTopmost, ItemState::Checkable, &MainMenu::topmost},
-    {"Help(&H)", "ﾊﾞｰｼﾞｮﾝ情報...", ids::kVersion, ItemState::Enabled, &MainMenu::version},
+    {nullptr, nullptr, nullptr, ItemState::Enabled, nullptr},
+    {nullptr, "Quorvelを終了(&X)", "exitCommand", ItemState::Enabled, &MainMenu::exit},
+    {"Setting(&S)", "フォント", "fontCommand", ItemState::Grayed, &MainMenu::font},
+    {nullptr, "設定...", "settingsCommand", ItemState::Enabled, &MainMenu::setting},
+    {nullptr, nullptr, nullptr, ItemState::Enabled, nullptr},
+    {nullptr, "表示ログクリア", "clearCommand", ItemState::Enabled, &MainMenu::clear},
+    {nullptr, "常に前面", "topmostCommand", ItemState::Checkable, &MainMenu::topmost},
+    {"Help(&H)", "ﾊﾞｰｼﾞｮﾝ情報...", "versionCommand", ItemState::Enabled, &MainMenu::version},
 };
 
 }  // namespace
@@ -39,11 +37,11 @@ MainMenu CreateMainMenu(QWidget* parent) {
     MainMenu menu{};
     auto* bar = new QMenuBar(parent);
     menu.bar = bar;
-    ids::Name(bar, ids::kMenu);
+    bar->setObjectName(QStringLiteral("mainMenu"));
     // Items stay in the window's own bar even where the desktop offers a global menu.
     bar->setNativeMenuBar(false);
     QMenu* popup = nullptr;
-    for (const MenuItem& item : kMenu129) {
+    for (const MenuItem& item : kItems) {
         if (item.popup) {
             popup = bar->addMenu(QString::fromUtf8(item.popup));
         }
@@ -52,7 +50,7 @@ MainMenu CreateMainMenu(QWidget* parent) {
             continue;
         }
         QAction* action = popup->addAction(QString::fromUtf8(item.text));
-        ids::Name(action, item.command);
+        action->setObjectName(QString::fromLatin1(item.name));
         action->setEnabled(item.state != ItemState::Grayed);
         action->setCheckable(item.state == ItemState::Checkable);
         menu.*item.kept = action;

@@ -4,7 +4,7 @@ class QAction;
 class QMenuBar;
 class QWidget;
 
-// Menu 129 of the main window and its items' actions, each kept as it is made.
+// The main window's menu bar and its items' actions, each kept as it is made.
 struct MainMenu {
     QMenuBar* bar;
     QAction* fileOpen;
@@ -17,8 +17,8 @@ struct MainMenu {
     QAction* version;
 };
 
-// Builds menu 129: its three pop-ups with every item's text, mnemonic, state and command
-// number. Each item's action is named after its command and carries its number (ids::Name), so
-// that tests and tools can find it; connecting the commands is the window's business. The bar
-// is a child of parent.
+// Builds the menu bar: its three pop-ups with every item's text, mnemonic and state. The bar is
+// named "mainMenu" and each item's action after its command ("openLogCommand", ...), so that
+// tests and tools can find them; connecting the commands is the window's business. The bar is
+// a child of parent.
 MainMenu CreateMainMenu(QWidget* parent);

@@ -6,9 +6,9 @@
 
 class BackgroundTailScan;
 
-// A bar under the log view that shows how far through the file the opening scan is, once
-// the scan has taken longer than quietMs (about half a second in the window). It shows no
-// text of its own.
+// A bar in the window's status bar that shows how far through the file the opening scan
+// is, once the scan has taken longer than quietMs (about half a second in the window). It
+// shows no text of its own.
 class ScanProgress : public QProgressBar {
     Q_OBJECT
 

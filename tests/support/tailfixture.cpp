@@ -12,7 +12,6 @@
 #include "logview/LogView.h"
 #include "tail/LogReader.h"
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 
 StoreInTempDir::StoreInTempDir() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
@@ -28,7 +27,7 @@ QString StoreInTempDir::FolderPath() const { return m_dir.path(); }
 QString StoreInTempDir::FilePath(const QString& name) const { return m_dir.filePath(name); }
 
 LogView* ViewOf(const QWidget* window) {
-    return window->findChild<LogView*>(ids::ObjectName(ids::kLogView));
+    return window->findChild<LogView*>(QStringLiteral("logView"));
 }
 
 QStringList DisplayLines(const LogView* view) {

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "ui/CQuorvelDlg.h"
-#include "ui/ResourceIds.h"
 #include "ui/SettingsOwner.h"
 
 WindowFixture::WindowFixture() = default;
@@ -55,8 +54,8 @@ QString WindowFixture::WriteFile(const QString& name, const QByteArray& bytes) c
     return path;
 }
 
-QAction* Command(CQuorvelDlg* window, int id) {
-    return window->findChild<QAction*>(ids::ObjectName(id));
+QAction* Command(CQuorvelDlg* window, const QString& name) {
+    return window->findChild<QAction*>(name);
 }
 
 void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -42,8 +42,8 @@ class WindowFixture {
     StoreInTempDir m_store;
 };
 
-// The main window's menu command with that number.
-QAction* Command(CQuorvelDlg* window, int id);
+// The main window's menu command named name ("openLogCommand", ...).
+QAction* Command(CQuorvelDlg* window, const QString& name);
 
 // Runs the deletions that deleteLater() left for the event loop.
 void RunDeferredDeletes();
