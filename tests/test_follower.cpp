@@ -1197,7 +1197,7 @@ void TestFollower::linesWaitForTheTail() {
     TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
     QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
     QCOMPARE(m_dlg->windowTitle(), m_path);
-    QVERIFY(!m_dlg->Following());
+    QVERIFY(!m_dlg->Watching());
     QVERIFY(View().isEmpty());
     QVERIFY(WaitForTail(m_dlg.get()));
     // Numbered behind the line of zeros.
@@ -1238,7 +1238,7 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
         // Once no thread scans any more, what a scan found has been posted, if anything.
         QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(BackgroundTailScan::kThreadName), 0, 30000);
         QCoreApplication::processEvents();
-        QVERIFY(!m_dlg->Following());
+        QVERIFY(!m_dlg->Watching());
         QVERIFY(View().isEmpty());
         QVERIFY(!m_dlg->LogOpen());
     }

@@ -329,7 +329,7 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     QSignalSpy destroyed(window, &QObject::destroyed);
     window->close();
     QVERIFY(!window->isVisible());
-    QVERIFY(!window->Following());
+    QVERIFY(!window->Watching());
     // The settings have the window's place at once; the object goes with the event loop.
     const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(StoredRect(stored), QRect(70, 80, 640, 480));

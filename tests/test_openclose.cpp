@@ -219,7 +219,7 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QVERIFY(!window->LogOpen());
         QVERIFY(window->LogPath().empty());
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-        QVERIFY(!window->Following());
+        QVERIFY(!window->Watching());
         QVERIFY(ViewOf(window)->Text().isEmpty());
     } else {
         // Refused: the followed log goes on as before.
@@ -369,7 +369,7 @@ void TestOpenClose::cancelledOpenDialogOpensNothing() {
     QCOMPARE(handler.shown, 1);
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(!window->LogOpen());
-    QVERIFY(!window->Following());
+    QVERIFY(!window->Watching());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
 }
@@ -434,7 +434,7 @@ void TestOpenClose::openErrorSaysWhy() {
         QCOMPARE(said, QFile::encodeName(shown) + ": " + Reason(error) + '\n');
         QVERIFY(window->LogPath().empty());
         QVERIFY(!window->LogOpen());
-        QVERIFY(!window->Following());
+        QVERIFY(!window->Watching());
         QCOMPARE(window->windowTitle(), QStringLiteral("before"));
     };
     if (unprivileged::InChild()) {
@@ -568,7 +568,7 @@ void TestOpenClose::closeLogResetsWindow() {
     Command(window, "closeLogCommand")->trigger();
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(!window->LogOpen());
-    QVERIFY(!window->Following());
+    QVERIFY(!window->Watching());
     QVERIFY(ViewOf(window)->Text().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QString::fromStdString(window->LogPath()), following ? log : QString());
@@ -586,7 +586,7 @@ void TestOpenClose::exitClosesLogAndWindow() {
     QSignalSpy destroyed(window, &QObject::destroyed);
     Command(window, "exitCommand")->trigger();
     QVERIFY(!window->LogOpen());
-    QVERIFY(!window->Following());
+    QVERIFY(!window->Watching());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QVERIFY(!window->isVisible());
     const SETTINGS_DATA& stored = fixture.Setting();

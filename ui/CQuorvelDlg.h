@@ -62,8 +62,9 @@ class CQuorvelDlg : public QMainWindow {
     std::string ShownLogPath() const;
     // Whether a log is open: its tail looked for, or followed.
     bool LogOpen() const { return m_follower.IsOpen(); }
-    // Whether the tail of the open log was found and the log is followed (and watched).
-    bool Following() const { return m_watch.isActive(); }
+    // Whether the tail of the open log was found, so that its follower runs and the window
+    // watches it (the look once a second for a file that does not answer).
+    bool Watching() const { return m_watch.isActive(); }
     // The tail is found and the log followed: starts the timer that watches the follower.
     void OnTailFound();
     // Once a second while a log is followed: shows a sign over the view while the follower
