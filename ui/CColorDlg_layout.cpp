@@ -42,8 +42,8 @@ constexpr QMargins kKeywordFrameMargins(9, 2, 21, 9);
 // Around the whole dialog: its frames and OK and Cancel end together on the right.
 constexpr QMargins kDialogMargins(12, 14, 20, 19);
 
-// The room above for the dialog's face: a larger face enlarges it in proportion, so that the
-// controls keep their proportions around their texts.
+// The measures above for the dialog's face: a larger face enlarges them in proportion (a
+// smaller one shrinks them), so that the controls keep their proportions around their texts.
 class Room {
   public:
     explicit Room(const QFont& face) : m_scale(QFontInfo(face).pointSizeF() / kPoints) {}
