@@ -20,7 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -29,6 +29,7 @@
 #include "settings/SettingsFile.h"
 #include "support/filebytes.h"
 #include "support/modal.h"
+#include "support/selfrun.h"
 #include "support/styledview.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -38,16 +39,9 @@
 
 namespace {
 
-// The width of one dialog character at least: the mean of the 52 Latin letters, rounded up
-// from a half.
-double LetterWidth(const QFontMetrics& metrics) {
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    return std::round(letters / 52.0);
-}
-
-// The width of one dialog character as the dialog took it: 268 units across.
-double CharWidth(const QWidget* dialog) { return std::round(dialog->width() * 4 / 268.0); }
+// How far, in pixels of Qt's coordinates, a control may stand from the place the dialog has
+// always given it.
+constexpr int kSlack = 2;
 
 const QString kLineMessage = QStringLiteral("最大設定ライン数は 10,000 です");
 const QString kFontMessage = QStringLiteral("最大設定フォントサイズは、24pt です");
@@ -116,8 +110,38 @@ QStringList Padded(QStringList texts) {
 
 template <typename T>
 T* Control(QWidget* dialog, const QString& name) {
-    return dialog->findChild<T*>(name, Qt::FindDirectChildrenOnly);
+    return dialog->findChild<T*>(name);
 }
+
+// The frame nearest around control, null for none.
+QGroupBox* FrameOf(const QWidget* control) {
+    for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* frame = qobject_cast<QGroupBox*>(parent)) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+// The application's face at points (unchanged for 0), its letters spacing percent apart, for
+// as long as the object lives.
+class FaceScope {
+  public:
+    FaceScope(int points, int spacing) : m_kept(QApplication::font()) {
+        QFont changed = m_kept;
+        if (points > 0) {
+            changed.setPointSize(points);
+        }
+        changed.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        QApplication::setFont(changed);
+    }
+    ~FaceScope() { QApplication::setFont(m_kept); }
+    FaceScope(const FaceScope&) = delete;
+    FaceScope& operator=(const FaceScope&) = delete;
+
+  private:
+    QFont m_kept;
+};
 
 QStringList Items(QWidget* dialog) {
     QStringList texts;
@@ -297,7 +321,10 @@ class TestColorDlg : public QObject {
     void spokenNames_data();
     void spokenNames();
     void tabOrderAndFocus();
+    void textsFitOnOneLine_data();
     void textsFitOnOneLine();
+    void atTwiceTheScale_data();
+    void atTwiceTheScale();
     void keywordsFromScatteredSlotsStoredPacked();
     void tenKeywordsDisableAdd();
     void filterOffKeepsAndStoresList();
@@ -345,13 +372,9 @@ void TestColorDlg::frame() {
     auto dialog = OpenDialog(fixture, Record(fixture));
     QCOMPARE(dialog->objectName(), QStringLiteral("settingsDialog"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("設定"));
-    const QFontMetrics metrics(dialog->font());
-    QVERIFY(CharWidth(dialog.get()) >= LetterWidth(metrics));
-    const QSize size(qRound(268 * CharWidth(dialog.get()) / 4.0),
-                     qRound(207 * metrics.height() / 8.0));
-    QCOMPARE(dialog->size(), size);
-    QCOMPARE(dialog->minimumSize(), size);
-    QCOMPARE(dialog->maximumSize(), size);
+    // Of a fixed size.
+    QCOMPARE(dialog->minimumSize(), dialog->size());
+    QCOMPARE(dialog->maximumSize(), dialog->size());
     QCOMPARE(dialog->windowType(), Qt::Dialog);
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -370,51 +393,58 @@ void TestColorDlg::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("units");
+    QTest::addColumn<QString>("frame");  // the object name of the frame around it
+    // Where the dialog always had it, at the 9-point face and 96 dots per inch: in pixels of
+    // the screen at a scale of 1, taken from the dialog when it still placed each control
+    // itself; at a scale of 2 each was twice as large on the screen.
+    QTest::addColumn<QRect>("before");
 
-    const auto row = [](const char* name, const char* kind, const char* text, QRect units) {
-        QTest::addRow("%s %s", name, text) << QString::fromLatin1(name) << QString::fromLatin1(kind)
-                                           << QString::fromUtf8(text) << units;
+    const auto row = [](const char* name, const char* kind, const char* text, const char* frame,
+                        QRect before) {
+        QTest::addRow("%s %s", name, text)
+            << QString::fromLatin1(name) << QString::fromLatin1(kind) << QString::fromUtf8(text)
+            << QString::fromLatin1(frame) << before;
     };
-    row("lineNoColorButton", "QPushButton", "行番号", {12, 54, 42, 12});
-    row("textColorButton", "QPushButton", "テキスト", {54, 54, 42, 12});
-    row("keywordColorButton", "QPushButton", "KEYWORD", {96, 54, 42, 12});
-    row("backColorButton", "QPushButton", "背景", {138, 54, 42, 12});
-    row("keywordEntry", "QLineEdit", "", {12, 90, 138, 12});
-    row("keywordList", "QListWidget", "", {12, 108, 138, 36});
-    row("addButton", "QPushButton", "追加", {156, 90, 42, 12});
-    row("deleteButton", "QPushButton", "削除", {156, 108, 42, 12});
-    row("filterCheck", "QCheckBox", "キーワードでフィルタする", {156, 126, 90, 18});
-    row("tailLinesEdit", "QLineEdit", "250", {12, 169, 72, 12});
-    row("fontSizeEdit", "QLineEdit", "11", {102, 168, 48, 12});
-    row("okButton", "QPushButton", "OK", {198, 156, 60, 18});
-    row("cancelButton", "QPushButton", "キャンセル", {198, 180, 60, 18});
-    row("lineNoSample", "QLabel", "[LINE]", {18, 30, 36, 12});
-    row("", "QGroupBox", "サンプル", {12, 18, 168, 30});
-    row("textSample", "QLabel", "Dbglog error!!", {54, 30, 54, 12});
-    row("", "QGroupBox", "色の変更", {6, 6, 210, 66});
-    row("", "QGroupBox", "TAILするライン数", {6, 156, 84, 30});
-    row("keywordGroup", "QGroupBox", "キーワード", {6, 78, 252, 72});
-    row("keywordSample", "QLabel", "keyword", {108, 30, 54, 12});
-    row("fontSizeGroup", "QGroupBox", "フォントサイズ", {96, 156, 60, 30});
+    row("settingsDialog", "CColorDlg", "設定", "", {0, 0, 536, 440});
+    row("colorGroup", "QGroupBox", "色の変更", "", {12, 13, 420, 140});
+    row("sampleGroup", "QGroupBox", "サンプル", "colorGroup", {24, 38, 336, 64});
+    row("lineNoSample", "QLabel", "[LINE]", "sampleGroup", {36, 64, 72, 26});
+    row("textSample", "QLabel", "Dbglog error!!", "sampleGroup", {108, 64, 108, 26});
+    row("keywordSample", "QLabel", "keyword", "sampleGroup", {216, 64, 108, 26});
+    row("lineNoColorButton", "QPushButton", "行番号", "colorGroup", {24, 115, 84, 26});
+    row("textColorButton", "QPushButton", "テキスト", "colorGroup", {108, 115, 84, 26});
+    row("keywordColorButton", "QPushButton", "KEYWORD", "colorGroup", {192, 115, 84, 26});
+    row("backColorButton", "QPushButton", "背景", "colorGroup", {276, 115, 84, 26});
+    row("keywordGroup", "QGroupBox", "キーワード", "", {12, 166, 504, 153});
+    row("keywordEntry", "QLineEdit", "", "keywordGroup", {24, 191, 276, 26});
+    row("addButton", "QPushButton", "追加", "keywordGroup", {312, 191, 84, 26});
+    row("keywordList", "QListWidget", "", "keywordGroup", {24, 230, 276, 77});
+    row("deleteButton", "QPushButton", "削除", "keywordGroup", {312, 230, 84, 26});
+    row("filterCheck", "QCheckBox", "キーワードでフィルタする", "keywordGroup",
+        {312, 268, 180, 38});
+    row("tailLinesGroup", "QGroupBox", "TAILするライン数", "", {12, 332, 168, 64});
+    row("tailLinesEdit", "QLineEdit", "250", "tailLinesGroup", {24, 359, 144, 26});
+    row("fontSizeGroup", "QGroupBox", "フォントサイズ", "", {192, 332, 120, 64});
+    row("fontSizeEdit", "QLineEdit", "11", "fontSizeGroup", {204, 357, 96, 26});
+    row("okButton", "QPushButton", "OK", "", {396, 332, 120, 38});
+    row("cancelButton", "QPushButton", "キャンセル", "", {396, 383, 120, 38});
 }
 
+// Each control with its text, in its frame, and where it always was on the screen, within a
+// few pixels, at the scale this runs at (atTwiceTheScale runs it at 2).
 void TestColorDlg::controls() {
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, text);
-    QFETCH(QRect, units);
+    QFETCH(QString, frame);
+    QFETCH(QRect, before);
 
+    const FaceScope face(9, 100);
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    QWidget* control = nullptr;
-    for (QWidget* candidate :
-         dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const auto* group = qobject_cast<QGroupBox*>(candidate);
-        if (candidate->objectName() == name && (!group || group->title() == text)) {
-            control = candidate;
-        }
-    }
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QWidget* control =
+        name == dialog->objectName() ? dialog.get() : Control<QWidget>(dialog.get(), name);
     QVERIFY(control);
     QVERIFY(control->inherits(kind.toLatin1()));
     QVERIFY(control->isVisible());
@@ -424,12 +454,34 @@ void TestColorDlg::controls() {
         QCOMPARE(label->text(), text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         QCOMPARE(edit->text(), text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        QCOMPARE(group->title(), text);
+    } else {
+        QCOMPARE(control->windowTitle(), text);
     }
-    const QFontMetrics metrics(dialog->font());
-    const auto across = [&](int value) { return qRound(value * CharWidth(dialog.get()) / 4.0); };
-    const auto down = [&](int value) { return qRound(value * metrics.height() / 8.0); };
-    QCOMPARE(control->geometry(), QRect(across(units.x()), down(units.y()), across(units.width()),
-                                        down(units.height())));
+    const QGroupBox* around = FrameOf(control);
+    QCOMPARE(around ? around->objectName() : QString(), frame);
+
+    // In pixels of the screen, as a picture of the dialog shows it.
+    const qreal scale = dialog->devicePixelRatioF();
+    const QPoint origin = control->mapTo(dialog.get(), QPoint(0, 0));
+    const QRect shown(qRound(origin.x() * scale), qRound(origin.y() * scale),
+                      qRound(control->width() * scale), qRound(control->height() * scale));
+    const QRect was(qRound(before.x() * scale), qRound(before.y() * scale),
+                    qRound(before.width() * scale), qRound(before.height() * scale));
+    const int slack = qRound(kSlack * scale);
+    const auto near = [slack](int a, int b) { return std::abs(a - b) <= slack; };
+    QVERIFY2(near(shown.left(), was.left()) && near(shown.top(), was.top()) &&
+                 near(shown.right(), was.right()) && near(shown.bottom(), was.bottom()),
+             qPrintable(QStringLiteral("at %1,%2 %3x%4 on the screen, before at %5,%6 %7x%8")
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(was.x())
+                            .arg(was.y())
+                            .arg(was.width())
+                            .arg(was.height())));
 }
 
 void TestColorDlg::spokenNames_data() {
@@ -460,13 +512,7 @@ void TestColorDlg::spokenNames() {
     auto dialog = OpenDialog(fixture, Record(fixture));
     QWidget* control = Control<QWidget>(dialog.get(), objectName);
     if (name.isEmpty()) {
-        const QGroupBox* frame = nullptr;
-        for (const QGroupBox* group : dialog->findChildren<QGroupBox*>()) {
-            if (group->geometry().contains(control->geometry()) &&
-                (!frame || frame->geometry().contains(group->geometry()))) {
-                frame = group;
-            }
-        }
+        const QGroupBox* frame = FrameOf(control);
         QVERIFY(frame);
         name = frame->title();
     }
@@ -1231,11 +1277,27 @@ void TestColorDlg::settingCommandRestylesTheLinesThatFollow() {
     QTRY_COMPARE(Runs(ViewOf(window)), (QStringList{"L:[00001] |T:one", "L:[00002] |O:two"}));
 }
 
+void TestColorDlg::textsFitOnOneLine_data() {
+    QTest::addColumn<int>("points");   // the program's face at this size; 0: as it is
+    QTest::addColumn<int>("spacing");  // its letters this many percent as far apart
+    QTest::newRow("the program's face") << 0 << 100;
+    QTest::newRow("a 20-point face") << 20 << 100;
+    // Texts wider than the room the dialog gives them at their size, as another font or
+    // longer words would be.
+    QTest::newRow("letters spaced wide") << 0 << 160;
+}
+
+// Every text has the room it needs on one line, and a longer one moves its neighbours aside
+// rather than running into them.
 void TestColorDlg::textsFitOnOneLine() {
+    QFETCH(int, points);
+    QFETCH(int, spacing);
+    const FaceScope face(points, spacing);
     WindowFixture fixture;
     auto dialog = OpenDialog(fixture, Record(fixture));
-    int checked = 0;
-    for (QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QList<QWidget*> controls;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
         const QFontMetrics metrics(control->font());
         const QStyle* style = control->style();
         QRect room;
@@ -1245,9 +1307,12 @@ void TestColorDlg::textsFitOnOneLine() {
             option.initFrom(group);
             option.text = text = group->title();
             option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-            room = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
-                                         group);
-            QVERIFY2(group->rect().contains(room), qPrintable(text));
+            const QRect label = style->subControlRect(QStyle::CC_GroupBox, &option,
+                                                      QStyle::SC_GroupBoxLabel, group);
+            // The style's own rectangle of the title holds its ink, which can be narrower than
+            // its advance: the frame is to leave as much room after the title as before it.
+            room =
+                QRect(label.left(), label.top(), group->width() - 2 * label.left(), label.height());
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             QStyleOptionButton option;
             option.initFrom(button);
@@ -1267,10 +1332,35 @@ void TestColorDlg::textsFitOnOneLine() {
                             QString::number(metrics.horizontalAdvance(text)) +
                             QStringLiteral(", has ") + QString::number(room.width())));
         QVERIFY2(metrics.height() <= room.height(), qPrintable(text));
-        ++checked;
+        const QSize asked = control->sizeHint();
+        QVERIFY2(asked.width() <= control->width() && asked.height() <= control->height(),
+                 qPrintable(text));
+        controls << control;
     }
     // Eight buttons, the check box, five group boxes and three samples.
-    QCOMPARE(checked, 17);
+    QCOMPARE(controls.size(), 17);
+    for (const QWidget* one : controls) {
+        for (const QWidget* other : controls) {
+            QVERIFY2(one == other || one->parentWidget() != other->parentWidget() ||
+                         !one->geometry().intersects(other->geometry()),
+                     qPrintable(one->objectName() + QStringLiteral(" runs into ") +
+                                other->objectName()));
+        }
+    }
+}
+
+void TestColorDlg::atTwiceTheScale_data() {
+    QTest::addColumn<QString>("test");
+    QTest::newRow("where the controls are") << QStringLiteral("controls");
+    QTest::newRow("the room of the texts") << QStringLiteral("textsFitOnOneLine");
+}
+
+// The tests of the dialog's pixels again, with two pixels of the screen to one of Qt's: in a
+// copy of this program, since Qt reads the scale when it starts.
+void TestColorDlg::atTwiceTheScale() {
+    QFETCH(QString, test);
+    const selfrun::Output run = selfrun::Run(test, {QStringLiteral("QT_SCALE_FACTOR")}, {"2"});
+    QVERIFY2(run.exitCode == 0, run.out.constData());
 }
 
 void TestColorDlg::filterCheckThroughAccessibility_data() {

@@ -2,6 +2,7 @@
 // window's version command.
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <iterator>
 
+#include "support/selfrun.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 #include "ui/CQuorvelDlg.h"
@@ -140,20 +142,34 @@ void TestVersionDlg::caretAtStartNothingSelected() {
 }
 
 void TestVersionDlg::everyLineWhole_data() {
-    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("width");  // 0: as opened
+    QTest::addColumn<int>("scale");  // screen pixels to one of Qt's
     QTest::addColumn<bool>("wrapped");
-    QTest::newRow("as opened: a line each") << 0 << false;
-    QTest::newRow("narrowed: long lines wrap") << 200 << true;
+    QTest::newRow("as opened: a line each") << 0 << 1 << false;
+    QTest::newRow("narrowed: long lines wrap") << 200 << 1 << true;
+    // The test screen is 800 pixels wide, 400 of Qt's at a scale of 2.
+    QTest::newRow("opened on a screen narrower than the longest line") << 0 << 2 << true;
 }
 
 // No line runs beyond the control's right edge: at opening the window is wide enough for the
-// longest line, and narrower the lines wrap; nothing scrolls sideways.
+// longest line as far as the screen allows, and narrower the lines wrap; nothing scrolls
+// sideways.
 void TestVersionDlg::everyLineWhole() {
     QFETCH(int, width);
+    QFETCH(int, scale);
     QFETCH(bool, wrapped);
+    // Qt reads the scale when it starts: a copy of this program runs the row.
+    if (qEnvironmentVariableIntValue("QT_SCALE_FACTOR") != scale && scale != 1) {
+        const selfrun::Output run =
+            selfrun::Run(QStringLiteral("everyLineWhole:") + QTest::currentDataTag(),
+                         {QStringLiteral("QT_SCALE_FACTOR")}, {QString::number(scale)});
+        QVERIFY2(run.exitCode == 0, run.out.constData());
+        return;
+    }
     CVersionDlg dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
     if (width > 0) {
         dialog.resize(width, dialog.height());
         QTRY_COMPARE(dialog.m_edit->width(), width);

@@ -2,10 +2,12 @@
 
 #include <QBrush>
 #include <QDialog>
+#include <array>
 
 #include "settings/SettingsData.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -43,6 +45,13 @@ class CColorDlg : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A sample and the colour it shows its text in.
+    struct SampleLabel {
+        QLabel* label;
+        COLORREF SETTINGS_DATA::*color;
+    };
+
+    // Makes the controls and the layouts that place them (CColorDlg_layout.cpp).
     void CreateControls();
     // True, with the colour in *pResult, when the user confirmed one in the colour dialog.
     bool SelectColor(COLORREF* pResult, COLORREF crInitial);
@@ -57,8 +66,8 @@ class CColorDlg : public QDialog {
     void OnAdd();
     void OnDelete();
     void OnSelChange();
-    // Draws the sample named name in textColor on m_brBack, at once.
-    void PaintSample(const char* name, COLORREF textColor);
+    // Draws the sample in its text colour on m_brBack, at once.
+    void PaintSample(const SampleLabel& sample);
     // Puts the keyword (bytes of the user's code page) into its sorted place; its row.
     int InsertKeyword(const QByteArray& bytes);
     void SelectFirstStartingWith(const QString& text);
@@ -72,6 +81,10 @@ class CColorDlg : public QDialog {
     QLineEdit* m_pFontSize = nullptr;
     QListWidget* m_pList = nullptr;
     QCheckBox* m_pFilter = nullptr;
+    // The line-number, text and keyword samples, left to right.
+    std::array<SampleLabel, 3> m_samples{};
+    // The first control in tab order, which has the focus when the dialog opens.
+    QWidget* m_pFirst = nullptr;
     SETTINGS_DATA m_setting;
     // Fills the samples' background; always of m_setting.crBack once the dialog is open.
     QBrush m_brBack;

@@ -1,15 +1,14 @@
 #include "ui/CVersionDlg.h"
 
+#include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/dialogunits.h"
 #include "ui/AppIcon.h"
 #include "ui/HelpKey.h"
 #include "ui/VersionText.h"
@@ -22,17 +21,23 @@ QString ShownText() {
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// How wide edit must be to show every line of text on one line of its own: the widest line,
-// the document's margins, a pixel for the caret, the frame and the vertical scroll bar.
-int WidthForLines(const QPlainTextEdit* edit, const QString& text) {
+// How many lines of the text the window shows when it opens.
+constexpr int kShownLines = 14;
+
+// How large edit must be to show every line of text on one line of its own, and lines of them
+// one under the other: the widest line, the document's margins, a pixel for the caret, the
+// frame and the vertical scroll bar.
+QSize SizeForLines(const QPlainTextEdit* edit, const QString& text, int lines) {
     const QFontMetricsF metrics(edit->font());
     qreal widest = 0;
     for (const QStringView line : QStringView(text).split(u'\n')) {
         widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
     }
     const qreal margin = edit->document()->documentMargin();
-    return static_cast<int>(std::ceil(widest + 2 * margin)) + 1 + 2 * edit->frameWidth() +
-           edit->verticalScrollBar()->sizeHint().width();
+    const int frame = 2 * edit->frameWidth();
+    return {static_cast<int>(std::ceil(widest + 2 * margin)) + 1 + frame +
+                edit->verticalScrollBar()->sizeHint().width(),
+            static_cast<int>(std::ceil(lines * metrics.lineSpacing() + 2 * margin)) + frame};
 }
 
 }  // namespace
@@ -42,13 +47,10 @@ CVersionDlg::CVersionDlg(QWidget* pParent)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("versionDialog"));
     setWindowTitle(QStringLiteral("Dialog"));
-    const desktop::DialogUnits units(font());
-    resize(units.Size(249, 122));
 
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QStringLiteral("versionText"));
     m_edit->setAccessibleName(QStringLiteral("更新履歴"));
-    m_edit->setGeometry(units.Rect(1, 0, 248, 121));
     m_edit->setReadOnly(true);
     // Read-only, yet the caret moves and text is selected with the keyboard as well.
     m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -56,9 +58,13 @@ CVersionDlg::CVersionDlg(QWidget* pParent)
     // lines wrap rather than hide their ends beyond the edge.
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const int fitting =
-        std::min(WidthForLines(m_edit, ShownText()), screen()->availableGeometry().width());
-    resize(std::max(width(), fitting), height());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_edit);
+    // The window may be made as small as one likes: the text scrolls.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    const QSize fitting = SizeForLines(m_edit, ShownText(), kShownLines);
+    resize(std::min(fitting.width(), screen()->availableGeometry().width()), fitting.height());
     AddHelpKey(this);
 }
 
@@ -77,11 +83,4 @@ bool CVersionDlg::OnInitDialog() {
     m_edit->setFocus();
     m_bInitialized = true;
     return true;
-}
-
-void CVersionDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (m_bInitialized) {
-        m_edit->setGeometry(rect());
-    }
 }

@@ -19,10 +19,7 @@ class CVersionDlg : public QDialog {
     // selected and the text control focused.
     bool OnInitDialog();
 
-    // False until OnInitDialog has run; size changes leave the text control alone until then.
+    // False until OnInitDialog has run.
     bool m_bInitialized = false;
     QPlainTextEdit* m_edit = nullptr;
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
 };
