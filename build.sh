@@ -71,6 +71,10 @@ tsan)
     configure_and_build build-tsan -DQUORVEL_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
     # The tests start writer processes from a process that has threads already.
     export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
+    # Qt's threads run on its own event dispatcher, not on GLib's: Debian's GLib is built
+    # without ThreadSanitizer, and its main contexts and slice allocator hand memory between
+    # threads behind locks it cannot see. Nothing of Quorvel's uses GLib.
+    export QT_NO_GLIB=1
     # The tests whose code runs on more than one thread: the follower and its workers, the
     # opening scan, the window that takes their batches, and the view.
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
