@@ -336,16 +336,16 @@ void TestApp::terminationWhileAReadHangs() {
     QVERIFY(QDir().mkdir(QStringLiteral("mount")));
     HungFile hung(
         QFile::encodeName(QDir::current().filePath(QStringLiteral("mount"))).toStdString(),
-        HungFile::Reads::Answer);
+        HungFile::Replies::Answer);
     if (!hung.Mounted()) QSKIP("cannot mount a FUSE file system here");
     hung.SetContent("line 1\n");
     CQuorvelApp* app = CQuorvelApp::Instance();
     QVERIFY(app->InitInstance());
     MoveMainWindow();
     CQuorvelDlg* window = app->m_pMainWnd;
-    QVERIFY(window->OpenLogAt(hung.Path()));
+    window->OpenLogAt(hung.Path());
     QTRY_COMPARE(ViewOf(window)->LineText(0), QStringLiteral("[00001] line 1"));
-    hung.SetReads(HungFile::Reads::Hang);
+    hung.SetReads(HungFile::Replies::Hang);
     hung.SetContent("line 1\nline 2\n");
     const int readsBefore = hung.ReadCount();
     QTRY_VERIFY(hung.ReadCount() > readsBefore);
@@ -358,7 +358,7 @@ void TestApp::terminationWhileAReadHangs() {
     qInfo("ended %lld ms after SIGTERM", ending.elapsed());
     QVERIFY(SavedMovedWindow(folder.Settings()));
     QCOMPARE(ThreadCount(FollowerThread::kThreadName), 1);
-    hung.SetReads(HungFile::Reads::Fail);
+    hung.SetReads(HungFile::Replies::Fail);
     QTRY_COMPARE(ThreadCount(FollowerThread::kThreadName), 0);
 }
 

@@ -23,13 +23,15 @@ int ScanThreadCount() { return ThreadCount(BackgroundTailScan::kThreadName); }
 
 std::string Std(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Opens the log at path and starts looking for its last line; counts the scans done.
+// Starts opening the log at path and looking for its last line; counts the scans done.
 std::unique_ptr<BackgroundTailScan> StartScan(const std::string& path, QObject& receiver,
                                               int& doneCount) {
-    const auto stream = logfile::TextStream::Open(path);
-    if (!stream) return nullptr;
     return std::make_unique<BackgroundTailScan>(
-        *stream, 1, &receiver, [&doneCount](const logfile::TailScan&) { ++doneCount; });
+        path, 1, &receiver,
+        BackgroundTailScan::Answers{[](int) {},
+                                    [&doneCount](std::unique_ptr<logfile::TextStream>,
+                                                 const logfile::TailScan&) { ++doneCount; },
+                                    [](int) {}});
 }
 
 // Writes a log of two lines in dir and scans it; true once the scan has run to its end.
@@ -40,7 +42,7 @@ bool OtherLogIsScanned(const QTemporaryDir& dir, QObject& receiver) {
     file.close();
     int doneCount = 0;
     const auto scan = StartScan(Std(path), receiver, doneCount);
-    return scan && QTest::qWaitFor([&doneCount] { return doneCount == 1; }, 5000);
+    return QTest::qWaitFor([&doneCount] { return doneCount == 1; }, 5000);
 }
 
 // In a copy of this executable: starts a scan of the hung file in the folder the environment
@@ -50,7 +52,6 @@ int OpenHungAndEnd() {
     QObject receiver;
     int doneCount = 0;
     const auto scan = StartScan(folder + "/hung.log", receiver, doneCount);
-    if (!scan) return 1;
     for (int wait = 0; wait < 3000; ++wait) {
         struct stat asked;
         if (::stat((folder + "/asked").c_str(), &asked) == 0 && asked.st_size > 0) return 0;
@@ -95,7 +96,6 @@ void TestBackgroundScan::hungFileHoldsOneThread() {
     int hungDone = 0;
     for (int opening = 1; opening <= 4; ++opening) {
         auto scan = StartScan(m_hung->Path(), receiver, hungDone);
-        QVERIFY(scan);
         QTRY_COMPARE(m_hung->ReadCount(), 1);
         scan.reset();
         QCOMPARE(ScanThreadCount(), 1);
@@ -104,7 +104,7 @@ void TestBackgroundScan::hungFileHoldsOneThread() {
     QVERIFY(OtherLogIsScanned(*m_dir, receiver));
 
     // Once the read fails the thread ends; the openings dropped behind it never read.
-    m_hung->SetReads(HungFile::Reads::Fail);
+    m_hung->SetReads(HungFile::Replies::Fail);
     QTRY_COMPARE(ScanThreadCount(), 0);
     QCOMPARE(m_hung->ReadCount(), 1);
     m_hung.reset();
@@ -118,10 +118,8 @@ void TestBackgroundScan::scanWaitingBehindAHungOneRunsWhenItEnds() {
     int firstDone = 0;
     int secondDone = 0;
     const auto first = StartScan(m_hung->Path(), receiver, firstDone);
-    QVERIFY(first);
     QTRY_COMPARE(m_hung->ReadCount(), 1);
     const auto second = StartScan(m_hung->Path(), receiver, secondDone);
-    QVERIFY(second);
     // A scan of another file started after it has run to its end: by then the second would
     // have read, had it not waited.
     QVERIFY(OtherLogIsScanned(*m_dir, receiver));

@@ -84,7 +84,7 @@ SteppedClock& TestClock() {
 // From now on the file's reads hang, and it holds content; true once the follower waits in a
 // read (the file is read straight, so each read asked is one the follower waits in).
 bool HangRead(HungFile& hung, const std::string& content) {
-    hung.SetReads(HungFile::Reads::Hang);
+    hung.SetReads(HungFile::Replies::Hang);
     const int readsBefore = hung.ReadCount();
     hung.SetContent(content);
     return QTest::qWaitFor([&hung, readsBefore] { return hung.ReadCount() > readsBefore; },
@@ -143,7 +143,8 @@ void TestFollowerThread::cleanup() {
 }
 
 bool TestFollowerThread::Follow(const QString& path) {
-    return m_dlg->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(m_dlg.get());
+    m_dlg->OpenLogAt(QFile::encodeName(path).toStdString());
+    return WaitForTail(m_dlg.get());
 }
 
 void TestFollowerThread::fastWriterIsShownWhole() {
@@ -241,7 +242,7 @@ std::unique_ptr<HungFile> TestFollowerThread::Mount() {
     const QString folder = m_store->FilePath("mount");
     QDir().mkdir(folder);
     auto hung = std::make_unique<HungFile>(QFile::encodeName(folder).toStdString(),
-                                           HungFile::Reads::Answer);
+                                           HungFile::Replies::Answer);
     return hung->Mounted() ? std::move(hung) : nullptr;
 }
 
@@ -277,7 +278,7 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     QCOMPARE(announcements.said, QStringList{StallSign()->text()});
 
     // The window's own watch takes the sign away.
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(
         View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}), kPatienceMs);
@@ -328,7 +329,7 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
         QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 1, kPatienceMs);
     }
     m_dlg->CloseLog();
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 0, kPatienceMs);
 }
 
@@ -351,7 +352,7 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     QTRY_COMPARE_WITH_TIMEOUT(View().size(), 1, kPatienceMs);
 
-    hung->SetReads(HungFile::Reads::Fail);
+    hung->SetReads(HungFile::Replies::Fail);
     hung->SetContent("KEY 1\nother\nKEY 3\n");
     const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
     QTRY_COMPARE_WITH_TIMEOUT(NoticeRows(View()), QStringList{failed}, kPatienceMs);
@@ -360,7 +361,7 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     QTRY_VERIFY_WITH_TIMEOUT(hung->ReadCount() >= readsBefore + 3, kPatienceMs);
     QCOMPARE(NoticeRows(View()), QStringList{failed});
 
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QStringList rows{"[00001] KEY 1", failed, QStringLiteral("—— 読み込みを再開しました")};
     if (!filter) rows.append("[00002] other");
     rows.append("[00003] KEY 3");
@@ -373,11 +374,11 @@ void TestFollowerThread::failureWhileOpeningIsTold() {
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
     hung->SetContent("line 1\nline 2\n");
-    hung->SetReads(HungFile::Reads::Fail);
+    hung->SetReads(HungFile::Replies::Fail);
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
     QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{failed}, kPatienceMs);
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QTRY_COMPARE_WITH_TIMEOUT(Rows(),
                               (QStringList{failed, QStringLiteral("—— 読み込みを再開しました"),
                                            "[00001] line 1", "[00002] line 2"}),

@@ -320,7 +320,7 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QVERIFY(window->OpenLogAt(log.toStdString()));
+    window->OpenLogAt(log.toStdString());
     QVERIFY(WaitForTail(window));
     window->move(70, 80);
     QTRY_COMPARE(StoredRect(window->Setting()), QRect(70, 80, 640, 480));
@@ -346,7 +346,7 @@ void TestMainWindow::clearKeepsNumbering() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\nthree\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QVERIFY(window->OpenLogAt(log.toStdString()));
+    window->OpenLogAt(log.toStdString());
     QVERIFY(WaitForTail(window));
     QTRY_COMPARE(ViewOf(window)->Text(),
                  QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));

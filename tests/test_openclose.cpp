@@ -54,7 +54,8 @@ void Drop(CQuorvelDlg* window, const QList<QUrl>& urls) {
 
 // Follows path in the window as a successful open does, once its tail is found.
 bool Follow(CQuorvelDlg* window, const QString& path) {
-    return window->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(window);
+    window->OpenLogAt(QFile::encodeName(path).toStdString());
+    return WaitForTail(window);
 }
 
 void SetStartDir(CQuorvelDlg* window, const QString& path) {
@@ -198,6 +199,12 @@ void TestOpenClose::dropFollowsOneLogFile() {
     }
     BoxCatcher catcher;
     Drop(window, urls);
+    // A refusal is said at once; an open is answered by the worker that opens.
+    if (opens) {
+        QVERIFY(WaitForTail(window));
+    } else if (error) {
+        QTRY_COMPARE(catcher.boxes.size(), 1);
+    }
 
     QCOMPARE(catcher.boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
@@ -214,7 +221,6 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QCOMPARE(QString::fromStdString(window->LogPath()), path);
         QVERIFY(window->LogOpen());
         QCOMPARE(window->windowTitle(), path);
-        QVERIFY(WaitForTail(window));
         QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
         // The old log is closed; the new path failed to open: No log.
@@ -426,9 +432,11 @@ void TestOpenClose::openErrorSaysWhy() {
         BoxCatcher catcher;
         StandardErrorCapture capture;
         window->OnCommandLine({QFile::encodeName(name).toStdString()}, start);
+        // While the open waits, the title shows the path, as it does once the log is open.
+        QCOMPARE(window->windowTitle(), shown);
+        QTRY_COMPARE(catcher.boxes.size(), 1);
         const QByteArray said = capture.Stop();
         ::close(start);
-        QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(catcher.boxes[0].text, OpenErrorText(shown, error));
         QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
         QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
