@@ -18,20 +18,28 @@ namespace {
 constexpr char kOpenHungAndEnd[] = "open-hung-and-end";
 constexpr char kHungFolderVariable[] = "QUORVEL_TEST_HUNG_FOLDER";
 
-// Threads of this process that scan for a tail.
+// Threads of this process that scan for a tail, and that open a log.
 int ScanThreadCount() { return ThreadCount(BackgroundTailScan::kThreadName); }
+int OpenThreadCount() { return ThreadCount(BackgroundTailScan::kOpenThreadName); }
 
 std::string Std(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Starts opening the log at path and looking for its last line; counts the scans done.
+// Starts opening the log at path and looking for its last line; counts the scans done, and
+// the answers of every kind when told.
 std::unique_ptr<BackgroundTailScan> StartScan(const std::string& path, QObject& receiver,
-                                              int& doneCount) {
+                                              int& doneCount, int* answerCount = nullptr) {
+    const auto answered = [answerCount](int) {
+        if (answerCount) ++*answerCount;
+    };
     return std::make_unique<BackgroundTailScan>(
         path, 1, &receiver,
-        BackgroundTailScan::Answers{[](int) {},
-                                    [&doneCount](std::unique_ptr<logfile::TextStream>,
-                                                 const logfile::TailScan&) { ++doneCount; },
-                                    [](int) {}});
+        BackgroundTailScan::Answers{
+            answered,
+            [&doneCount, answered](std::unique_ptr<logfile::TextStream>, const logfile::TailScan&) {
+                ++doneCount;
+                answered(0);
+            },
+            answered});
 }
 
 // Writes a log of two lines in dir and scans it; true once the scan has run to its end.
@@ -70,6 +78,8 @@ class TestBackgroundScan : public QObject {
     void cleanup();
     void hungFileHoldsOneThread();
     void scanWaitingBehindAHungOneRunsWhenItEnds();
+    void hungOpenHoldsOneThread_data();
+    void hungOpenHoldsOneThread();
     void programEndsWhileAReadHangs();
 
   private:
@@ -127,6 +137,46 @@ void TestBackgroundScan::scanWaitingBehindAHungOneRunsWhenItEnds() {
     m_hung.reset();
     QTRY_COMPARE(firstDone, 1);
     QTRY_COMPARE(secondDone, 1);
+}
+
+void TestBackgroundScan::hungOpenHoldsOneThread_data() {
+    QTest::addColumn<bool>("look");  // the look at the file's status hangs, not its open
+    QTest::newRow("open") << false;
+    QTest::newRow("look") << true;
+}
+
+// Opened, dropped and opened again while its open, or the first look at the file, hangs, the
+// name keeps one thread and one open; another log is opened and scanned meanwhile; the thread
+// ends once the open fails, and the openings dropped behind it never open, nor are told.
+void TestBackgroundScan::hungOpenHoldsOneThread() {
+    QFETCH(bool, look);
+    if (look) {
+        m_hung->SetLooks(HungFile::Replies::Hang);
+    } else {
+        m_hung->SetOpens(HungFile::Replies::Hang);
+    }
+    QObject receiver;
+    int hungDone = 0;
+    int hungAnswers = 0;
+    for (int opening = 1; opening <= 4; ++opening) {
+        auto scan = StartScan(m_hung->Path(), receiver, hungDone, &hungAnswers);
+        QTRY_COMPARE(m_hung->OpenCount(), 1);
+        scan.reset();
+        QCOMPARE(OpenThreadCount(), 1);
+    }
+
+    QVERIFY(OtherLogIsScanned(*m_dir, receiver));
+
+    if (look) {
+        m_hung->SetLooks(HungFile::Replies::Fail);
+    } else {
+        m_hung->SetOpens(HungFile::Replies::Fail);
+    }
+    QTRY_COMPARE(OpenThreadCount(), 0);
+    QCOMPARE(m_hung->OpenCount(), 1);
+    QCOMPARE(m_hung->ReadCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(hungAnswers, 0);
 }
 
 // The program's end does not wait for a read that hangs.
