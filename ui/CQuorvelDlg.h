@@ -74,7 +74,8 @@ class CQuorvelDlg : public QDialog {
     // more than a second on the window's clock (said to a screen reader as it appears), else
     // it goes.
     void OnTimer();
-    // Stops looking for the tail, if a scan is under way, without waiting for the disk.
+    // Stops opening the log and looking for its tail, if under way, without waiting for the
+    // file system.
     void CancelTailScan();
     // Takes a batch the follower read: appends it to the view at once as far as the time
     // allowed for one turn of the event loop goes, the rest at the next turns.
