@@ -4,49 +4,66 @@
 #include <functional>
 #include <memory>
 
+#include "logfile/filepath.h"
 #include "logfile/tailscan.h"
 
+class BatchArrival;
 class QObject;
 
 namespace logfile {
 class TextStream;
 }
 
-// Finds the tail of a stream's file on a worker thread, so that the caller's thread goes on
-// answering however long the disk takes. The workers are the program's: one thread per file
-// (device and inode) at a time, which takes that file's scans in turn and is joined once it is
-// done, or left to the end of the process when it is still reading then. So a file whose read
-// never returns (a hung network mount) holds one thread however often it is opened again; its
-// later scans wait behind the stuck one and are dropped unread once cancelled.
+// Opens a log and finds its tail on the program's worker threads (tail/FileWorkers.h), so that
+// the caller's thread goes on answering however long the file system takes: the open and the
+// first look at the file run on the thread of the log's name, the count of its lines on the
+// thread of the file. A name whose open never returns, or a file whose read never does (a hung
+// network mount), holds one thread however often it is opened again; its later openings wait
+// behind the stuck one and are dropped unrun once given up.
 class BackgroundTailScan {
   public:
-    using Done = std::function<void(const logfile::TailScan&)>;
+    // What the scan tells its owner, on the receiver's thread and in this order, unless the
+    // scan was given up before.
+    struct Answers {
+        // The open answered: 0 when the log is open and its tail is looked for, else the error
+        // number why it cannot be opened, as logfile::TextStream::Open gives it; nothing
+        // follows then.
+        std::function<void(int error)> opened;
+        // The tail was found: the open stream, placed nowhere yet, and where its tail is.
+        std::function<void(std::unique_ptr<logfile::TextStream> stream,
+                           const logfile::TailScan& scan)>
+            found;
+        // No thread could be started for the open or the count: the error number why, as
+        // filework::Submit gives it; nothing follows then.
+        std::function<void(int error)> noThread;
+    };
 
-    // Starts ScanTail(tailLines, kWholeLines) over the file of stream: its last tailLines
-    // physical lines, each of which the view shows as one row, however long. The worker reads
-    // its own duplicate of the stream's descriptor, so the stream may be closed at any time.
-    // done runs on receiver's thread once the tail is found, unless this object is gone by
-    // then; receiver must outlive this object.
-    BackgroundTailScan(const logfile::TextStream& stream, std::uint32_t tailLines,
-                       QObject* receiver, Done done);
-    // Cancels the scan: done never runs after this. Does not wait for the worker, which stops
-    // at its next read, or drops the scan unread when it has not started it.
+    // Opens path and looks for its last tailLines physical lines (ScanTail with kWholeLines),
+    // each of which the view shows as one row, however long. receiver must outlive this object;
+    // the folder of path must stay open while the open may run, which a hung file system can
+    // make the rest of the process.
+    BackgroundTailScan(const logfile::FilePath& path, std::uint32_t tailLines, QObject* receiver,
+                       Answers answers);
+    // Gives the scan up: no answer comes after this. Does not wait for the workers: an open
+    // under way is closed again once it returns, a count stops at its next read, and what
+    // waits behind them is dropped unrun.
     ~BackgroundTailScan();
     BackgroundTailScan(const BackgroundTailScan&) = delete;
     BackgroundTailScan& operator=(const BackgroundTailScan&) = delete;
 
     // How far the scan has come: the bytes read so far (a file that grows meanwhile may give
-    // more than FileByteCount) and the file's size when it started.
+    // more than FileByteCount) and the file's size when it was opened (0 until then).
     std::uint64_t ScannedByteCount() const;
-    std::uint64_t FileByteCount() const { return m_fileByteCount; }
+    std::uint64_t FileByteCount() const;
 
-    // The name the workers' threads carry.
+    // The names the workers' threads carry while they count, and while they open.
     static const char* const kThreadName;
+    static const char* const kOpenThreadName;
 
-    // What the scan and its worker share.
+    // What the scan and its workers share.
     struct Shared;
 
   private:
     std::shared_ptr<Shared> m_shared;
-    std::uint64_t m_fileByteCount = 0;
+    std::unique_ptr<BatchArrival> m_pArrival;
 };

@@ -25,43 +25,41 @@ class Workers {
     ~Workers() {
         const std::lock_guard lock(m_state->mutex);
         JoinFinished(*m_state);
-        for (auto& [file, lane] : m_state->lanes) lane.thread.detach();
+        for (auto& [lane, running] : m_state->lanes) running.thread.detach();
         m_state->lanes.clear();
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    bool Submit(dev_t device, ino_t inode, Job job) {
+    int Submit(const Lane& lane, Job job) {
         const std::lock_guard lock(m_state->mutex);
         JoinFinished(*m_state);
-        const FileKey file{device, inode};
-        if (const auto lane = m_state->lanes.find(file); lane != m_state->lanes.end()) {
-            lane->second.waiting.push_back(std::move(job));
-            return true;
+        if (const auto running = m_state->lanes.find(lane); running != m_state->lanes.end()) {
+            running->second.waiting.push_back(std::move(job));
+            return 0;
         }
         try {
             const char* const name = job.threadName;
-            std::thread thread(Work, m_state, file, std::move(job));
+            std::thread thread(Work, m_state, lane, std::move(job));
             // Named from its start, not only once it runs: until then it would carry the name
             // of the thread that made it.
             ::pthread_setname_np(thread.native_handle(), name);
-            m_state->lanes[file].thread = std::move(thread);
-        } catch (const std::system_error&) {
-            return false;
+            m_state->lanes[lane].thread = std::move(thread);
+        } catch (const std::system_error& error) {
+            return error.code().value();
         }
-        return true;
+        return 0;
     }
 
   private:
-    using FileKey = std::pair<dev_t, ino_t>;
-    struct Lane {
+    struct Running {
         std::thread thread;
         std::deque<Job> waiting;
     };
     // Held by every thread too, so that a thread left reading at the end finds it still there.
     struct State {
         std::mutex mutex;
-        std::map<FileKey, Lane> lanes;
+        std::map<Lane, Running> lanes;
         std::vector<std::thread> finished;  // threads that are done, to be joined
     };
 
@@ -72,23 +70,26 @@ class Workers {
         state.finished.clear();
     }
 
-    static void Work(std::shared_ptr<State> state, FileKey file, Job job) {
+    static void Work(std::shared_ptr<State> state, Lane lane, Job job) {
         for (;;) {
             // Named, so that a thread held by a hung file shows as what it is (top -H, /proc).
             ::pthread_setname_np(::pthread_self(), job.threadName);
             job.run();
             job = Job();
+            // Let go after the lock, as what a job holds may take its file system's time to
+            // close, and every Submit waits for the lock.
+            std::deque<Job> dropped;
             const std::lock_guard lock(state->mutex);
-            const auto lane = state->lanes.find(file);
-            if (lane == state->lanes.end()) return;  // left to the end of the process
-            std::deque<Job>& waiting = lane->second.waiting;
+            const auto running = state->lanes.find(lane);
+            if (running == state->lanes.end()) return;  // left to the end of the process
+            std::deque<Job>& waiting = running->second.waiting;
             while (!waiting.empty() && !waiting.front().wanted()) {
-                waiting.front().drop();
+                dropped.push_back(std::move(waiting.front()));
                 waiting.pop_front();
             }
             if (waiting.empty()) {
-                state->finished.push_back(std::move(lane->second.thread));
-                state->lanes.erase(lane);
+                state->finished.push_back(std::move(running->second.thread));
+                state->lanes.erase(running);
                 return;
             }
             job = std::move(waiting.front());
@@ -101,8 +102,6 @@ class Workers {
 
 }  // namespace
 
-bool Submit(dev_t device, ino_t inode, Job job) {
-    return Workers::Instance().Submit(device, inode, std::move(job));
-}
+int Submit(const Lane& lane, Job job) { return Workers::Instance().Submit(lane, std::move(job)); }
 
 }  // namespace filework

@@ -118,10 +118,10 @@ FollowerThread::FollowerThread(std::unique_ptr<LogReader> reader, const logfile:
     const dev_t device = reader->Device();
     const ino_t inode = reader->Inode();
     std::shared_ptr<LogReader> owned(std::move(reader));
-    m_bStarted = filework::Submit(
-        device, inode,
+    m_startError = filework::Submit(
+        filework::FileLane(device, inode),
         {kThreadName, [shared = m_shared, owned, scan] { Follow(shared, *owned, scan); },
-         [shared = m_shared] { return !shared->stopped; }, [] {}});
+         [shared = m_shared] { return !shared->stopped; }});
 }
 
 FollowerThread::~FollowerThread() {

@@ -40,8 +40,10 @@ class FollowerThread {
     FollowerThread(const FollowerThread&) = delete;
     FollowerThread& operator=(const FollowerThread&) = delete;
 
-    // False when no thread could be started; nothing is followed then.
-    bool Started() const { return m_bStarted; }
+    // False when no thread could be started; nothing is followed then, and StartError says
+    // why (an error number, as filework::Submit gives it; 0 once started).
+    bool Started() const { return m_startError == 0; }
+    int StartError() const { return m_startError; }
     // The oldest batch in the mailbox, which makes room for the follower; none when it is empty.
     std::optional<FollowBatch> TakeBatch();
     // What the batches in the mailbox hold now, in bytes. The follower adds no batch while it
@@ -66,5 +68,5 @@ class FollowerThread {
   private:
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<BatchArrival> m_pArrival;
-    bool m_bStarted = false;
+    int m_startError = 0;
 };

@@ -88,7 +88,7 @@ void TestAccessibleRoles::mainWindowIsAFrameNamedByItsTitle() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("a line\n");
     file.close();
-    QVERIFY(m_dlg->OpenLogAt(log.toStdString()));
+    m_dlg->OpenLogAt(log.toStdString());
     QCOMPARE(accessible->text(QAccessible::Name), log);
 }
 

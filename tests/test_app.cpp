@@ -30,6 +30,7 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
+#include "tail/BackgroundTailScan.h"
 #include "tail/FollowerThread.h"
 #include "text/codepage.h"
 #include "ui/CColorDlg.h"
@@ -162,7 +163,8 @@ class TestApp : public QObject {
     void terminationSignalClosesInOrder_data();
     void terminationSignalClosesInOrder();
     void terminationStormEndsInOrder();
-    void terminationWhileAReadHangs();
+    void terminationWhileTheLogHangs_data();
+    void terminationWhileTheLogHangs();
     void terminationSignalWhileModalIsOpen_data();
     void terminationSignalWhileModalIsOpen();
     void sessionEndClosesInOrder_data();
@@ -333,26 +335,42 @@ void TestApp::terminationSignalClosesInOrder() {
     app->ExitInstance();
 }
 
-// A read of the followed log that does not return holds neither the window nor the end: the
-// settings are saved and the window is gone at once; the thread goes once the read fails.
-void TestApp::terminationWhileAReadHangs() {
+void TestApp::terminationWhileTheLogHangs_data() {
+    QTest::addColumn<bool>("open");  // the open hangs, not a read of the followed log
+    QTest::newRow("a read") << false;
+    QTest::newRow("the open") << true;
+}
+
+// A read of the followed log, or the open of a log, that does not return holds neither the
+// window nor the end: the settings are saved and the window is gone at once; the thread goes
+// once the file system fails.
+void TestApp::terminationWhileTheLogHangs() {
+    QFETCH(bool, open);
     StartFolder folder;
     QVERIFY(QDir().mkdir(QStringLiteral("mount")));
     HungFile hung(
         QFile::encodeName(QDir::current().filePath(QStringLiteral("mount"))).toStdString(),
-        HungFile::Reads::Answer);
+        HungFile::Replies::Answer);
     if (!hung.Mounted()) QSKIP("cannot mount a FUSE file system here");
     hung.SetContent("line 1\n");
     CQuorvelApp* app = CQuorvelApp::Instance();
     QVERIFY(app->InitInstance());
     MoveMainWindow();
     CQuorvelDlg* window = app->m_pMainWnd;
-    QVERIFY(window->OpenLogAt(hung.Path()));
-    QTRY_COMPARE(ViewOf(window)->LineText(0), QStringLiteral("[00001] line 1"));
-    hung.SetReads(HungFile::Reads::Hang);
-    hung.SetContent("line 1\nline 2\n");
-    const int readsBefore = hung.ReadCount();
-    QTRY_VERIFY(hung.ReadCount() > readsBefore);
+    const char* const hungThread =
+        open ? BackgroundTailScan::kOpenThreadName : FollowerThread::kThreadName;
+    if (open) {
+        hung.SetOpens(HungFile::Replies::Hang);
+        window->OpenLogAt(hung.Path());
+        QTRY_COMPARE(hung.OpenCount(), 1);
+    } else {
+        window->OpenLogAt(hung.Path());
+        QTRY_COMPARE(ViewOf(window)->LineText(0), QStringLiteral("[00001] line 1"));
+        hung.SetReads(HungFile::Replies::Hang);
+        hung.SetContent("line 1\nline 2\n");
+        const int readsBefore = hung.ReadCount();
+        QTRY_VERIFY(hung.ReadCount() > readsBefore);
+    }
     QTimer::singleShot(0, [] { raise(SIGTERM); });
     QElapsedTimer ending;
     ending.start();
@@ -361,9 +379,10 @@ void TestApp::terminationWhileAReadHangs() {
     app->ExitInstance();
     qInfo("ended %lld ms after SIGTERM", ending.elapsed());
     QVERIFY(SavedMovedWindow(folder.Settings()));
-    QCOMPARE(ThreadCount(FollowerThread::kThreadName), 1);
-    hung.SetReads(HungFile::Reads::Fail);
-    QTRY_COMPARE(ThreadCount(FollowerThread::kThreadName), 0);
+    QCOMPARE(ThreadCount(hungThread), 1);
+    hung.SetReads(HungFile::Replies::Fail);
+    hung.SetOpens(HungFile::Replies::Fail);
+    QTRY_COMPARE(ThreadCount(hungThread), 0);
 }
 
 void TestApp::terminationStormEndsInOrder() {

@@ -18,18 +18,28 @@ namespace {
 constexpr char kOpenHungAndEnd[] = "open-hung-and-end";
 constexpr char kHungFolderVariable[] = "QUORVEL_TEST_HUNG_FOLDER";
 
-// Threads of this process that scan for a tail.
+// Threads of this process that scan for a tail, and that open a log.
 int ScanThreadCount() { return ThreadCount(BackgroundTailScan::kThreadName); }
+int OpenThreadCount() { return ThreadCount(BackgroundTailScan::kOpenThreadName); }
 
 std::string Std(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Opens the log at path and starts looking for its last line; counts the scans done.
+// Starts opening the log at path and looking for its last line; counts the scans done, and
+// the answers of every kind when told.
 std::unique_ptr<BackgroundTailScan> StartScan(const std::string& path, QObject& receiver,
-                                              int& doneCount) {
-    const auto stream = logfile::TextStream::Open(path);
-    if (!stream) return nullptr;
+                                              int& doneCount, int* answerCount = nullptr) {
+    const auto answered = [answerCount](int) {
+        if (answerCount) ++*answerCount;
+    };
     return std::make_unique<BackgroundTailScan>(
-        *stream, 1, &receiver, [&doneCount](const logfile::TailScan&) { ++doneCount; });
+        path, 1, &receiver,
+        BackgroundTailScan::Answers{
+            answered,
+            [&doneCount, answered](std::unique_ptr<logfile::TextStream>, const logfile::TailScan&) {
+                ++doneCount;
+                answered(0);
+            },
+            answered});
 }
 
 // Writes a log of two lines in dir and scans it; true once the scan has run to its end.
@@ -40,7 +50,7 @@ bool OtherLogIsScanned(const QTemporaryDir& dir, QObject& receiver) {
     file.close();
     int doneCount = 0;
     const auto scan = StartScan(Std(path), receiver, doneCount);
-    return scan && QTest::qWaitFor([&doneCount] { return doneCount == 1; }, 5000);
+    return QTest::qWaitFor([&doneCount] { return doneCount == 1; }, 5000);
 }
 
 // In a copy of this executable: starts a scan of the hung file in the folder the environment
@@ -50,7 +60,6 @@ int OpenHungAndEnd() {
     QObject receiver;
     int doneCount = 0;
     const auto scan = StartScan(folder + "/hung.log", receiver, doneCount);
-    if (!scan) return 1;
     for (int wait = 0; wait < 3000; ++wait) {
         struct stat asked;
         if (::stat((folder + "/asked").c_str(), &asked) == 0 && asked.st_size > 0) return 0;
@@ -69,6 +78,8 @@ class TestBackgroundScan : public QObject {
     void cleanup();
     void hungFileHoldsOneThread();
     void scanWaitingBehindAHungOneRunsWhenItEnds();
+    void hungOpenHoldsOneThread_data();
+    void hungOpenHoldsOneThread();
     void programEndsWhileAReadHangs();
 
   private:
@@ -95,7 +106,6 @@ void TestBackgroundScan::hungFileHoldsOneThread() {
     int hungDone = 0;
     for (int opening = 1; opening <= 4; ++opening) {
         auto scan = StartScan(m_hung->Path(), receiver, hungDone);
-        QVERIFY(scan);
         QTRY_COMPARE(m_hung->ReadCount(), 1);
         scan.reset();
         QCOMPARE(ScanThreadCount(), 1);
@@ -104,7 +114,7 @@ void TestBackgroundScan::hungFileHoldsOneThread() {
     QVERIFY(OtherLogIsScanned(*m_dir, receiver));
 
     // Once the read fails the thread ends; the openings dropped behind it never read.
-    m_hung->SetReads(HungFile::Reads::Fail);
+    m_hung->SetReads(HungFile::Replies::Fail);
     QTRY_COMPARE(ScanThreadCount(), 0);
     QCOMPARE(m_hung->ReadCount(), 1);
     m_hung.reset();
@@ -118,10 +128,8 @@ void TestBackgroundScan::scanWaitingBehindAHungOneRunsWhenItEnds() {
     int firstDone = 0;
     int secondDone = 0;
     const auto first = StartScan(m_hung->Path(), receiver, firstDone);
-    QVERIFY(first);
     QTRY_COMPARE(m_hung->ReadCount(), 1);
     const auto second = StartScan(m_hung->Path(), receiver, secondDone);
-    QVERIFY(second);
     // A scan of another file started after it has run to its end: by then the second would
     // have read, had it not waited.
     QVERIFY(OtherLogIsScanned(*m_dir, receiver));
@@ -129,6 +137,46 @@ void TestBackgroundScan::scanWaitingBehindAHungOneRunsWhenItEnds() {
     m_hung.reset();
     QTRY_COMPARE(firstDone, 1);
     QTRY_COMPARE(secondDone, 1);
+}
+
+void TestBackgroundScan::hungOpenHoldsOneThread_data() {
+    QTest::addColumn<bool>("look");  // the look at the file's status hangs, not its open
+    QTest::newRow("open") << false;
+    QTest::newRow("look") << true;
+}
+
+// Opened, dropped and opened again while its open, or the first look at the file, hangs, the
+// name keeps one thread and one open; another log is opened and scanned meanwhile; the thread
+// ends once the open fails, and the openings dropped behind it never open, nor are told.
+void TestBackgroundScan::hungOpenHoldsOneThread() {
+    QFETCH(bool, look);
+    if (look) {
+        m_hung->SetLooks(HungFile::Replies::Hang);
+    } else {
+        m_hung->SetOpens(HungFile::Replies::Hang);
+    }
+    QObject receiver;
+    int hungDone = 0;
+    int hungAnswers = 0;
+    for (int opening = 1; opening <= 4; ++opening) {
+        auto scan = StartScan(m_hung->Path(), receiver, hungDone, &hungAnswers);
+        QTRY_COMPARE(m_hung->OpenCount(), 1);
+        scan.reset();
+        QCOMPARE(OpenThreadCount(), 1);
+    }
+
+    QVERIFY(OtherLogIsScanned(*m_dir, receiver));
+
+    if (look) {
+        m_hung->SetLooks(HungFile::Replies::Fail);
+    } else {
+        m_hung->SetOpens(HungFile::Replies::Fail);
+    }
+    QTRY_COMPARE(OpenThreadCount(), 0);
+    QCOMPARE(m_hung->OpenCount(), 1);
+    QCOMPARE(m_hung->ReadCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(hungAnswers, 0);
 }
 
 // The program's end does not wait for a read that hangs.

@@ -1258,7 +1258,7 @@ void TestColorDlg::settingCommandRestylesTheLinesThatFollow() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QVERIFY(window->OpenLogAt(QFile::encodeName(log).toStdString()));
+    window->OpenLogAt(QFile::encodeName(log).toStdString());
     QVERIFY(WaitForTail(window));
     QTRY_COMPARE(Runs(ViewOf(window)), QStringList{"L:[00001] |T:one"});
 

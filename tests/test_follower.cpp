@@ -523,7 +523,7 @@ void TestFollower::longLinesInTheTail() {
     WriteSparseLog(m_path, holeByteCount, lines);
     m_readerSetting.nTailLines = tailLines;
     TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
-    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
+    m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString());
     QVERIFY(WaitForTail(m_dlg.get()));
     QTRY_COMPARE(View(), shown);
 }
@@ -913,7 +913,7 @@ void TestFollower::readsPastTheStatusSize() {
 void TestFollower::statusSmallerThanTheReads() {
     const QString folder = m_store->FilePath("mount");
     QVERIFY(QDir().mkdir(folder));
-    HungFile file(QFile::encodeName(folder).toStdString(), HungFile::Reads::Answer);
+    HungFile file(QFile::encodeName(folder).toStdString(), HungFile::Replies::Answer);
     if (!file.Mounted()) QSKIP("cannot mount a FUSE file system here");
     QByteArray content = Lines("line", 1, 5000);
     file.SetContent(content.toStdString());
@@ -1106,7 +1106,7 @@ void TestFollower::writerProcess() {
     Rewrite(m_path, "");
     m_readerSetting.nTailLines = 100;
     TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
-    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
+    m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString());
 
     // A separate writer: lines one write at a time, a pause, then half a line that it
     // finishes only once the test has seen the first half, so that a tick falls between.
@@ -1145,7 +1145,7 @@ void TestFollower::ticksWhileModalDialogOpen() {
     Rewrite(m_path, "");
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
+    m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString());
 
     // Lines written while a modal dialog of the window runs its own loop still appear.
     QDialog modal(m_dlg.get());
@@ -1190,14 +1190,14 @@ void TestFollower::tickShowsTheEndOnlyWhenLinesArrive() {
     QVERIFY(view->viewport()->rect().contains(view->CaretRect()));
 }
 
-// The title shows the path at once; the timer and the lines wait until the tail is found.
+// The title shows the path at once; the lines wait until the tail is found.
 void TestFollower::linesWaitForTheTail() {
     WriteSparseLog(m_path, qint64{256} << 20, "\n" + Lines("line", 1, 5));
     m_readerSetting.nTailLines = 3;
     TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
-    QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
+    m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString());
     QCOMPARE(m_dlg->windowTitle(), m_path);
-    QVERIFY(!m_dlg->Watching());
+    QVERIFY(!m_dlg->FollowerRunning());
     QVERIFY(View().isEmpty());
     QVERIFY(WaitForTail(m_dlg.get()));
     // Numbered behind the line of zeros.
@@ -1221,7 +1221,7 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
     m_readerSetting.nTailLines = 100;
     TakeSettings(*m_dlg, m_store->Store(), m_readerSetting);
     for (const int wait : {0, 1, 2, 5, 20}) {
-        QVERIFY(m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString()));
+        m_dlg->OpenLogAt(QFile::encodeName(m_path).toStdString());
         QTest::qWait(wait);
         if (how == "closed") {
             m_dlg->CloseLog();
@@ -1235,10 +1235,13 @@ void TestFollower::scanOfALogLeftBehindIsDropped() {
             m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store());
             QVERIFY(m_dlg->Create());
         }
-        // Once no thread scans any more, what a scan found has been posted, if anything.
-        QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(BackgroundTailScan::kThreadName), 0, 30000);
+        // Once no thread opens or scans any more, what an opening found has been told, if
+        // anything.
+        QTRY_VERIFY_WITH_TIMEOUT(ThreadCount(BackgroundTailScan::kOpenThreadName) == 0 &&
+                                     ThreadCount(BackgroundTailScan::kThreadName) == 0,
+                                 30000);
         QCoreApplication::processEvents();
-        QVERIFY(!m_dlg->Watching());
+        QVERIFY(!m_dlg->FollowerRunning());
         QVERIFY(View().isEmpty());
         QVERIFY(!m_dlg->LogOpen());
     }

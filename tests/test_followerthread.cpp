@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "logfile/tailscan.h"
 #include "logfile/textstream.h"
 #include "logview/CornerSign.h"
+#include "logview/FindBar.h"
 #include "logview/LogModel.h"
 #include "logview/LogView.h"
 #include "support/announcements.h"
@@ -24,6 +27,8 @@
 #include "support/tailfixture.h"
 #include "support/testmain.h"
 #include "support/threadcount.h"
+#include "support/windowfixture.h"
+#include "tail/BackgroundTailScan.h"
 #include "tail/FollowerThread.h"
 #include "tail/LogReader.h"
 #include "ui/CColorDlg.h"
@@ -85,11 +90,36 @@ SteppedClock& TestClock() {
 // From now on the file's reads hang, and it holds content; true once the follower waits in a
 // read (the file is read straight, so each read asked is one the follower waits in).
 bool HangRead(HungFile& hung, const std::string& content) {
-    hung.SetReads(HungFile::Reads::Hang);
+    hung.SetReads(HungFile::Replies::Hang);
     const int readsBefore = hung.ReadCount();
     hung.SetContent(content);
     return QTest::qWaitFor([&hung, readsBefore] { return hung.ReadCount() > readsBefore; },
                            kPatienceMs);
+}
+
+// Whether the settings dialog of window opens, as ever; it is cancelled.
+bool SettingsDialogOpens(CQuorvelDlg* window) {
+    bool shown = false;
+    ModalWatcher watcher([&shown](QWidget* widget) {
+        if (auto* dialog = qobject_cast<CColorDlg*>(widget)) {
+            shown = true;
+            dialog->reject();
+        }
+    });
+    window->OnSetting();
+    return shown;
+}
+
+int OpenThreads() { return ThreadCount(BackgroundTailScan::kOpenThreadName); }
+
+// What hangs of the file from now on ("open", or "look": the look at its status that follows
+// the open), and how it is met.
+void MeetOpen(HungFile& hung, const QString& what, HungFile::Replies replies) {
+    if (what == "open") {
+        hung.SetOpens(replies);
+    } else {
+        hung.SetLooks(replies);
+    }
 }
 
 }  // namespace
@@ -106,6 +136,9 @@ class TestFollowerThread : public QObject {
     void clearAndSettingsWhileLinesArrive();
     void hungReadShowsASignAndGoesOn();
     void windowAnswersWhileAReadHangs();
+    void hungOpenShowsASignUntilItAnswers_data();
+    void hungOpenShowsASignUntilItAnswers();
+    void windowAnswersWhileAnOpenHangs();
     void failingReadsAreToldAndReadingGoesOn_data();
     void failingReadsAreToldAndReadingGoesOn();
     void failureWhileOpeningIsTold();
@@ -120,6 +153,9 @@ class TestFollowerThread : public QObject {
     // The rows of the view, notices as "—— <text>" without their time.
     QStringList Rows() const { return UntimedRows(View()); }
     CornerSign* StallSign() const { return m_dlg->findChild<CornerSign*>("stallSign"); }
+    // Steps the window's clock over the second the hung file is given: true when the sign was
+    // hidden just before and says "応答がありません (hung.log)" just after.
+    bool SignShowsAfterASecond() const;
     QStringList View() const { return DisplayLines(ViewOf(m_dlg.get())); }
 
     std::unique_ptr<StoreInTempDir> m_store;
@@ -144,7 +180,8 @@ void TestFollowerThread::cleanup() {
 }
 
 bool TestFollowerThread::Follow(const QString& path) {
-    return m_dlg->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(m_dlg.get());
+    m_dlg->OpenLogAt(QFile::encodeName(path).toStdString());
+    return WaitForTail(m_dlg.get());
 }
 
 void TestFollowerThread::fastWriterIsShownWhole() {
@@ -238,11 +275,21 @@ void TestFollowerThread::clearAndSettingsWhileLinesArrive() {
     writer.waitForFinished();
 }
 
+bool TestFollowerThread::SignShowsAfterASecond() const {
+    TestClock().Step(999);
+    m_dlg->OnTimer();
+    const bool hiddenBefore = StallSign()->isHidden();
+    TestClock().Step(2);
+    m_dlg->OnTimer();
+    return hiddenBefore && !StallSign()->isHidden() &&
+           StallSign()->text() == QStringLiteral("応答がありません (hung.log)");
+}
+
 std::unique_ptr<HungFile> TestFollowerThread::Mount() {
     const QString folder = m_store->FilePath("mount");
     QDir().mkdir(folder);
     auto hung = std::make_unique<HungFile>(QFile::encodeName(folder).toStdString(),
-                                           HungFile::Reads::Answer);
+                                           HungFile::Replies::Answer);
     return hung->Mounted() ? std::move(hung) : nullptr;
 }
 
@@ -261,14 +308,7 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
 
     const Announcements announcements;
     QVERIFY(HangRead(*hung, "line 1\nline 2\nline 3\n"));
-    // Not before a second has passed on the clock.
-    TestClock().Step(999);
-    m_dlg->OnTimer();
-    QVERIFY(StallSign()->isHidden());
-    TestClock().Step(2);
-    m_dlg->OnTimer();
-    QVERIFY(!StallSign()->isHidden());
-    QCOMPARE(StallSign()->text(), QStringLiteral("応答がありません (hung.log)"));
+    QVERIFY(SignShowsAfterASecond());
     // Said once as it appears, however long the read hangs.
     for (int look = 0; look < 5; ++look) {
         TestClock().Step(60000);
@@ -278,7 +318,7 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     QCOMPARE(announcements.said, QStringList{StallSign()->text()});
 
     // The window's own watch takes the sign away.
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QTRY_VERIFY_WITH_TIMEOUT(StallSign()->isHidden(), kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(
         View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}), kPatienceMs);
@@ -301,15 +341,7 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
     m_dlg->OnTimer();
     QVERIFY(!StallSign()->isHidden());
 
-    bool dialogShown = false;
-    ModalWatcher watcher([&dialogShown](QWidget* widget) {
-        if (auto* dialog = qobject_cast<CColorDlg*>(widget)) {
-            dialogShown = true;
-            dialog->reject();
-        }
-    });
-    m_dlg->OnSetting();
-    QVERIFY(dialogShown);
+    QVERIFY(SettingsDialogOpens(m_dlg.get()));
 
     QFile(m_path).open(QIODevice::WriteOnly);
     QFile file(m_path);
@@ -329,8 +361,131 @@ void TestFollowerThread::windowAnswersWhileAReadHangs() {
         QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 1, kPatienceMs);
     }
     m_dlg->CloseLog();
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QTRY_COMPARE_WITH_TIMEOUT(FollowerThreads(), 0, kPatienceMs);
+}
+
+void TestFollowerThread::hungOpenShowsASignUntilItAnswers_data() {
+    QTest::addColumn<QString>("what");  // what hangs: the open, or the look that follows it
+    QTest::addColumn<bool>("fails");    // once it no longer hangs: it fails, or it answers
+    QTest::newRow("open, then answered") << "open" << false;
+    QTest::newRow("open, then failed") << "open" << true;
+    QTest::newRow("look, then answered") << "look" << false;
+    QTest::newRow("look, then failed") << "look" << true;
+}
+
+// An open that does not answer shows the sign once it has waited more than a second on the
+// window's clock, the title showing the path meanwhile; when it answers, the log is followed,
+// or "LogFile Open Error" says why not and the window is as before.
+void TestFollowerThread::hungOpenShowsASignUntilItAnswers() {
+    QFETCH(QString, what);
+    QFETCH(bool, fails);
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    hung->SetContent("line 1\nline 2\n");
+    const QString path = QString::fromStdString(hung->Path());
+    MeetOpen(*hung, what, HungFile::Replies::Hang);
+    // Shown, so that the sign and its announcement can appear.
+    m_dlg->show();
+    const Announcements announcements;
+    m_dlg->OpenLogAt(hung->Path());
+    QTRY_COMPARE_WITH_TIMEOUT(what == "open" ? hung->OpenCount() : hung->LookCount(), 1,
+                              kPatienceMs);
+    QCOMPARE(m_dlg->windowTitle(), path);
+    QVERIFY(m_dlg->LogOpen());
+    QVERIFY(!m_dlg->FollowerRunning());
+
+    QVERIFY(SignShowsAfterASecond());
+    QCOMPARE(announcements.said, QStringList{StallSign()->text()});
+
+    BoxCatcher catcher;
+    MeetOpen(*hung, what, fails ? HungFile::Replies::Fail : HungFile::Replies::Answer);
+    if (fails) {
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, kPatienceMs);
+        QCOMPARE(catcher.boxes[0].text,
+                 "LogFile Open Error\n" + path + ": " + QString::fromLocal8Bit(std::strerror(EIO)));
+        QVERIFY(catcher.boxes[0].hasOwner);
+        QVERIFY(!m_dlg->LogOpen());
+        QVERIFY(m_dlg->LogPath().empty());
+        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Quorvel"));
+        QVERIFY(StallSign()->isHidden());
+    } else {
+        QVERIFY(WaitForTail(m_dlg.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(View(), (QStringList{"[00001] line 1", "[00002] line 2"}),
+                                  kPatienceMs);
+        m_dlg->OnTimer();
+        QVERIFY(StallSign()->isHidden());
+        QCOMPARE(m_dlg->windowTitle(), path);
+        QVERIFY(catcher.boxes.isEmpty());
+    }
+}
+
+// While an open hangs the window's keys and dialogs work, the log is closed at once, opened
+// again without a second thread, and another log is followed; the hung open, given up, is
+// never said and never followed once it returns. Exit is at once too.
+void TestFollowerThread::windowAnswersWhileAnOpenHangs() {
+    const std::unique_ptr<HungFile> hung = Mount();
+    if (!hung) QSKIP("cannot mount a FUSE file system here");
+    // Active, so that the window's keys reach it.
+    m_dlg->show();
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    hung->SetOpens(HungFile::Replies::Hang);
+    m_dlg->OpenLogAt(hung->Path());
+    QTRY_COMPARE_WITH_TIMEOUT(hung->OpenCount(), 1, kPatienceMs);
+    TestClock().Step(2000);
+    m_dlg->OnTimer();
+    QVERIFY(!StallSign()->isHidden());
+
+    // Ctrl+F opens the find bar with the focus in its field; Esc closes it.
+    LogView* view = ViewOf(m_dlg.get());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    auto* bar = m_dlg->findChild<FindBar*>();
+    QVERIFY(bar->isVisible());
+    QTest::keyClick(bar->findChild<QLineEdit*>("findField"), Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(SettingsDialogOpens(m_dlg.get()));
+
+    m_dlg->CloseLog();
+    QVERIFY(!m_dlg->LogOpen());
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Quorvel"));
+    QVERIFY(StallSign()->isHidden());
+    m_dlg->OpenLogAt(hung->Path());
+    QVERIFY(m_dlg->LogOpen());
+    // The second open waits behind the first, on its thread.
+    QCOMPARE(OpenThreads(), 1);
+
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::Append) && file.write("other 1\n") == 8);
+    file.close();
+    BoxCatcher catcher;
+    m_dlg->OnDropFiles({QFile::encodeName(m_path).toStdString()});
+    QVERIFY(WaitForTail(m_dlg.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(View(), QStringList{"[00001] other 1"}, kPatienceMs);
+
+    // The hung open fails: its thread ends, the open waiting behind it is dropped unasked, and
+    // nothing of either reaches the window.
+    hung->SetOpens(HungFile::Replies::Fail);
+    QTRY_COMPARE_WITH_TIMEOUT(OpenThreads(), 0, kPatienceMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(hung->OpenCount(), 1);
+    QVERIFY(catcher.boxes.isEmpty());
+    QCOMPARE(m_dlg->windowTitle(), m_path);
+    QVERIFY(m_dlg->FollowerRunning());
+
+    hung->SetOpens(HungFile::Replies::Hang);
+    m_dlg->OnDropFiles({hung->Path()});
+    QTRY_COMPARE_WITH_TIMEOUT(hung->OpenCount(), 2, kPatienceMs);
+    // The window deletes itself once it has gone.
+    const QPointer<CQuorvelDlg> window = m_dlg.release();
+    window->OnExit();
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->LogOpen());
+    RunDeferredDeletes();
+    QVERIFY(!window);
+    hung->SetOpens(HungFile::Replies::Answer);
+    QTRY_COMPARE_WITH_TIMEOUT(OpenThreads(), 0, kPatienceMs);
 }
 
 void TestFollowerThread::failingReadsAreToldAndReadingGoesOn_data() {
@@ -352,7 +507,7 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     QTRY_COMPARE_WITH_TIMEOUT(View().size(), 1, kPatienceMs);
 
-    hung->SetReads(HungFile::Reads::Fail);
+    hung->SetReads(HungFile::Replies::Fail);
     hung->SetContent("KEY 1\nother\nKEY 3\n");
     const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
     QTRY_COMPARE_WITH_TIMEOUT(NoticeRows(View()), QStringList{failed}, kPatienceMs);
@@ -361,7 +516,7 @@ void TestFollowerThread::failingReadsAreToldAndReadingGoesOn() {
     QTRY_VERIFY_WITH_TIMEOUT(hung->ReadCount() >= readsBefore + 3, kPatienceMs);
     QCOMPARE(NoticeRows(View()), QStringList{failed});
 
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QStringList rows{"[00001] KEY 1", failed, QStringLiteral("—— 読み込みを再開しました")};
     if (!filter) rows.append("[00002] other");
     rows.append("[00003] KEY 3");
@@ -374,11 +529,11 @@ void TestFollowerThread::failureWhileOpeningIsTold() {
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
     hung->SetContent("line 1\nline 2\n");
-    hung->SetReads(HungFile::Reads::Fail);
+    hung->SetReads(HungFile::Replies::Fail);
     QVERIFY(Follow(QString::fromStdString(hung->Path())));
     const QString failed = "—— 読み込みエラー: " + QString::fromLocal8Bit(std::strerror(EIO));
     QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{failed}, kPatienceMs);
-    hung->SetReads(HungFile::Reads::Answer);
+    hung->SetReads(HungFile::Replies::Answer);
     QTRY_COMPARE_WITH_TIMEOUT(Rows(),
                               (QStringList{failed, QStringLiteral("—— 読み込みを再開しました"),
                                            "[00001] line 1", "[00002] line 2"}),

@@ -89,7 +89,7 @@ void TestKeyboard::init() {
     m_bar = m_window->findChild<FindBar*>();
     QVERIFY(m_bar);
     const QString log = m_fixture->WriteFile(QStringLiteral("app.log"), kLog);
-    QVERIFY(m_window->OpenLogAt(QFile::encodeName(log).toStdString()));
+    m_window->OpenLogAt(QFile::encodeName(log).toStdString());
     QVERIFY(WaitForTail(m_window));
     QTRY_COMPARE(m_view->LineCount(), 6);
     m_view->setFocus();

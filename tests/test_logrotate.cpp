@@ -63,7 +63,7 @@ void TestLogrotate::copyTruncateLosesNoLine() {
     setting.bFilter = 0;
     setting.nTailLines = 100;
     TakeSettings(dlg, store.Store(), setting);
-    QVERIFY(dlg.OpenLogAt(QFile::encodeName(log).toStdString()));
+    dlg.OpenLogAt(QFile::encodeName(log).toStdString());
     QVERIFY(WaitForTail(&dlg));
 
     QProcess writer;

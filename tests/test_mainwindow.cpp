@@ -319,7 +319,7 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QVERIFY(window->OpenLogAt(log.toStdString()));
+    window->OpenLogAt(log.toStdString());
     QVERIFY(WaitForTail(window));
     window->move(70, 80);
     QTRY_COMPARE(window->WindowRect(), QRect(70, 80, 640, 480));
@@ -329,7 +329,7 @@ void TestMainWindow::closingFromTitleBarStoresWorkingCopy() {
     QSignalSpy destroyed(window, &QObject::destroyed);
     window->close();
     QVERIFY(!window->isVisible());
-    QVERIFY(!window->Watching());
+    QVERIFY(!window->FollowerRunning());
     // The settings have the window's place at once; the object goes with the event loop.
     const SETTINGS_DATA stored = fixture.Setting();
     QCOMPARE(StoredRect(stored), QRect(70, 80, 640, 480));
@@ -345,7 +345,7 @@ void TestMainWindow::clearKeepsNumbering() {
     const QString log = fixture.WriteFile(QStringLiteral("app.log"), "one\ntwo\nthree\n");
     CQuorvelDlg* window = fixture.Open();
     QVERIFY(window);
-    QVERIFY(window->OpenLogAt(log.toStdString()));
+    window->OpenLogAt(log.toStdString());
     QVERIFY(WaitForTail(window));
     QTRY_COMPARE(ViewOf(window)->Text(),
                  QStringLiteral("[00001] one\n[00002] two\n[00003] three\n"));

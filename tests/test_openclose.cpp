@@ -1,6 +1,7 @@
 // Opening and closing logs: the open dialog, drops, the command line, what a failed open says,
 // CloseLog and the exit command.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,7 +53,8 @@ void Drop(CQuorvelDlg* window, const QList<QUrl>& urls) {
 
 // Follows path in the window as a successful open does, once its tail is found.
 bool Follow(CQuorvelDlg* window, const QString& path) {
-    return window->OpenLogAt(QFile::encodeName(path).toStdString()) && WaitForTail(window);
+    window->OpenLogAt(QFile::encodeName(path).toStdString());
+    return WaitForTail(window);
 }
 
 void SetStartDir(WindowFixture& fixture, const QString& path) {
@@ -66,11 +68,39 @@ void SetStartDir(WindowFixture& fixture, const QString& path) {
 // The system's words for error, as the program gives them: in the locale's language.
 QByteArray Reason(int error) { return QByteArray(std::strerror(error)); }
 
-// What the window says when it cannot open the log it shows as path: the box's text.
-QString OpenErrorText(const QString& path, int error) {
-    return QStringLiteral("LogFile Open Error\n") + path + QStringLiteral(": ") +
+// What the window says, under heading, when it does not follow the log it shows as path: the
+// box's text.
+QString NotFollowedText(const QString& heading, const QString& path, int error) {
+    return heading + u'\n' + path + QStringLiteral(": ") +
            text::CodePage::User().ToUnicode(Reason(error).toStdString());
 }
+
+// What the window says when it cannot open the log it shows as path.
+QString OpenErrorText(const QString& path, int error) {
+    return NotFollowedText(QStringLiteral("LogFile Open Error"), path, error);
+}
+
+// The soft limit of the processes and threads the user may have, for as long as it lives; the
+// earlier limit comes back at its end. Binds a user other than root only.
+class ThreadLimit {
+  public:
+    explicit ThreadLimit(rlim_t limit) {
+        m_set = ::getrlimit(RLIMIT_NPROC, &m_before) == 0;
+        rlimit lowered = m_before;
+        lowered.rlim_cur = limit;
+        m_set = m_set && ::setrlimit(RLIMIT_NPROC, &lowered) == 0;
+    }
+    ~ThreadLimit() {
+        if (m_set) ::setrlimit(RLIMIT_NPROC, &m_before);
+    }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+    bool Set() const { return m_set; }
+
+  private:
+    rlimit m_before{};
+    bool m_set = false;
+};
 
 // Writes bytes to the file name in the folder open at folder, as a relative name however long
 // the folder's own path is; true when all were written.
@@ -139,6 +169,7 @@ class TestOpenClose : public QObject {
     void startDirectoryThatCannotBeEnteredIsReported();
     void openErrorSaysWhy_data();
     void openErrorSaysWhy();
+    void threadThatCannotStartIsSaid();
     void relativeNameInALongStartFolder_data();
     void relativeNameInALongStartFolder();
     void closeLogResetsWindow_data();
@@ -196,6 +227,12 @@ void TestOpenClose::dropFollowsOneLogFile() {
     }
     BoxCatcher catcher;
     Drop(window, urls);
+    // A refusal is said at once; an open is answered by the worker that opens.
+    if (opens) {
+        QVERIFY(WaitForTail(window));
+    } else if (error) {
+        QTRY_COMPARE(catcher.boxes.size(), 1);
+    }
 
     QCOMPARE(catcher.boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
@@ -212,14 +249,13 @@ void TestOpenClose::dropFollowsOneLogFile() {
         QCOMPARE(QString::fromStdString(window->LogPath()), path);
         QVERIFY(window->LogOpen());
         QCOMPARE(window->windowTitle(), path);
-        QVERIFY(WaitForTail(window));
         QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00001] new 1\n[00002] new 2\n"));
     } else if (passedTest) {
         // The old log is closed; the new path failed to open: No log.
         QVERIFY(!window->LogOpen());
         QVERIFY(window->LogPath().empty());
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
-        QVERIFY(!window->Watching());
+        QVERIFY(!window->FollowerRunning());
         QVERIFY(ViewOf(window)->Text().isEmpty());
     } else {
         // Refused: the followed log goes on as before.
@@ -369,7 +405,7 @@ void TestOpenClose::cancelledOpenDialogOpensNothing() {
     QCOMPARE(handler.shown, 1);
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(!window->LogOpen());
-    QVERIFY(!window->Watching());
+    QVERIFY(!window->FollowerRunning());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QDir::currentPath(), QDir(fixture.Path(QString())).absolutePath());
 }
@@ -424,9 +460,11 @@ void TestOpenClose::openErrorSaysWhy() {
         BoxCatcher catcher;
         StandardErrorCapture capture;
         window->OnCommandLine({QFile::encodeName(name).toStdString()}, start);
+        // While the open waits, the title shows the path, as it does once the log is open.
+        QCOMPARE(window->windowTitle(), shown);
+        QTRY_COMPARE(catcher.boxes.size(), 1);
         const QByteArray said = capture.Stop();
         ::close(start);
-        QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(catcher.boxes[0].text, OpenErrorText(shown, error));
         QCOMPARE(catcher.boxes[0].caption, desktop::ApplicationName());
         QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
@@ -434,7 +472,7 @@ void TestOpenClose::openErrorSaysWhy() {
         QCOMPARE(said, QFile::encodeName(shown) + ": " + Reason(error) + '\n');
         QVERIFY(window->LogPath().empty());
         QVERIFY(!window->LogOpen());
-        QVERIFY(!window->Watching());
+        QVERIFY(!window->FollowerRunning());
         QCOMPARE(window->windowTitle(), QStringLiteral("before"));
     };
     if (unprivileged::InChild()) {
@@ -479,6 +517,54 @@ void TestOpenClose::openErrorSaysWhy() {
     if (socketDescriptor >= 0) {
         ::close(socketDescriptor);
     }
+}
+
+// A thread that cannot be started for the log (the user may start no more) is said, with the
+// log's path and the system's reason, also on standard error, and the log is not shown as
+// followed; once threads can be started again, the log opens as ever.
+void TestOpenClose::threadThatCannotStartIsSaid() {
+    const auto body = [](const QString& folder) {
+        WindowFixture fixture;
+        CQuorvelDlg* window = fixture.Open();
+        QVERIFY(window);
+        const QString log = folder + QStringLiteral("/app.log");
+        QVERIFY(WriteAt(AT_FDCWD, QFile::encodeName(log).constData(), "one\n"));
+        BoxCatcher catcher;
+        StandardErrorCapture capture;
+        {
+            const ThreadLimit none(0);
+            QVERIFY(none.Set());
+            window->OpenLogAt(QFile::encodeName(log).toStdString());
+            QCOMPARE(window->windowTitle(), log);
+            QTRY_COMPARE(catcher.boxes.size(), 1);
+        }
+        QCOMPARE(capture.Stop(), QFile::encodeName(log) + ": " + Reason(EAGAIN) + '\n');
+        QCOMPARE(catcher.boxes[0].text,
+                 NotFollowedText(QStringLiteral("ログを追うスレッドを開始できませんでした"), log,
+                                 EAGAIN));
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY(catcher.boxes[0].hasOwner);
+        QVERIFY(!window->LogOpen());
+        QVERIFY(!window->FollowerRunning());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(QString::fromStdString(window->LogPath()), log);
+
+        window->OpenLog();
+        QVERIFY(WaitForTail(window));
+        QTRY_COMPARE(ViewOf(window)->Text(), QStringLiteral("[00001] one\n"));
+        QCOMPARE(catcher.boxes.size(), 1);
+    };
+    if (unprivileged::InChild()) {
+        body(unprivileged::ChildFolder());
+        return;
+    }
+    // Root may start threads beyond any limit: the body runs as another user, in a folder it
+    // may write.
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    unprivileged::Run(QTest::currentTestFunction(), dir.path(), body);
 }
 
 void TestOpenClose::relativeNameInALongStartFolder_data() {
@@ -568,7 +654,7 @@ void TestOpenClose::closeLogResetsWindow() {
     Command(window, "closeLogCommand")->trigger();
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(!window->LogOpen());
-    QVERIFY(!window->Watching());
+    QVERIFY(!window->FollowerRunning());
     QVERIFY(ViewOf(window)->Text().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(QString::fromStdString(window->LogPath()), following ? log : QString());
@@ -586,7 +672,7 @@ void TestOpenClose::exitClosesLogAndWindow() {
     QSignalSpy destroyed(window, &QObject::destroyed);
     Command(window, "exitCommand")->trigger();
     QVERIFY(!window->LogOpen());
-    QVERIFY(!window->Watching());
+    QVERIFY(!window->FollowerRunning());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
     QVERIFY(!window->isVisible());
     const SETTINGS_DATA& stored = fixture.Setting();

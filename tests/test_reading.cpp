@@ -139,7 +139,7 @@ void TestReading::cleanup() {
 
 void TestReading::OpenLog(const QByteArray& bytes) {
     m_log = m_fixture->WriteFile(QStringLiteral("app.log"), bytes);
-    QVERIFY(m_window->OpenLogAt(QFile::encodeName(m_log).toStdString()));
+    m_window->OpenLogAt(QFile::encodeName(m_log).toStdString());
     QVERIFY(WaitForTail(m_window));
     QTRY_COMPARE(m_view->LineCount(), bytes.count('\n') + 1);
     m_view->setFocus();

@@ -40,14 +40,18 @@ void TestScanProgress::showsHowFarTheScanIs() {
     QTemporaryDir dir;
     const QString path = SparseLog(dir, qint64{256} << 20);
     QVERIFY(!path.isEmpty());
-    const auto stream = logfile::TextStream::Open(QFile::encodeName(path).toStdString());
-    QVERIFY(stream);
     QObject receiver;
+    bool opened = false;
     bool found = false;
-    const BackgroundTailScan scan(*stream, 1, &receiver, [&](const logfile::TailScan& tail) {
-        QCOMPARE(tail.skippedCount, tail.lineCount - logfile::LineCount{1});
-        found = true;
-    });
+    const BackgroundTailScan scan(
+        QFile::encodeName(path).toStdString(), 1, &receiver,
+        {[&](int error) { opened = error == 0; },
+         [&](std::unique_ptr<logfile::TextStream>, const logfile::TailScan& tail) {
+             QCOMPARE(tail.skippedCount, tail.lineCount - logfile::LineCount{1});
+             found = true;
+         },
+         [](int) {}});
+    QTRY_VERIFY(opened);
     QCOMPARE(scan.FileByteCount(), (std::uint64_t{256} << 20) + 15);
     ScanProgress bar(nullptr, 0);
     QVERIFY(!bar.isVisible());
@@ -71,16 +75,17 @@ void TestScanProgress::quickOpenShowsNoBar() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write("a\nb\n") > 0);
     file.close();
-    QVERIFY(window.OpenLogAt(QFile::encodeName(path).toStdString()));
+    window.OpenLogAt(QFile::encodeName(path).toStdString());
     QVERIFY(WaitForTail(&window));
     auto* bar = window.findChild<ScanProgress*>(QStringLiteral("scanProgress"));
     QVERIFY(bar);
     // A bar that watches a scan it is never told the end of, with twice the window's quiet
     // time, started after the window's: once it shows, the window's would have shown too.
-    const auto stream = logfile::TextStream::Open(QFile::encodeName(path).toStdString());
-    QVERIFY(stream);
     QObject receiver;
-    const BackgroundTailScan scan(*stream, 1, &receiver, [](const logfile::TailScan&) {});
+    const BackgroundTailScan scan(
+        QFile::encodeName(path).toStdString(), 1, &receiver,
+        {[](int) {}, [](std::unique_ptr<logfile::TextStream>, const logfile::TailScan&) {},
+         [](int) {}});
     ScanProgress control(nullptr, 2 * ScanProgress::kQuietMs);
     control.Watch(scan);
     QTRY_VERIFY_WITH_TIMEOUT(control.isVisible(), 30000);

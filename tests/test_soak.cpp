@@ -133,7 +133,7 @@ void TestSoak::followsAWriterThroughRotations() {
     QFile created(log);
     QVERIFY(created.open(QIODevice::WriteOnly));
     created.close();
-    QVERIFY(dlg.OpenLogAt(QFile::encodeName(log).toStdString()));
+    dlg.OpenLogAt(QFile::encodeName(log).toStdString());
 
     const QString seconds = qEnvironmentVariable("QUORVEL_SOAK_SECONDS", "15");
     const QString seed = qEnvironmentVariable(

@@ -47,35 +47,37 @@ class CQuorvelDlg : public QMainWindow {
     bool Create();
 
     // --- Following the log (ui/CQuorvelDlg_follow.cpp; the work is done by m_follower) ---
-    // Opens m_strLogPath (a relative one in the folder m_nLogFolder) and sets the title to its
-    // shown path, then looks for its last nTailLines lines on a worker; the follower's thread
-    // follows the log from there. True on success; false after "LogFile Open Error" with the
-    // shown path and the system's reason on a line of their own, which also goes to standard
-    // error, with m_strLogPath emptied.
-    bool OpenLog();
+    // Has m_strLogPath (a relative one in the folder m_nLogFolder) opened on a worker, sets
+    // the title to its shown path and watches the open, and returns at once; once the log is
+    // open, its last nTailLines lines are looked for on a worker, and the follower's thread
+    // follows the log from there. An open that fails says "LogFile Open Error" with the shown
+    // path and the system's reason on a line of their own, which also goes to standard error,
+    // empties m_strLogPath and gives the title back; a thread that cannot be started for the
+    // log says so the same way and leaves no log open.
+    void OpenLog();
     // Makes path m_strLogPath, a relative one taken from the folder open at folder (kept open
-    // while the log is followed), and opens it as OpenLog does, with its result.
-    bool OpenLogAt(const std::string& path, int folder = AT_FDCWD);
+    // while the log is opened and followed), and opens it as OpenLog does.
+    void OpenLogAt(const std::string& path, int folder = AT_FDCWD);
     // The log followed, or the last one chosen, as it was named; empty when the last open failed.
     const std::string& LogPath() const { return m_strLogPath; }
     // LogPath as the title shows it: a relative name joined to the start-up directory.
     std::string ShownLogPath() const;
-    // Whether a log is open: its tail looked for, or followed.
+    // Whether a log is open: its open asked for, its tail looked for, or it is followed.
     bool LogOpen() const { return m_follower.IsOpen(); }
-    // Whether the tail of the open log was found, so that its follower runs and the window
-    // watches it (the look once a second for a file that does not answer).
-    bool Watching() const { return m_watch.isActive(); }
-    // The tail is found and the log followed: starts the timer that watches the follower.
-    void OnTailFound();
-    // Once a second while a log is followed: shows a sign over the view while the follower
-    // has been waiting for the file for more than a second, and takes it away once it answers.
+    // Whether the tail of the open log was found and its follower runs.
+    bool FollowerRunning() const { return m_follower.Running(); }
+    // Once a second while a log is opened or followed: shows a sign over the view while the
+    // open or the follower has been waiting for the file for more than a second, and takes it
+    // away once it answers.
     void StartTimer();
     // Stopping when no timer runs does nothing.
     void StopTimer();
-    // One look of the watch, at once: the sign shows while the follower has waited more than
-    // a second on the window's clock (said to a screen reader as it appears), else it goes.
+    // One look of the watch, at once: the sign shows while the open or the follower has waited
+    // more than a second on the window's clock (said to a screen reader as it appears), else
+    // it goes.
     void OnTimer();
-    // Stops looking for the tail, if a scan is under way, without waiting for the disk.
+    // Stops opening the log and looking for its tail, if under way, without waiting for the
+    // file system.
     void CancelTailScan();
     // Takes a batch the follower read: appends it to the view at once as far as the time
     // allowed for one turn of the event loop goes, the rest at the next turns.
@@ -181,6 +183,15 @@ class CQuorvelDlg : public QMainWindow {
     void RecordWindowRect();
     // Gives the view the focus and makes the window active, after a dialog over it closed.
     void ReturnFocus();
+
+    // The open of the log answered: error 0, or why it failed (titleBefore: the title the
+    // window had before the open).
+    void OnLogOpened(int error, const QString& titleBefore);
+    // The tail was found and the log is followed (error 0), or no thread could be started for
+    // it (why).
+    void OnLogFollowed(int error, const QString& titleBefore);
+    // Stops watching the log that is not followed and gives the title back.
+    void NotFollowed(const QString& titleBefore);
 
     // Appends what fits in one turn of the event loop of the batches waiting, taking them
     // from the follower's mailbox one by one as the ones taken are shown, so that a window

@@ -20,18 +20,19 @@ namespace {
 // paints again: a frame at 60 Hz, so a backlog scrolls by smoothly and a key waits no longer
 // than a frame. What does not fit is appended at the next turns.
 constexpr qint64 kAppendBudgetMs = 16;
-// The follower is watched once a second; it counts as not answering after a second's wait on
-// the window's clock.
+// The open and the follower are watched once a second; they count as not answering after a
+// second's wait on the window's clock.
 constexpr int kWatchPeriodMs = 1000;
 constexpr qint64 kStallMs = 1000;
 // Pieces appended between two looks at the clock.
 constexpr std::size_t kPiecesPerLook = 32;
 
-// Says over window that the log at shownPath cannot be opened, and why (error, an errno value):
-// the path and the system's reason on a line of their own under the usual text. That line also
-// goes to standard error, where it stays once the box is closed; while nobody watches, the
-// box itself goes there.
-void SayOpenFailed(QWidget* window, const std::string& shownPath, int error) {
+// Says over window, under heading, why the log at shownPath is not followed (error, an errno
+// value): the path and the system's reason on a line of their own. That line also goes to
+// standard error, where it stays once the box is closed; while nobody watches, the box itself
+// goes there.
+void SayNotFollowed(QWidget* window, const QString& heading, const std::string& shownPath,
+                    int error) {
     const QString reason = text::SystemReason(error);
     if (!desktop::NobodyWatching()) {
         const QByteArray line = QByteArray::fromStdString(shownPath) + ": " +
@@ -39,31 +40,54 @@ void SayOpenFailed(QWidget* window, const std::string& shownPath, int error) {
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fflush(stderr);
     }
-    desktop::ShowAppMessage(window, QStringLiteral("LogFile Open Error\n") +
+    desktop::ShowAppMessage(window, heading + u'\n' +
                                         QFile::decodeName(QByteArray::fromStdString(shownPath)) +
                                         QStringLiteral(": ") + reason);
 }
 
 }  // namespace
 
-bool CQuorvelDlg::OpenLog() {
-    int error = 0;
-    if (!m_follower.Open(
-            {m_nLogFolder, m_strLogPath}, m_setting.nTailLines, FilterStyleOf(m_setting),
-            LogModel::kMaxLines, [this] { OnTailFound(); }, &error)) {
-        SayOpenFailed(this, ShownLogPath(), error);
-        m_strLogPath.clear();
-        return false;
-    }
+void CQuorvelDlg::OpenLog() {
+    const QString titleBefore = windowTitle();
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(ShownLogPath())));
-    m_pScanProgress->Watch(*m_follower.TailScan());
-    return true;
+    // Watched from the start: an open that does not answer shows the sign as a read does.
+    StartTimer();
+    m_follower.Open({m_nLogFolder, m_strLogPath}, m_setting.nTailLines, FilterStyleOf(m_setting),
+                    LogModel::kMaxLines,
+                    {[this, titleBefore](int error) { OnLogOpened(error, titleBefore); },
+                     [this, titleBefore](int error) { OnLogFollowed(error, titleBefore); }});
 }
 
-bool CQuorvelDlg::OpenLogAt(const std::string& path, int folder) {
+void CQuorvelDlg::OnLogOpened(int error, const QString& titleBefore) {
+    if (error == 0) {
+        m_pScanProgress->Watch(*m_follower.TailScan());
+        return;
+    }
+    const std::string shown = ShownLogPath();
+    NotFollowed(titleBefore);
+    m_strLogPath.clear();
+    SayNotFollowed(this, QStringLiteral("LogFile Open Error"), shown, error);
+}
+
+void CQuorvelDlg::OnLogFollowed(int error, const QString& titleBefore) {
+    m_pScanProgress->Stop();
+    if (error == 0) {
+        return;
+    }
+    NotFollowed(titleBefore);
+    SayNotFollowed(this, QStringLiteral("ログを追うスレッドを開始できませんでした"), ShownLogPath(),
+                   error);
+}
+
+void CQuorvelDlg::NotFollowed(const QString& titleBefore) {
+    StopTimer();
+    setWindowTitle(titleBefore);
+}
+
+void CQuorvelDlg::OpenLogAt(const std::string& path, int folder) {
     m_strLogPath = path;
     m_nLogFolder = folder;
-    return OpenLog();
+    OpenLog();
 }
 
 std::string CQuorvelDlg::ShownLogPath() const {
@@ -76,11 +100,6 @@ std::string CQuorvelDlg::ShownLogPath() const {
         shown += '/';
     }
     return shown + m_strLogPath;
-}
-
-void CQuorvelDlg::OnTailFound() {
-    m_pScanProgress->Stop();
-    StartTimer();
 }
 
 void CQuorvelDlg::StartTimer() {

@@ -63,7 +63,7 @@ void Reply(int device, std::uint64_t unique, const Payload& payload) {
 
 }  // namespace
 
-HungFile::HungFile(const std::string& folder, Reads reads)
+HungFile::HungFile(const std::string& folder, Replies reads)
     : m_folder(folder), m_reads(reads), m_content(kFileByteCount, '\0') {
     m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (m_device < 0) return;
@@ -93,10 +93,16 @@ HungFile::~HungFile() {
     ::close(m_wake);
 }
 
-void HungFile::SetReads(Reads reads) {
+void HungFile::SetReads(Replies reads) { SetReplies(Kind::Read, reads); }
+
+void HungFile::SetOpens(Replies opens) { SetReplies(Kind::Open, opens); }
+
+void HungFile::SetLooks(Replies looks) { SetReplies(Kind::Look, looks); }
+
+void HungFile::SetReplies(Kind kind, Replies replies) {
     {
         const std::lock_guard lock(m_mutex);
-        m_reads = reads;
+        RepliesTo(kind) = replies;
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
@@ -112,16 +118,49 @@ void HungFile::SetStatusSize(std::optional<std::uint64_t> byteCount) {
     m_statusSize = byteCount;
 }
 
-bool HungFile::Answer(const Read& read) {
-    if (m_reads == Reads::Hang) return false;
-    if (m_reads == Reads::Fail) {
-        Reply(m_device, read.unique, -EIO);
+HungFile::Replies& HungFile::RepliesTo(Kind kind) {
+    return kind == Kind::Read ? m_reads : kind == Kind::Open ? m_opens : m_looks;
+}
+
+bool HungFile::Answer(const Request& request) {
+    const Replies replies = RepliesTo(request.kind);
+    if (replies == Replies::Hang) return false;
+    if (replies == Replies::Fail) {
+        Reply(m_device, request.unique, -EIO);
         return true;
     }
-    const std::uint64_t begin = std::min<std::uint64_t>(read.offset, m_content.size());
-    const std::uint64_t end = std::min<std::uint64_t>(begin + read.size, m_content.size());
-    Reply(m_device, read.unique, 0, m_content.data() + begin, end - begin);
+    switch (request.kind) {
+        case Kind::Read: {
+            const std::uint64_t begin = std::min<std::uint64_t>(request.offset, m_content.size());
+            const std::uint64_t end =
+                std::min<std::uint64_t>(begin + request.size, m_content.size());
+            Reply(m_device, request.unique, 0, m_content.data() + begin, end - begin);
+            break;
+        }
+        case Kind::Open: {
+            // Straight to the file system: every read is asked of it, none served from the
+            // page cache.
+            fuse_open_out out{};
+            out.open_flags = FOPEN_DIRECT_IO;
+            Reply(m_device, request.unique, out);
+            break;
+        }
+        case Kind::Look: {
+            fuse_attr_out out{};
+            out.attr = Attributes(kFileNode, m_readCount, m_statusSize.value_or(m_content.size()));
+            Reply(m_device, request.unique, out);
+            break;
+        }
+    }
     return true;
+}
+
+void HungFile::Take(const Request& request) {
+    // Answered in turn: none overtakes a request of its kind that waits.
+    const bool behind =
+        std::any_of(m_waiting.begin(), m_waiting.end(),
+                    [&](const Request& waiting) { return waiting.kind == request.kind; });
+    if (behind || !Answer(request)) m_waiting.push_back(request);
 }
 
 void HungFile::Serve() {
@@ -137,7 +176,9 @@ void HungFile::Serve() {
             std::uint64_t count;
             [[maybe_unused]] const ssize_t got = ::read(m_wake, &count, sizeof count);
             const std::lock_guard lock(m_mutex);
-            while (!m_waiting.empty() && Answer(m_waiting.front())) m_waiting.pop_front();
+            std::deque<Request> waited;
+            waited.swap(m_waiting);
+            for (const Request& request : waited) Take(request);
         }
         if (polled[0].revents == 0) continue;
         const ssize_t got = ::read(m_device, buffer.data(), buffer.size());
@@ -180,18 +221,26 @@ void HungFile::Serve() {
                 break;
             }
             case FUSE_GETATTR: {
-                fuse_attr_out out{};
                 const std::lock_guard lock(m_mutex);
+                if (in.nodeid == kFileNode) {
+                    ++m_lookCount;
+                    Take({Kind::Look, in.unique, 0, 0});
+                    break;
+                }
+                fuse_attr_out out{};
                 out.attr =
                     Attributes(in.nodeid, m_readCount, m_statusSize.value_or(m_content.size()));
                 Reply(m_device, in.unique, out);
                 break;
             }
             case FUSE_OPEN: {
-                // Straight to the file system: every read is asked of it, none served from
-                // the page cache.
+                const std::lock_guard lock(m_mutex);
+                if (in.nodeid == kFileNode) {
+                    ++m_openCount;
+                    Take({Kind::Open, in.unique, 0, 0});
+                    break;
+                }
                 fuse_open_out out{};
-                out.open_flags = FOPEN_DIRECT_IO;
                 Reply(m_device, in.unique, out);
                 break;
             }
@@ -199,10 +248,8 @@ void HungFile::Serve() {
                 ++m_readCount;
                 fuse_read_in read;
                 std::memcpy(&read, payload, sizeof read);
-                const Read asked{in.unique, read.offset, read.size};
                 const std::lock_guard lock(m_mutex);
-                // Answered in turn: none overtakes a read that waits.
-                if (!m_waiting.empty() || !Answer(asked)) m_waiting.push_back(asked);
+                Take({Kind::Read, in.unique, read.offset, read.size});
                 break;
             }
             case FUSE_FLUSH:

@@ -75,7 +75,7 @@ QStringList UntimedRows(const QStringList& rows) {
 }
 
 bool WaitForTail(CQuorvelDlg* window) {
-    return QTest::qWaitFor([window] { return window->Watching(); }, 10000);
+    return QTest::qWaitFor([window] { return window->FollowerRunning(); }, 10000);
 }
 
 std::unique_ptr<LogReader> ReaderAtTail(const QString& path, const SETTINGS_DATA& setting,
