@@ -1,11 +1,13 @@
 #include "tail/FollowerThread.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "logfile/tailscan.h"
 #include "tail/BatchArrival.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kTickPeriod{100};
+constexpr std::int64_t kTickPeriodMs = 100;
 
 // What a batch holds in memory, near enough.
 std::size_t ByteCount(const FollowBatch& batch) {
@@ -31,10 +33,10 @@ qint64 NowMs(const Clock& clock) { return 1 + clock.NowMs(); }
 
 struct FollowerThread::Shared {
     std::mutex mutex;
-    std::condition_variable wake;  // told when following stops
     std::condition_variable room;  // told when batches left the mailbox or following stops
-    std::atomic<bool> stopped{false};
-    const Clock* clock = nullptr;  // what busySinceMs is read on
+    // Requested when following stops; it also ends the wait between two ticks.
+    std::stop_source stop;
+    const Clock* clock = nullptr;  // what the ticks are paced by and busySinceMs is read on
     // When the look or read under way began (NowMs), 0 between ticks.
     std::atomic<qint64> busySinceMs{0};
     // Messages not taken yet.
@@ -65,9 +67,10 @@ void Hand(FollowerThread::Shared& shared, FollowBatch batch) {
     shared.room.wait(lock, [&] {
         // A window that is behind holds the follower back instead of letting what was read
         // pile up without end; one batch always goes into an empty mailbox.
-        return shared.stopped.load() || shared.batchByteCount < FollowerThread::kMailboxByteLimit;
+        return shared.stop.stop_requested() ||
+               shared.batchByteCount < FollowerThread::kMailboxByteLimit;
     });
-    if (shared.stopped) return;
+    if (shared.stop.stop_requested()) return;
     const bool wasEmpty = shared.batches.empty();
     shared.batchByteCount += ByteCount(batch);
     shared.batches.push_back(std::move(batch));
@@ -78,7 +81,7 @@ void Hand(FollowerThread::Shared& shared, FollowBatch batch) {
 // Takes the messages that came since the last tick; false once following stopped.
 bool TakeMessages(FollowerThread::Shared& shared, LogReader& reader) {
     const std::lock_guard lock(shared.mutex);
-    if (shared.stopped) return false;
+    if (shared.stop.stop_requested()) return false;
     if (shared.viewCleared) {
         reader.ViewCleared();
         shared.viewCleared = false;
@@ -93,16 +96,15 @@ bool TakeMessages(FollowerThread::Shared& shared, LogReader& reader) {
 void Follow(const Shared& shared, LogReader& reader, const logfile::TailScan& scan) {
     shared->busySinceMs = NowMs(*shared->clock);
     reader.PlaceAtTail(scan);
-    auto next = std::chrono::steady_clock::now();
+    std::int64_t next = shared->clock->NowMs();
     while (TakeMessages(*shared, reader)) {
         shared->busySinceMs = NowMs(*shared->clock);
         FollowBatch batch = reader.Tick();
         shared->busySinceMs = 0;
         if (!batch.Empty()) Hand(*shared, std::move(batch));
         // A tick that took longer than the period is not made up for by ticks in a row.
-        next = std::max(next + kTickPeriod, std::chrono::steady_clock::now());
-        std::unique_lock lock(shared->mutex);
-        shared->wake.wait_until(lock, next, [&] { return shared->stopped.load(); });
+        next = std::max(next + kTickPeriodMs, shared->clock->NowMs());
+        shared->clock->SleepUntil(next, shared->stop.get_token());
     }
 }
 
@@ -121,15 +123,14 @@ FollowerThread::FollowerThread(std::unique_ptr<LogReader> reader, const logfile:
     m_startError = filework::Submit(
         filework::FileLane(device, inode),
         {kThreadName, [shared = m_shared, owned, scan] { Follow(shared, *owned, scan); },
-         [shared = m_shared] { return !shared->stopped; }});
+         [shared = m_shared] { return !shared->stop.stop_requested(); }});
 }
 
 FollowerThread::~FollowerThread() {
     const std::lock_guard lock(m_shared->mutex);
-    m_shared->stopped = true;
+    m_shared->stop.request_stop();
     m_shared->arrival = nullptr;
     m_shared->DropBatches();
-    m_shared->wake.notify_all();
 }
 
 std::optional<FollowBatch> FollowerThread::TakeBatch() {

@@ -18,8 +18,8 @@ struct TailScan;
 }
 
 // Follows a log on a thread of its own: places its reader at the tail found, then every
-// 100 ms checks the file and reads what is new. Each batch with something to show goes into
-// a mailbox the owner takes from (TakeBatch); the receiver's thread is woken once when the
+// 100 ms on its clock checks the file and reads what is new. Each batch with something to show goes
+// into a mailbox the owner takes from (TakeBatch); the receiver's thread is woken once when the
 // mailbox stops being empty, and not while nothing arrives. The mailbox is bounded: while it
 // is full the follower waits for the owner instead of reading on.
 // The thread is the file's worker (tail/FileWorkers.h): a read that never returns holds that
@@ -29,9 +29,9 @@ class FollowerThread {
     // Starts following with reader from scan's tail. arrived runs on receiver's thread when
     // batches wait in the mailbox that did not before; receiver must outlive this object, and
     // arrived may still run once after it is gone (TakeBatch then finds nothing, as the owner's
-    // next follower starts with an empty mailbox). clock: what WaitingMs is
-    // measured on; the thread reads it, and the thread may go on after this object while a
-    // read hangs, so it must live to the end of the process, as Clock::Steady() does.
+    // next follower starts with an empty mailbox). clock: what the ticks are paced by and
+    // WaitingMs is measured on; the thread reads it, and the thread may go on after this object
+    // while a read hangs, so it must live to the end of the process, as Clock::Steady() does.
     FollowerThread(std::unique_ptr<LogReader> reader, const logfile::TailScan& scan,
                    QObject* receiver, std::function<void()> arrived, const Clock& clock);
     // Stops following: the mailbox is emptied and takes nothing from now on. Does not wait for

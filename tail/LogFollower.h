@@ -40,9 +40,9 @@ class LogFollower {
 
     // arrived runs on receiver's thread when batches wait to be taken (TakeBatch) that did not
     // before; receiver must outlive the follower.
-    // clock: what the follower's waits are measured on (WaitingMs, and the second a renamed
-    // log must stay quiet); its threads read it, and one may go on after the follower while a
-    // read hangs, so it must live to the end of the process, as Clock::Steady() does.
+    // clock: what the follower's waits are measured on (its ticks, WaitingMs, and the second a
+    // renamed log must stay quiet); its threads read it, and one may go on after the follower
+    // while a read hangs, so it must live to the end of the process, as Clock::Steady() does.
     LogFollower(QObject* receiver, std::function<void()> arrived, const Clock& clock);
     ~LogFollower();
     LogFollower(const LogFollower&) = delete;

@@ -80,20 +80,28 @@ qsizetype ConsecutiveRows(const LogView* view, const QString& prefix) {
 
 int FollowerThreads() { return ThreadCount(FollowerThread::kThreadName); }
 
-// The clock the windows' followers wait on. It lives to the end of the process: a follower
-// thread left in a hung read may look at it after its test has ended.
+// The clock of the windows whose followers' ticks and waits a test steps (UseTestClock). It
+// lives to the end of the process: a follower thread left in a hung read may look at it after
+// its test has ended.
 SteppedClock& TestClock() {
     static SteppedClock* const clock = new SteppedClock;
     return *clock;
 }
 
-// From now on the file's reads hang, and it holds content; true once the follower waits in a
-// read (the file is read straight, so each read asked is one the follower waits in).
+// The follower on the test's clock does one tick, and has handed its batch once this returns.
+bool Tick() {
+    return TestClock().StepToWake(kPatienceMs) && TestClock().WaitForSleeper(kPatienceMs);
+}
+
+// From now on the file's reads hang, and it holds content; true once the follower, on the
+// test's clock, waits in the read of its next tick (the file is read straight, so each read
+// asked is one the follower waits in).
 bool HangRead(HungFile& hung, const std::string& content) {
     hung.SetReads(HungFile::Replies::Hang);
     const int readsBefore = hung.ReadCount();
     hung.SetContent(content);
-    return QTest::qWaitFor([&hung, readsBefore] { return hung.ReadCount() > readsBefore; },
+    return TestClock().StepToWake(kPatienceMs) &&
+           QTest::qWaitFor([&hung, readsBefore] { return hung.ReadCount() > readsBefore; },
                            kPatienceMs);
 }
 
@@ -146,6 +154,10 @@ class TestFollowerThread : public QObject {
     void aWindowBehindHoldsTheFollowerBack();
 
   private:
+    // A window whose follower is paced by clock, the one made anew.
+    void MakeWindow(const Clock& clock);
+    // The window made anew on the test's clock: its follower ticks only when the test steps it.
+    void UseTestClock() { MakeWindow(TestClock()); }
     bool Follow(const QString& path);
     // A file system of the test's own in the temporary folder, its reads answered; null, the
     // test skipped, where none can be mounted.
@@ -165,13 +177,18 @@ class TestFollowerThread : public QObject {
 
 void TestFollowerThread::init() {
     m_store = std::make_unique<StoreInTempDir>();
-    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store(), nullptr, TestClock());
+    MakeWindow(Clock::Steady());
+    m_path = m_store->FilePath("app.log");
+    QFile(m_path).open(QIODevice::WriteOnly);
+}
+
+void TestFollowerThread::MakeWindow(const Clock& clock) {
+    m_dlg.reset();
+    m_dlg = std::make_unique<CQuorvelDlg>(m_store->Store(), nullptr, clock);
     QVERIFY(m_dlg->Create());
     SETTINGS_DATA setting = m_store->Store();
     setting.bFilter = 0;
     TakeSettings(*m_dlg, m_store->Store(), setting);
-    m_path = m_store->FilePath("app.log");
-    QFile(m_path).open(QIODevice::WriteOnly);
 }
 
 void TestFollowerThread::cleanup() {
@@ -298,6 +315,7 @@ std::unique_ptr<HungFile> TestFollowerThread::Mount() {
 void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
+    UseTestClock();
     hung->SetContent("line 1\nline 2\n");
     // Shown, so that the sign and its announcement can appear.
     m_dlg->show();
@@ -323,6 +341,7 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
     QTRY_COMPARE_WITH_TIMEOUT(
         View(), (QStringList{"[00001] line 1", "[00002] line 2", "[00003] line 3"}), kPatienceMs);
     hung->SetContent("line 1\nline 2\nline 3\nline 4\n");
+    QVERIFY(Tick());
     QTRY_COMPARE_WITH_TIMEOUT(View().last(), QStringLiteral("[00004] line 4"), kPatienceMs);
     QCOMPARE(View().size(), 4);
 }
@@ -332,6 +351,7 @@ void TestFollowerThread::hungReadShowsASignAndGoesOn() {
 void TestFollowerThread::windowAnswersWhileAReadHangs() {
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
+    UseTestClock();
     hung->SetContent("line 1\n");
     const QString hungPath = QString::fromStdString(hung->Path());
     QVERIFY(Follow(hungPath));
@@ -382,6 +402,7 @@ void TestFollowerThread::hungOpenShowsASignUntilItAnswers() {
     QFETCH(bool, fails);
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
+    UseTestClock();
     hung->SetContent("line 1\nline 2\n");
     const QString path = QString::fromStdString(hung->Path());
     MeetOpen(*hung, what, HungFile::Replies::Hang);
@@ -426,6 +447,7 @@ void TestFollowerThread::hungOpenShowsASignUntilItAnswers() {
 void TestFollowerThread::windowAnswersWhileAnOpenHangs() {
     const std::unique_ptr<HungFile> hung = Mount();
     if (!hung) QSKIP("cannot mount a FUSE file system here");
+    UseTestClock();
     // Active, so that the window's keys reach it.
     m_dlg->show();
     m_dlg->activateWindow();
@@ -541,9 +563,11 @@ void TestFollowerThread::failureWhileOpeningIsTold() {
 }
 
 // The second a renamed log must stay quiet before the new file is followed passes on the
-// window's clock: while that clock stands still the old file is read on, however long the
-// system's clock goes; once it has gone a second on, the new file is followed from line 1.
+// window's clock: the old file is read on while that clock has gone a second since the old
+// file last grew; once it has gone more than a second, the next tick follows the new file from
+// line 1, however little the system's clock has gone meanwhile.
 void TestFollowerThread::renamedLogIsLeftOnTheWindowsClock() {
+    UseTestClock();
     const auto append = [](const QString& path, const QByteArray& bytes) {
         QFile file(path);
         return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
@@ -551,13 +575,17 @@ void TestFollowerThread::renamedLogIsLeftOnTheWindowsClock() {
     QVERIFY(append(m_path, "old 1\n"));
     QVERIFY(Follow(m_path));
     QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{"[00001] old 1"}, kPatienceMs);
+    // The first tick is done: the next one finds the log renamed.
+    QVERIFY(TestClock().WaitForSleeper(kPatienceMs));
     const QString renamed = m_path + ".1";
     QVERIFY(QFile::rename(m_path, renamed));
     QVERIFY(append(m_path, "new 1\n"));
-    // More than the quiet second passes on the system's clock: a follower that measured it
-    // there would follow the new file now and never read the old one's next line.
-    QTest::qWait(1500);
+    // The tick that finds the rename, and a second of ticks in which the old file does not grow.
+    for (int tick = 0; tick <= 10; ++tick) {
+        QVERIFY(Tick());
+    }
     QVERIFY(append(renamed, "old 2\n"));
+    QVERIFY(Tick());
     QTRY_COMPARE_WITH_TIMEOUT(Rows(), (QStringList{"[00001] old 1", "[00002] old 2"}), kPatienceMs);
 
     TestClock().Step(1001);

@@ -1,7 +1,8 @@
 // The real logrotate rotates a log by copy-truncate while a separate writer appends to it at
 // 100 lines a second through a 4 KiB stream buffer, and the follower runs on its real timer.
-// At every cut some 40 lines are not shown yet; they must all be shown from the copy before
-// the cut log's line 1. Skips when logrotate is not installed.
+// Each rotation comes once the view shows more than a buffer of the log the last one cut: what
+// the follower had not read at a cut is only in the copy, and must all be shown from the copy
+// before the cut log's line 1. Skips when logrotate is not installed.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,10 +16,15 @@
 namespace {
 
 constexpr int kRotations = 10;
-constexpr int kRotationGapMs = 4000;
 constexpr int kLinesPerSecond = 100;
-// The writer goes on for a while after the last rotation.
-constexpr int kLineCount = (kRotations + 1) * kRotationGapMs / 1000 * kLinesPerSecond;
+// The rows of the cut log the view shows before the next rotation, and after the last one
+// before the writer stops: more than the writer's buffer holds (some 80 lines).
+constexpr int kRowsBetweenCuts = 100;
+// How long the follower may take to leave a copy (a quiet second) and show the writer's next
+// rows, under the sanitizers on a busy machine of two cores; a fault shows as a wait that
+// never ends.
+constexpr int kPatienceMs = 60000;
+const QString kCutNotice = QStringLiteral("—— ログが切り詰められました。1 行目から表示します");
 
 QString ReadText(const QString& path) {
     QFile file(path);
@@ -66,20 +72,44 @@ void TestLogrotate::copyTruncateLosesNoLine() {
     dlg.OpenLogAt(QFile::encodeName(log).toStdString());
     QVERIFY(WaitForTail(&dlg));
 
+    // The cuts the view has said, and the rows it shows after the last of them.
+    const auto cutsSaid = [&dlg] {
+        return NoticeRows(DisplayLines(ViewOf(&dlg))).count(kCutNotice);
+    };
+    const auto rowsAfterLastCut = [&dlg] {
+        const QStringList rows = UntimedRows(DisplayLines(ViewOf(&dlg)));
+        return rows.size() - 1 - rows.lastIndexOf(kCutNotice);
+    };
+    const auto cutLogShown = [&](int cuts) {
+        return QTest::qWaitFor(
+            [&] { return cutsSaid() == cuts && rowsAfterLastCut() >= kRowsBetweenCuts; },
+            kPatienceMs);
+    };
+
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedChannels);
-    writer.start(QStringLiteral(BUFFERED_WRITER),
-                 {log, QString::number(kLineCount), QString::number(kLinesPerSecond)});
+    writer.start(QStringLiteral(BUFFERED_WRITER), {log, QString::number(kLinesPerSecond)});
     QVERIFY(writer.waitForStarted());
     for (int rotation = 1; rotation <= kRotations; ++rotation) {
-        QTest::qWait(kRotationGapMs);
+        QVERIFY2(cutLogShown(rotation - 1),
+                 qPrintable(QStringLiteral("before rotation %1: %2 cuts said, %3 rows after")
+                                .arg(rotation)
+                                .arg(cutsSaid())
+                                .arg(rowsAfterLastCut())));
         QProcess rotate;
         rotate.setProcessChannelMode(QProcess::ForwardedChannels);
         rotate.start(logrotate, {"-f", "-s", store.FilePath("logrotate.state"), config.fileName()});
         QVERIFY(rotate.waitForFinished(30000));
         QCOMPARE(rotate.exitCode(), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 60000);
+    // The writer goes on for a while after the last rotation.
+    QVERIFY2(
+        cutLogShown(kRotations),
+        qPrintable(
+            QStringLiteral("%1 cuts said, %2 rows after").arg(cutsSaid()).arg(rowsAfterLastCut())));
+    writer.terminate();
+    QVERIFY(writer.waitForFinished(kPatienceMs));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer.exitCode(), 0);
 
     // What logrotate kept, oldest copy first (it loses what the writer writes between its
@@ -95,8 +125,10 @@ void TestLogrotate::copyTruncateLosesNoLine() {
         }
         kept += text;
     }
-    qInfo("%d lines written, %d kept by logrotate", kLineCount, int(keptCount));
-    QVERIFY(keptCount > kLineCount / 2);
+    // The writer numbers its lines, and its last one is in the log itself.
+    const int written = kept.section('\n', -2, -2).mid(5, 6).toInt();
+    qInfo("%d lines written, %d kept by logrotate", written, int(keptCount));
+    QVERIFY(keptCount > written / 2);
     const auto shownText = [&dlg] {
         QString text;
         for (const QString& line : LogRows(DisplayLines(ViewOf(&dlg)))) {
@@ -104,7 +136,7 @@ void TestLogrotate::copyTruncateLosesNoLine() {
         }
         return text;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(shownText().size() >= kept.size(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownText().size() >= kept.size(), kPatienceMs);
     QCOMPARE(shownText(), kept);
 
     // Numbers run on through each copy and start at 1 in each cut log.
@@ -120,9 +152,7 @@ void TestLogrotate::copyTruncateLosesNoLine() {
     }
     QCOMPARE(restarts, kRotations);
     // Each rotation was said: the copy's lines, then the cut.
-    const QStringList notices = NoticeRows(DisplayLines(ViewOf(&dlg)));
-    QCOMPARE(notices.count(QStringLiteral("—— ログが切り詰められました。1 行目から表示します")),
-             kRotations);
+    QCOMPARE(cutsSaid(), kRotations);
 }
 
 QUORVEL_TEST_MAIN(TestLogrotate)

@@ -517,7 +517,8 @@ void TestReading::aMarkBesideTheBarGoesToItsMatch() {
     OpenLog(log);
     auto* bar = qobject_cast<LogScrollBar*>(m_view->verticalScrollBar());
     QVERIFY(bar);
-    QVERIFY(bar->isVisible());
+    // The scroll area shows its bar on a later turn of the event loop than the range grew.
+    QTRY_VERIFY(bar->isVisible());
     const QImage plain = bar->grab().toImage();
     Press(Qt::Key_F, Qt::ControlModifier);
     Type(QStringLiteral("needle"));

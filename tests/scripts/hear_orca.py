@@ -43,13 +43,27 @@ def run(*args):
     return subprocess.run(args, capture_output=True, text=True).stdout.strip()
 
 
+# The names Orca logs for the modifiers key() presses.
+ORCA_KEY_NAMES = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L"}
+
+
 def key(*keys):
-    # As a person types: the modifiers go down first and up last, a little apart.
+    # As a person types: the modifiers go down first, each heard before the next key, and up
+    # last, a little apart. Qt's bridge to the screen reader holds each key the program is
+    # sent until Orca has answered for it and hands it on then, but takes a shortcut at once:
+    # the last key of a shortcut pressed before Orca answered for its modifier reaches the
+    # program before the modifier does, and an Alt handed on after Alt+F has opened the menu
+    # closes it again. A busy Orca (the program under the sanitizers, a loaded machine)
+    # answers late, so the next key waits until Orca has answered and caught up.
     for name in keys:
         *modifiers, last = name.split("+")
         for modifier in modifiers:
+            answered = "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT: '%s'" % ORCA_KEY_NAMES[modifier]
+            before = orca_text().count(answered)
             run("xdotool", "keydown", modifier)
-            time.sleep(0.05)
+            wait_until(20, lambda: orca_text().count(answered) > before,
+                       "Orca to answer for " + modifier)
+            orca_quiet()
         run("xdotool", "key", last)
         for modifier in reversed(modifiers):
             time.sleep(0.05)
@@ -158,15 +172,9 @@ def active_title():
 
 def menu(speech, letter, first_item, item):
     """Opens the menu of letter and, once Orca has read its first item, presses item."""
-    # Under Orca the release of Alt can close the menu that Alt+F just opened (Qt takes F as
-    # a shortcut before the screen reader has seen it): then Alt+F once more.
-    for attempt in range(3):
-        mark = speech.mark()
-        key("alt+" + letter)
-        if speech.wait(mark, first_item, seconds=5, required=attempt == 2):
-            break
-        key("Escape")
-        orca_quiet()
+    mark = speech.mark()
+    key("alt+" + letter)
+    speech.wait(mark, first_item)
     orca_quiet()
     key(item)
 
