@@ -1,15 +1,8 @@
 #include "tail/LineStyling.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "tail/BatchBuilder.h"
-
-std::string NumberText(std::int32_t number) {
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "[%.5d] ", static_cast<int>(number));
-    return {text, static_cast<std::size_t>(length)};
-}
 
 TEXTSTYLE RunStyle(COLORREF color, const SETTINGS_DATA& setting) {
     TEXTSTYLE style{};

@@ -47,9 +47,9 @@ void LogFollower::Close() {
     m_bOpen = false;
 }
 
-void LogFollower::ViewCleared() {
+void LogFollower::DropBatches() {
     if (m_pThread) {
-        m_pThread->ViewCleared();
+        m_pThread->DropBatches();
     }
 }
 

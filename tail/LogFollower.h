@@ -19,7 +19,7 @@ class TextStream;
 
 // The owner's side of following one log: opens it, has its tail found on a worker, then
 // follows it on a thread of its own (FollowerThread), whose finished batches the owner's thread
-// takes from its mailbox. Clearing the view and new settings reach the follower as messages.
+// takes from its mailbox. New settings reach the follower as a message.
 class LogFollower {
   public:
     // arrived runs on receiver's thread when batches wait to be taken (TakeBatch) that did not
@@ -55,9 +55,8 @@ class LogFollower {
         return m_pThread ? m_pThread->TakeBatch() : std::nullopt;
     }
 
-    // The view was emptied: what was read and not taken is dropped, and the next line read
-    // starts a row with its number.
-    void ViewCleared();
+    // What was read and not taken yet is dropped.
+    void DropBatches();
     // The colours, keywords and filter for the lines read from now on.
     void SetSettings(const SETTINGS_DATA& setting);
 
