@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "tail/LineStyling.h"
+
+namespace {
+
+// What the store of bytes may keep between ticks: a quiet log's few lines fit, while the few
+// MiB of a busy tick are given back once the batch is made.
+constexpr std::size_t kKeptStoreBytes = std::size_t{256} << 10;
+
+}  // namespace
 
 BatchBuilder::BatchBuilder() = default;
 
@@ -27,18 +36,17 @@ char* BatchBuilder::Room(std::size_t count) {
     return m_bytes.get() + m_byteCount;
 }
 
-void BatchBuilder::BeginPiece(bool continues, bool notice) {
-    m_pieces.push_back({m_entries.size(), continues, notice});
-    m_bPieceOpen = true;
+void BatchBuilder::BeginRecord(std::int32_t number, bool continues) {
+    m_firstEntries.push_back(m_entries.size());
+    m_items.emplace_back(follow::LineRecord{{}, number, continues, false, false});
+    m_bRecordOpen = true;
 }
 
-void BatchBuilder::DropPiece() {
-    m_entries.resize(m_pieces.back().firstEntry);
-    m_pieces.pop_back();
-    m_bPieceOpen = false;
+follow::LineRecord& BatchBuilder::OpenRecord() {
+    return std::get<follow::LineRecord>(m_items.back());
 }
 
-void BatchBuilder::AddBytes(std::string_view bytes, RunRole style) {
+void BatchBuilder::AddBytes(std::string_view bytes, RunRole role) {
     if (bytes.empty()) {
         return;
     }
@@ -47,16 +55,56 @@ void BatchBuilder::AddBytes(std::string_view bytes, RunRole style) {
         Reserve(bytes.size());
         std::memcpy(m_bytes.get() + m_byteCount, bytes.data(), bytes.size());
     }
-    m_entries.push_back({m_byteCount, bytes.size(), Kind::Bytes, style});
+    m_entries.push_back({m_byteCount, bytes.size(), role});
     m_byteCount += bytes.size();
 }
 
-void BatchBuilder::AddLiteral(std::string_view utf8, RunRole style) {
-    m_entries.push_back({m_literals.size(), utf8.size(), Kind::Literal, style});
-    m_literals.append(utf8);
+void BatchBuilder::CutLine() { OpenRecord().cut = true; }
+
+void BatchBuilder::EndLine() {
+    OpenRecord().ends = true;
+    m_bRecordOpen = false;
 }
 
-void BatchBuilder::FinishLine() { m_entries.push_back({0, 0, Kind::LineEnd, RunRole::Text}); }
+void BatchBuilder::DropRecord() {
+    m_entries.resize(m_firstEntries.back());
+    m_firstEntries.pop_back();
+    m_items.pop_back();
+    m_bRecordOpen = false;
+}
+
+void BatchBuilder::AddEvent(follow::Event event) {
+    m_firstEntries.push_back(m_entries.size());
+    m_items.emplace_back(std::move(event));
+    m_bRecordOpen = false;
+}
+
+void BatchBuilder::Decode(follow::LineRecord& record, std::size_t first, std::size_t end,
+                          text::LineDecoder& decoder) const {
+    std::size_t byteCount = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        byteCount += m_entries[i].length;
+    }
+    if (byteCount > 0) {
+        // No code set here gives more UTF-16 units than it has bytes, and the decoder asks for
+        // one more: the text is made in place, at about its size. Only the rare character split
+        // from the record before takes more.
+        record.text.reserve(static_cast<qsizetype>(byteCount) + 1);
+    }
+    for (std::size_t i = first; i < end; ++i) {
+        const Entry& entry = m_entries[i];
+        const qsizetype start = record.text.size();
+        const qsizetype length =
+            decoder.Decode({m_bytes.get() + entry.offset, entry.length}, record.text);
+        if (entry.role == RunRole::Keyword) {
+            record.keywordStart = static_cast<std::uint32_t>(start);
+            record.keywordLength = static_cast<std::uint32_t>(length);
+        }
+    }
+    if (record.cut || record.ends) {
+        decoder.Finish(record.text);
+    }
+}
 
 FollowBatch BatchBuilder::Take(const FilterStyle& style, text::LineDecoder& decoder,
                                std::size_t keptRowCount) {
@@ -64,68 +112,35 @@ FollowBatch BatchBuilder::Take(const FilterStyle& style, text::LineDecoder& deco
     batch.styles = {RunStyle(style.crLineNo, style), RunStyle(style.crText, style),
                     RunStyle(style.crKeyword, style)};
     // The rows the view would drop at once are neither decoded nor handed on.
-    std::size_t firstPiece = 0;
+    std::size_t firstItem = 0;
     std::size_t rowCount = 0;
-    for (std::size_t i = m_pieces.size(); i-- > 0;) {
-        if (!m_pieces[i].continues && ++rowCount == keptRowCount) {
-            firstPiece = i;
+    for (std::size_t i = m_items.size(); i-- > 0;) {
+        const auto* record = std::get_if<follow::LineRecord>(&m_items[i]);
+        if ((!record || !record->continues) && ++rowCount == keptRowCount) {
+            firstItem = i;
             break;
         }
     }
-    const auto appendRun = [&batch](qsizetype length, FollowBatch::RunRole style) {
-        if (length == 0) {
-            return;
-        }
-        if (!batch.runs.empty() && batch.runs.back().style == style &&
-            batch.pieces.back().runCount > 0) {
-            batch.runs.back().length += static_cast<std::uint32_t>(length);
-            return;
-        }
-        batch.runs.push_back({static_cast<std::uint32_t>(length), style});
-        ++batch.pieces.back().runCount;
-    };
-    batch.text.reserve(static_cast<qsizetype>(m_byteCount + m_literals.size()));
-    for (std::size_t piece = 0; piece < m_pieces.size(); ++piece) {
-        const bool kept = piece >= firstPiece;
-        const std::size_t end =
-            piece + 1 < m_pieces.size() ? m_pieces[piece + 1].firstEntry : m_entries.size();
-        if (kept) {
-            batch.pieces.push_back({0, m_pieces[piece].continues, m_pieces[piece].notice});
-        }
-        FollowBatch::RunRole lastStyle = FollowBatch::RunRole::Text;
-        for (std::size_t i = m_pieces[piece].firstEntry; i < end; ++i) {
-            const Entry& entry = m_entries[i];
-            if (!kept) {
-                if (entry.kind == Kind::LineEnd) decoder.Reset();
-                continue;
-            }
-            switch (entry.kind) {
-                case Kind::Bytes:
-                    appendRun(
-                        decoder.Decode({m_bytes.get() + entry.offset, entry.length}, batch.text),
-                        entry.style);
-                    lastStyle = entry.style;
-                    break;
-                case Kind::Literal: {
-                    const qsizetype before = batch.text.size();
-                    batch.text.append(QString::fromUtf8(m_literals.data() + entry.offset,
-                                                        static_cast<qsizetype>(entry.length)));
-                    appendRun(batch.text.size() - before, entry.style);
-                    break;
-                }
-                case Kind::LineEnd:
-                    appendRun(decoder.Finish(batch.text), lastStyle);
-                    break;
-            }
-        }
-        if (!kept && piece + 1 == firstPiece) {
-            decoder.Reset();
+    if (firstItem > 0) {
+        // The first item kept starts a row: no character of a line before it goes on there.
+        decoder.Reset();
+    }
+    for (std::size_t i = firstItem; i < m_items.size(); ++i) {
+        if (auto* record = std::get_if<follow::LineRecord>(&m_items[i])) {
+            const std::size_t end =
+                i + 1 < m_items.size() ? m_firstEntries[i + 1] : m_entries.size();
+            Decode(*record, m_firstEntries[i], end, decoder);
         }
     }
+    m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(firstItem));
+    batch.items = std::exchange(m_items, {});
     m_byteCount = 0;
-    m_literals.clear();
+    if (m_byteCapacity > kKeptStoreBytes) {
+        m_bytes.reset();
+        m_byteCapacity = 0;
+    }
     m_entries.clear();
-    m_pieces.clear();
-    m_bPieceOpen = false;
+    m_firstEntries.clear();
+    m_bRecordOpen = false;
     return batch;
 }

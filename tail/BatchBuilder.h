@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -9,9 +10,9 @@
 #include "tail/FollowBatch.h"
 #include "text/linedecoder.h"
 
-// Gathers what one tick shows as bytes, then turns it into a FollowBatch: only the rows the
-// view keeps are decoded, each physical line through one decoder, so that a character split
-// between reads is decoded whole.
+// Gathers what one tick shows, the lines as bytes, then turns it into a FollowBatch: only the
+// items the view keeps are decoded, each physical line through one decoder, so that a
+// character split between reads is decoded whole.
 class BatchBuilder {
   public:
     using RunRole = FollowBatch::RunRole;
@@ -25,48 +26,47 @@ class BatchBuilder {
     // until the next call that adds bytes. AddBytes of a start of it keeps the bytes in place.
     char* Room(std::size_t count);
 
-    // Whether the last piece takes more runs: begun and not ended.
-    bool PieceOpen() const { return m_bPieceOpen; }
-    // Begins a piece; continues as FollowBatch::RowPiece says.
-    void BeginPiece(bool continues, bool notice = false);
-    // Appends bytes of the log in style to the open piece.
-    void AddBytes(std::string_view bytes, RunRole style);
-    // Appends characters in UTF-8 (not log bytes) in style to the open piece.
-    void AddLiteral(std::string_view utf8, RunRole style);
-    // The physical line whose bytes were added last ends (or is cut) here.
-    void FinishLine();
-    // Takes back the piece begun last, with what was added to it.
-    void DropPiece();
-    // Ends the open piece; the next run needs a piece begun.
-    void EndPiece() { m_bPieceOpen = false; }
-    bool Empty() const { return m_pieces.empty(); }
+    // Whether the last item is a record that takes more bytes: begun, its line not ended and
+    // no event behind it.
+    bool RecordOpen() const { return m_bRecordOpen; }
+    // Begins a record of line number; continues as follow::LineRecord says.
+    void BeginRecord(std::int32_t number, bool continues);
+    // Appends bytes of the log to the open record; role Keyword marks them as its keyword.
+    void AddBytes(std::string_view bytes, RunRole role);
+    // The open record's line is cut behind the bytes added; it takes no more of them.
+    void CutLine();
+    // The open record's line ends here; the record is no longer open.
+    void EndLine();
+    // Takes back the record begun last, with what was added to it.
+    void DropRecord();
+    // Adds event behind what was gathered; a record open before it takes no more.
+    void AddEvent(follow::Event event);
 
-    // The batch of what was gathered, in style's colours and size, and starts gathering anew. Of
-    // more than keptRowCount rows only the last keptRowCount are decoded and handed on.
-    FollowBatch Take(const FilterStyle& style, text::LineDecoder& decoder,
+    // The batch of what was gathered, in setting's styles, and starts gathering anew. Of more
+    // than keptRowCount rows (records that start a line, events) only the last keptRowCount
+    // are decoded and handed on.
+    FollowBatch Take(const FilterStyle& setting, text::LineDecoder& decoder,
                      std::size_t keptRowCount);
 
   private:
-    enum class Kind : std::uint8_t { Bytes, Literal, LineEnd };
     struct Entry {
-        std::size_t offset;  // in m_bytes (Bytes) or m_literals (Literal)
+        std::size_t offset;  // in m_bytes
         std::size_t length;
-        Kind kind;
-        RunRole style;
-    };
-    struct PieceEntries {
-        std::size_t firstEntry;
-        bool continues;
-        bool notice;
+        RunRole role;
     };
 
     void Reserve(std::size_t count);
+    follow::LineRecord& OpenRecord();
+    // Decodes the entries [first, end) into record's text.
+    void Decode(follow::LineRecord& record, std::size_t first, std::size_t end,
+                text::LineDecoder& decoder) const;
 
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_byteCount = 0;
     std::size_t m_byteCapacity = 0;
-    std::string m_literals;
     std::vector<Entry> m_entries;
-    std::vector<PieceEntries> m_pieces;
-    bool m_bPieceOpen = false;
+    std::vector<follow::Item> m_items;
+    // Of each item, its first entry; a record's entries run up to the next item's first.
+    std::vector<std::size_t> m_firstEntries;
+    bool m_bRecordOpen = false;
 };

@@ -3,36 +3,70 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "tail/TEXTSTYLE.h"
 
-// What the follower read in one tick, made ready for the view: pieces of display rows, each
-// a row of its own or the rest of the row the batch before left open, with their text already
-// turned into characters and a style per run. A value: it is made on the follower's thread
-// and handed whole to the window's.
-struct FollowBatch {
-    // Which style a run takes: one of styles, or the view's own muted style of a notice.
-    enum class RunRole : std::uint8_t { Number, Text, Keyword, Notice };
-    struct Run {
-        std::uint32_t length;  // UTF-16 units of text
-        RunRole style;
-    };
-    struct RowPiece {
-        std::uint32_t runCount;
-        // The rest of the row that the batches before left open. Its first run is the line's
-        // number, to be shown only when that row is no longer open (the view was emptied
-        // since the piece was read); else the piece starts a row with its number.
-        bool continues;
-        // A notice: a row of its own, not of the log, in no line's number.
-        bool notice;
-    };
+// What the follower tells the window: the lines it read, as records of their text, and what
+// happened to the log, as events. Values: made on the follower's thread and handed whole to the
+// window's, which alone decides how they are shown and words the events.
+namespace follow {
 
-    QString text;  // the runs' text, one after another; a row ends with '\n'
-    std::vector<Run> runs;
-    std::vector<RowPiece> pieces;
-    // The styles of Number, Text and Keyword runs, from the settings the lines were read under.
+// Text read of one physical line of the log. A line comes in one record or in several, in
+// order: the first holds its start, the ones that continue it hold the rest as it arrives. A
+// record that does not continue a line comes only once the line before it ended or an event
+// came between.
+struct LineRecord {
+    QString text;         // decoded, every byte shown; no line feed
+    std::int32_t number;  // the physical line's number in the file
+    bool continues;       // text continues the line, whose start an earlier record held
+    bool cut;             // the line is cut behind text: no more of its text follows
+    bool ends;            // the line ends here: no more records of it follow
+    // Where text holds the keyword that gave the line its place under the filter, in UTF-16
+    // units; a length of 0 where none does.
+    std::uint32_t keywordStart = 0;
+    std::uint32_t keywordLength = 0;
+};
+
+// The log was cut in place (or its copy read, when RotatedCopy came just before): it is read
+// again from its line 1. lostByteCount: what the log had been seen to hold beyond what was read
+// of it, from the log or its copy, and cannot be read any more.
+struct Cut {
+    std::uint64_t lostByteCount;
+};
+// Of what the log held when it was cut, lineCount lines were read from its copy beside it,
+// named name (a file name, bytes as the file system holds them).
+struct RotatedCopy {
+    std::string name;
+    int lineCount;
+};
+// A renamed or deleted log's new file is followed from its line 1.
+struct Switched {};
+// The log was deleted; what the file still holds is read on.
+struct Deleted {};
+// A read or a look at the log failed with error (an errno value); the place is kept.
+struct ReadError {
+    int error;
+};
+// The first read that works after a ReadError.
+struct Resumed {};
+
+using Event = std::variant<Cut, RotatedCopy, Switched, Deleted, ReadError, Resumed>;
+using Item = std::variant<LineRecord, Event>;
+
+}  // namespace follow
+
+// What the follower read in one tick, in order, with the styles its lines take.
+struct FollowBatch {
+    // Which of styles a run of a line takes.
+    enum class RunRole : std::uint8_t { Number, Text, Keyword };
+
+    std::vector<follow::Item> items;
+    // The styles of a line's number, text and keyword, from the settings the lines were read
+    // under.
     std::array<TEXTSTYLE, 3> styles{};
 
-    bool Empty() const { return pieces.empty(); }
+    bool Empty() const { return items.empty(); }
 };

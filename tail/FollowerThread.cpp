@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <utility>
+#include <variant>
 
 #include "logfile/tailscan.h"
 #include "tail/BatchArrival.h"
@@ -21,9 +23,13 @@ constexpr std::int64_t kTickPeriodMs = 100;
 
 // What a batch holds in memory, near enough.
 std::size_t ByteCount(const FollowBatch& batch) {
-    return static_cast<std::size_t>(batch.text.size()) * sizeof(QChar) +
-           batch.runs.size() * sizeof(FollowBatch::Run) +
-           batch.pieces.size() * sizeof(FollowBatch::RowPiece);
+    std::size_t count = batch.items.size() * sizeof(follow::Item);
+    for (const follow::Item& item : batch.items) {
+        if (const auto* record = std::get_if<follow::LineRecord>(&item)) {
+            count += static_cast<std::size_t>(record->text.capacity()) * sizeof(QChar);
+        }
+    }
+    return count;
 }
 
 // Milliseconds on clock, never 0.
@@ -40,10 +46,10 @@ struct FollowerThread::Shared {
     // When the look or read under way began (NowMs), 0 between ticks.
     std::atomic<qint64> busySinceMs{0};
     // Messages not taken yet.
-    bool viewCleared = false;
     std::optional<FilterStyle> setting;
-    // The mailbox: batches read and not taken yet, oldest first, and what they hold.
-    std::deque<FollowBatch> batches;
+    // The mailbox: batches read and not taken yet, oldest first, each with what it holds
+    // (ByteCount), and what they hold together.
+    std::deque<std::pair<FollowBatch, std::size_t>> batches;
     std::size_t batchByteCount = 0;
     // Told when the mailbox stops being empty; lives on the owner's thread and is signalled
     // only under mutex while following goes on.
@@ -63,6 +69,7 @@ namespace {
 using Shared = std::shared_ptr<FollowerThread::Shared>;
 
 void Hand(FollowerThread::Shared& shared, FollowBatch batch) {
+    const std::size_t byteCount = ByteCount(batch);
     std::unique_lock lock(shared.mutex);
     shared.room.wait(lock, [&] {
         // A window that is behind holds the follower back instead of letting what was read
@@ -72,8 +79,8 @@ void Hand(FollowerThread::Shared& shared, FollowBatch batch) {
     });
     if (shared.stop.stop_requested()) return;
     const bool wasEmpty = shared.batches.empty();
-    shared.batchByteCount += ByteCount(batch);
-    shared.batches.push_back(std::move(batch));
+    shared.batchByteCount += byteCount;
+    shared.batches.emplace_back(std::move(batch), byteCount);
     // One wake-up for whatever piles up until the owner takes the first batch.
     if (wasEmpty) emit shared.arrival->Arrived();
 }
@@ -82,10 +89,6 @@ void Hand(FollowerThread::Shared& shared, FollowBatch batch) {
 bool TakeMessages(FollowerThread::Shared& shared, LogReader& reader) {
     const std::lock_guard lock(shared.mutex);
     if (shared.stop.stop_requested()) return false;
-    if (shared.viewCleared) {
-        reader.ViewCleared();
-        shared.viewCleared = false;
-    }
     if (shared.setting) {
         reader.SetSettings(*shared.setting);
         shared.setting.reset();
@@ -136,11 +139,11 @@ FollowerThread::~FollowerThread() {
 std::optional<FollowBatch> FollowerThread::TakeBatch() {
     const std::lock_guard lock(m_shared->mutex);
     if (m_shared->batches.empty()) return std::nullopt;
-    FollowBatch batch = std::move(m_shared->batches.front());
+    auto [batch, byteCount] = std::move(m_shared->batches.front());
     m_shared->batches.pop_front();
-    m_shared->batchByteCount -= ByteCount(batch);
+    m_shared->batchByteCount -= byteCount;
     m_shared->room.notify_all();
-    return batch;
+    return std::move(batch);
 }
 
 std::size_t FollowerThread::MailboxByteCount() const {
@@ -148,10 +151,8 @@ std::size_t FollowerThread::MailboxByteCount() const {
     return m_shared->batchByteCount;
 }
 
-void FollowerThread::ViewCleared() {
+void FollowerThread::DropBatches() {
     const std::lock_guard lock(m_shared->mutex);
-    m_shared->viewCleared = true;
-    // What was read before is not shown any more.
     m_shared->DropBatches();
 }
 

@@ -50,10 +50,10 @@ class FollowerThread {
     // is kMailboxByteLimit or more, so it never exceeds that by more than one tick's batch.
     std::size_t MailboxByteCount() const;
     static constexpr std::size_t kMailboxByteLimit = std::size_t{8} << 20;
-    // Messages, taken at the start of the next tick: the view was emptied; the colours,
-    // keywords and filter for the lines read from then on. The view emptied also empties the
-    // mailbox: what was read before is not shown.
-    void ViewCleared();
+    // Empties the mailbox: what was read and not taken yet is not handed on.
+    void DropBatches();
+    // A message, taken at the start of the next tick: the colours, keywords and filter for the
+    // lines read from then on.
     void SetSettings(const FilterStyle& setting);
     // How long the look at the file or the read under way has been waiting for the file, in
     // milliseconds on the clock; 0 between ticks.

@@ -1,14 +1,6 @@
 #include "tail/LineStyling.h"
 
-#include <cstdio>
-
 #include "tail/BatchBuilder.h"
-
-std::string NumberText(std::int32_t number) {
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "[%.5d] ", static_cast<int>(number));
-    return {text, static_cast<std::size_t>(length)};
-}
 
 TEXTSTYLE RunStyle(COLORREF color, const FilterStyle& style) {
     return {style.nFontSize, color, style.crBack};

@@ -82,9 +82,9 @@ qint64 LogFollower::WaitingMs() const {
     return m_pThread ? m_pThread->WaitingMs() : 0;
 }
 
-void LogFollower::ViewCleared() {
+void LogFollower::DropBatches() {
     if (m_pThread) {
-        m_pThread->ViewCleared();
+        m_pThread->DropBatches();
     }
 }
 

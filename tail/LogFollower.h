@@ -21,8 +21,7 @@ class TextStream;
 // The owner's side of following one log: has it opened and its tail found on a worker, then
 // follows it on a thread of its own (FollowerThread), whose finished batches the owner's thread
 // takes from its mailbox. Nothing of the file is touched on the owner's thread, so a file system
-// that stops answering never holds it. Clearing the view and new settings reach the follower as
-// messages.
+// that stops answering never holds it. New settings reach the follower as a message.
 class LogFollower {
   public:
     // What an open tells the owner, on the receiver's thread, unless the follower was closed
@@ -75,9 +74,8 @@ class LogFollower {
         return m_pThread ? m_pThread->TakeBatch() : std::nullopt;
     }
 
-    // The view was emptied: what was read and not taken is dropped, and the next line read
-    // starts a row with its number.
-    void ViewCleared();
+    // What was read and not taken yet is dropped.
+    void DropBatches();
     // The colours, keywords and filter for the lines read from now on.
     void SetSettings(const FilterStyle& setting);
 

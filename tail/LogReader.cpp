@@ -1,16 +1,13 @@
 #include "tail/LogReader.h"
 
-#include <QTime>
-
 #include "logfile/rotatedcopy.h"
 #include "logfile/tailscan.h"
 #include "tail/LineStyling.h"
 #include "text/codepage.h"
-#include "text/systemreason.h"
 
 namespace {
 
-using Style = FollowBatch::RunRole;
+using Role = FollowBatch::RunRole;
 
 // What a C text stream read with fgets would give: a 9192-byte buffer and a count of 9191,
 // so at most 9190 bytes a line.
@@ -30,6 +27,11 @@ std::int32_t Shown(logfile::LineNumber lineNumber) {
 
 std::int32_t AfterLine(std::int32_t lineNumber) {
     return Shown(logfile::LineNumber{static_cast<std::uint32_t>(lineNumber) + std::uint64_t{1}});
+}
+
+// What the log was seen to hold up to seenEnd beyond readEnd, where reading it ended.
+std::uint64_t LostByteCount(logfile::FileOffset seenEnd, logfile::FileOffset readEnd) {
+    return seenEnd > readEnd ? (seenEnd - readEnd).Value() : 0;
 }
 
 }  // namespace
@@ -53,8 +55,8 @@ void LogReader::PlaceAtTail(const logfile::TailScan& scan) {
 }
 
 void LogReader::StartNumbering(const logfile::TailPosition& tail) {
-    // The first piece shown belongs to the physical line after the line feeds before it; a
-    // piece that continues a line gets the number run like any other first piece.
+    // The first piece shown belongs to the physical line after the line feeds before it, also
+    // when it continues that line.
     m_nLineNo = Shown(logfile::LineAfter(tail.lineFeedCount));
     StartLine();
     m_oldFileGrewMs.reset();
@@ -63,8 +65,7 @@ void LogReader::StartNumbering(const logfile::TailPosition& tail) {
 void LogReader::RestartNumbering() {
     // The old file's unfinished last line gets no more bytes.
     SettleHeldLine();
-    m_builder.FinishLine();
-    EndDisplayLine();
+    EndLine();
     m_nLineNo = 1;
     StartLine();
     m_oldFileGrewMs.reset();
@@ -139,7 +140,7 @@ void LogReader::NoticeDeleted() {
         return;
     }
     m_bDeletedSaid = true;
-    Notice("ログファイルが削除されました");
+    m_builder.AddEvent(follow::Deleted{});
 }
 
 void LogReader::StartAfterCut() {
@@ -161,8 +162,7 @@ void LogReader::StartAfterCut() {
         return;
     }
     RestartNumbering();
-    NoticeLost(seenEnd, deliveredEnd);
-    Notice("ログが切り詰められました。1 行目から表示します");
+    m_builder.AddEvent(follow::Cut{LostByteCount(seenEnd, deliveredEnd)});
 }
 
 bool LogReader::CopyGrowing() {
@@ -182,26 +182,8 @@ void LogReader::LeaveRotatedCopy() {
     const logfile::FileOffset copyEnd = m_pRotatedCopy->DeliveredOffset();
     m_pRotatedCopy.reset();
     RestartNumbering();
-    Notice("ローテーション: " + m_strCopyName + " から " + std::to_string(m_nCopyLineCount) +
-           " 行を表示しました");
-    NoticeLost(m_logSeenEnd, copyEnd);
-    Notice("ログが切り詰められました。1 行目から表示します");
-}
-
-void LogReader::NoticeLost(logfile::FileOffset seenEnd, logfile::FileOffset readEnd) {
-    if (seenEnd > readEnd) {
-        Notice("切り詰め前の未読 " + std::to_string((seenEnd - readEnd).Value()) +
-               " バイトは読めませんでした");
-    }
-}
-
-void LogReader::Notice(const std::string& text) {
-    EndDisplayLine();
-    m_builder.BeginPiece(false, true);
-    const std::string time =
-        QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
-    m_builder.AddLiteral("—— " + time + " " + text + "\n", Style::Notice);
-    m_builder.EndPiece();
+    m_builder.AddEvent(follow::RotatedCopy{m_strCopyName, m_nCopyLineCount});
+    m_builder.AddEvent(follow::Cut{LostByteCount(m_logSeenEnd, copyEnd)});
 }
 
 void LogReader::ReadResult(int error) {
@@ -209,9 +191,9 @@ void LogReader::ReadResult(int error) {
         return;
     }
     if (error == 0) {
-        Notice("読み込みを再開しました");
+        m_builder.AddEvent(follow::Resumed{});
     } else {
-        Notice("読み込みエラー: " + text::SystemReason(error).toStdString());
+        m_builder.AddEvent(follow::ReadError{error});
     }
     m_nReadError = error;
 }
@@ -239,13 +221,13 @@ std::string_view LogReader::ReadPiece() {
 void LogReader::ShowPiece(std::string_view bytes) {
     const ShownPiece piece = m_line.Take(bytes, m_codePage);
     if (!piece.bSkipped && m_bLineShown) {
-        // Nothing of the line's rest is shown on a view emptied since its start was.
-        if (m_bDisplayLineOpen || !piece.text.empty()) {
-            OpenRow();
-            m_builder.AddBytes(piece.text, Style::Text);
+        if (!piece.text.empty()) {
+            ContinueRecord();
+            m_builder.AddBytes(piece.text, Role::Text);
         }
         if (piece.bCut) {
-            AppendCutMark();
+            ContinueRecord();
+            m_builder.CutLine();
         }
     } else if (!piece.bSkipped) {
         // Without the filter a line is shown as it comes, straight from where it was read.
@@ -271,31 +253,22 @@ void LogReader::ShowPiece(std::string_view bytes) {
         m_bCopyLineOpen = !piece.bEndsLine;
     }
     if (piece.bEndsLine) {
-        if (m_bLineShown) {
-            m_builder.FinishLine();
-        }
-        EndDisplayLine();
+        EndLine();
         m_nLineNo = AfterLine(m_nLineNo);
         StartLine();
     }
 }
 
 bool LogReader::ShowLine(std::string_view line, bool cut) {
-    const bool open = m_builder.PieceOpen();
-    const bool displayLineOpen = m_bDisplayLineOpen;
-    OpenRow();
+    m_builder.BeginRecord(m_nLineNo, false);
     if (!StyleLine(line, m_setting, m_codePage, m_builder)) {
-        // Nothing of the line is shown: the row is as it was.
-        if (!open) {
-            m_builder.DropPiece();
-        }
-        m_bDisplayLineOpen = displayLineOpen;
+        m_builder.DropRecord();
         return false;
     }
     m_strHeld.clear();
     m_bLineShown = true;
     if (cut) {
-        AppendCutMark();
+        m_builder.CutLine();
     }
     return true;
 }
@@ -307,12 +280,17 @@ void LogReader::SettleHeldLine() {
     }
 }
 
-void LogReader::OpenRow() {
-    if (!m_builder.PieceOpen()) {
-        m_builder.BeginPiece(m_bDisplayLineOpen);
-        m_builder.AddLiteral(NumberText(m_nLineNo), Style::Number);
+void LogReader::ContinueRecord() {
+    if (!m_builder.RecordOpen()) {
+        m_builder.BeginRecord(m_nLineNo, true);
     }
-    m_bDisplayLineOpen = true;
+}
+
+void LogReader::EndLine() {
+    if (m_bLineShown) {
+        ContinueRecord();
+        m_builder.EndLine();
+    }
 }
 
 bool LogReader::FollowReplacement() {
@@ -329,23 +307,6 @@ bool LogReader::FollowReplacement() {
     m_missingSinceMs.reset();
     m_bDeletedSaid = false;
     RestartNumbering();
-    Notice("新しいログファイルに切り替えました");
+    m_builder.AddEvent(follow::Switched{});
     return true;
-}
-
-void LogReader::AppendCutMark() {
-    m_builder.FinishLine();
-    if (m_bDisplayLineOpen) {
-        OpenRow();
-        m_builder.AddLiteral("…", Style::Text);
-    }
-}
-
-void LogReader::EndDisplayLine() {
-    if (m_bDisplayLineOpen) {
-        OpenRow();
-        m_builder.AddLiteral("\n", Style::Text);
-        m_builder.EndPiece();
-        m_bDisplayLineOpen = false;
-    }
 }

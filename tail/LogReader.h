@@ -15,15 +15,15 @@
 #include "text/linedecoder.h"
 
 // Reads one followed log, tick by tick, into batches for the view: numbers each piece the
-// stream delivers by its physical line, styles the lines shown, and with the filter on holds
-// a line until it holds a keyword (then it is shown from its start and the rest follows as
-// it arrives) or ends without one (then it is dropped). Notices a log cut in place or
-// replaced by rotation and starts it afresh; after a cut, what was not read yet is read first
-// from the copy rotation left beside the log, when there is exactly one, for as long as that
-// copy grows. Notices a log deleted, and reads on what it holds until a new one is there. A
-// read or look at the file that fails keeps the place, and is tried again at the next tick.
-// Each of these events is told by a notice row of its own. Knows itself whether the last row it
-// handed on is open. Reads files only, never writes or locks them; used by one thread at a time.
+// stream delivers by its physical line, finds the keyword of the lines shown, and with the
+// filter on holds a line until it holds a keyword (then it is handed on from its start and the
+// rest follows as it arrives) or ends without one (then it is dropped). Notices a log cut in
+// place or replaced by rotation and starts it afresh; after a cut, what was not read yet is
+// read first from the copy rotation left beside the log, when there is exactly one, for as long
+// as that copy grows. Notices a log deleted, and reads on what it holds until a new one is
+// there. A read or look at the file that fails keeps the place, and is tried again at the next
+// tick. Each of these events is handed on as a follow::Event among the line records. Reads
+// files only, never writes or locks them; used by one thread at a time.
 class LogReader {
   public:
     // stream: the log opened at path, whose folder stays in use as long as the reader (the
@@ -43,7 +43,7 @@ class LogReader {
     dev_t Device() const { return m_pLogFile->Device(); }
     ino_t Inode() const { return m_pLogFile->Inode(); }
     // Places the stream at the tail the scan found and numbers from there; a read that failed
-    // during the scan is told by a notice in the next tick's batch.
+    // during the scan is told by an event in the next tick's batch.
     void PlaceAtTail(const logfile::TailScan& scan);
     // One tick: checks the file and reads what it holds now, at most a few MiB (a faster
     // writer is caught up over the next ticks), into the batch returned (empty when nothing
@@ -51,13 +51,11 @@ class LogReader {
     FollowBatch Tick();
     // The colours, keywords and filter for the lines read from now on.
     void SetSettings(const FilterStyle& setting) { m_setting = setting; }
-    // The view was emptied: the next piece starts a row.
-    void ViewCleared() { m_bDisplayLineOpen = false; }
 
   private:
     void StartNumbering(const logfile::TailPosition& tail);
     // The log starts afresh: shows the held start of the old file's last line if it holds a
-    // keyword, ends an open display line; the next piece is line 1.
+    // keyword, and ends it; the next piece is line 1.
     void RestartNumbering();
     // The next piece, read into the builder's room: from the copy of a cut log while that
     // holds more, then from the log.
@@ -71,9 +69,11 @@ class LogReader {
     // What the file holds of the line being read is all there is for now: shows the held
     // start of it if it holds a keyword.
     void SettleHeldLine();
-    // A piece of the builder takes runs of the display line being shown; the row starts
-    // with the line's number.
-    void OpenRow();
+    // A record of the line being read, begun in this tick and not ended, takes more of it:
+    // the one open, or a new one that continues the line.
+    void ContinueRecord();
+    // The line being read gets no more bytes: its end is handed on, if it was shown.
+    void EndLine();
     void StartLine();
     bool FollowReplacement();
     // After a cut: the log is read again from its start, what it held beyond what was
@@ -85,16 +85,10 @@ class LogReader {
     bool QuietSince(std::int64_t sinceMs) const;
     // The copy holds no more: the cut log follows, what the copy lacked told as lost.
     void LeaveRotatedCopy();
-    // Tells the bytes from readEnd up to seenEnd, where the log was seen to end, as lost.
-    void NoticeLost(logfile::FileOffset seenEnd, logfile::FileOffset readEnd);
     // The path names nothing: tells once that the log was deleted when that is sure.
     void NoticeDeleted();
-    // A notice row of text, time-stamped, under the rows before it.
-    void Notice(const std::string& text);
     // A read or look that failed with error, or worked (error 0): told when that changes.
     void ReadResult(int error);
-    void AppendCutMark();
-    void EndDisplayLine();
 
     std::unique_ptr<logfile::TextStream> m_pLogFile;
     logfile::FilePath m_logPath;
@@ -113,8 +107,7 @@ class LogReader {
     PhysicalLine m_line;        // where the next piece stands in its physical line
     std::string m_strHeld;      // the start of the line being read, not shown yet
     bool m_bHeldCut = false;    // m_strHeld reaches the limit of what is shown of a line
-    bool m_bLineShown = false;  // the line being read is on display
-    bool m_bDisplayLineOpen = false;  // the last row handed on has no line feed yet
+    bool m_bLineShown = false;  // the line being read was handed on
     // When the replaced file last grew (on m_clock); empty while the file is not replaced.
     std::optional<std::int64_t> m_oldFileGrewMs;
     // Since when the path has named nothing (on m_clock); empty while it names a file.

@@ -625,7 +625,7 @@ void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
     constexpr std::size_t kOneBatchBound = std::size_t{10} << 20;
     std::size_t largest = 0;
     int next = 1;
-    QString shown;  // what was taken and does not make a whole row yet
+    QString shown;  // what was taken of line next
     QElapsedTimer patience;
     patience.start();
     while (next <= kLineCount && !patience.hasExpired(kPatienceMs * 4)) {
@@ -635,24 +635,18 @@ void TestFollowerThread::aWindowBehindHoldsTheFollowerBack() {
                  QByteArray::number(qulonglong(largest)));
         std::optional<FollowBatch> batch = follower.TakeBatch();
         if (!batch) continue;
-        // A row the batch before left open goes on without its number.
-        std::size_t run = 0;
-        qsizetype offset = 0;
-        for (const FollowBatch::RowPiece& piece : batch->pieces) {
-            for (std::uint32_t i = 0; i < piece.runCount; ++i, ++run) {
-                const qsizetype length = batch->runs[run].length;
-                if (i > 0 || !piece.continues)
-                    shown += QStringView(batch->text).mid(offset, length);
-                offset += length;
+        for (const follow::Item& item : batch->items) {
+            // Nothing happens to the log but lines.
+            const auto* record = std::get_if<follow::LineRecord>(&item);
+            QVERIFY(record);
+            QCOMPARE(record->number, next);
+            QCOMPARE(record->continues, !shown.isEmpty());
+            shown += record->text;
+            if (record->ends) {
+                QCOMPARE(shown.left(shown.indexOf(u'.')), QString::number(next));
+                ++next;
+                shown.clear();
             }
-        }
-        qsizetype end = 0;
-        while ((end = shown.indexOf(u'\n')) >= 0) {
-            const QString row = shown.left(end);
-            QCOMPARE(row.left(row.indexOf(u'.')),
-                     QStringLiteral("[%1] %2").arg(next, 5, 10, QChar('0')).arg(next));
-            ++next;
-            shown.remove(0, end + 1);
         }
     }
     QCOMPARE(next, kLineCount + 1);

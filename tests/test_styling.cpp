@@ -30,18 +30,24 @@ void VerifySizeAndBackground(const LogView* view, int pointSize, COLORREF back) 
     }
 }
 
-// Each run of batch as "<colour tag>:<text>"; each run's style is checked to be one of the
-// follower's.
+// The text of each line record of batch as its runs, "<colour tag>:<text>", in the styles the
+// batch gives; each style is checked to be one of the follower's.
 QStringList Described(const FollowBatch& batch) {
+    using Role = FollowBatch::RunRole;
     QStringList described;
-    qsizetype offset = 0;
-    for (const FollowBatch::Run& run : batch.runs) {
-        const TEXTSTYLE& style = batch.styles[static_cast<std::size_t>(run.style)];
-        described.append(ColorTag(style.crTextColor) + ":" + batch.text.mid(offset, run.length));
-        offset += run.length;
+    const auto describe = [&](QStringView text, Role role) {
+        const TEXTSTYLE& style = batch.styles[static_cast<std::size_t>(role)];
+        if (!text.isEmpty()) described.append(ColorTag(style.crTextColor) + ":" + text.toString());
         if (style.nPointSize != kFontSize || style.crBackColor != kBackColor) {
             described.append(QStringLiteral("wrong style"));
         }
+    };
+    for (const follow::Item& item : batch.items) {
+        const auto& record = std::get<follow::LineRecord>(item);
+        const QStringView text(record.text);
+        describe(text.first(record.keywordStart), Role::Text);
+        describe(text.sliced(record.keywordStart, record.keywordLength), Role::Keyword);
+        describe(text.sliced(record.keywordStart + record.keywordLength), Role::Text);
     }
     return described;
 }
@@ -247,7 +253,7 @@ void TestStyling::runsOfALine() {
     const FilterStyle style = FilterStyleOf(setting);
     const text::CodePage codePage(codeset.toStdString());
     BatchBuilder builder;
-    builder.BeginPiece(false);
+    builder.BeginRecord(1, false);
     const bool shown = StyleLine(line.toStdString(), style, codePage, builder);
     QCOMPARE(shown, !runs.isEmpty());
     text::LineDecoder decoder(codePage);

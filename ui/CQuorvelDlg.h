@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <array>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,19 +205,26 @@ class CQuorvelDlg : public QMainWindow {
     // The view's style of a run of the log: its size, a size below one point being the view's
     // own, and its colours.
     static LogRunStyle ToRunStyle(const TEXTSTYLE& style);
-    // Appends piece of batch, its runs from run on and its text from offset on.
-    void ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiece& piece, std::size_t run,
-                   qsizetype offset);
+    // Appends record in styles: at the end of the open row when it continues that row's line,
+    // else as a row of its own that starts with the line's number; its text is dropped once
+    // shown.
+    void ShowRecord(const std::array<TEXTSTYLE, 3>& styles, follow::LineRecord record);
+    // Appends the notice rows of event, stamped with the time now, after ending an open row,
+    // and says them to a screen reader.
+    void ShowNotice(const follow::Event& event);
+    // Appends text in style, unless it is empty.
+    void AppendRun(QStringView text, const TEXTSTYLE& style);
 
     // Batches taken (the follower's one at a time) and not fully shown; of the first, the next
-    // piece, run and character.
+    // item.
     std::deque<FollowBatch> m_batches;
-    std::size_t m_nextPiece = 0;
-    std::size_t m_nextRun = 0;
-    qsizetype m_nextText = 0;
-    QTimer m_showRest;        // shows the rest of the batches at the next turn of the event loop
-    QTimer m_watch;           // the watch's look once a second while a log is followed
-    bool m_bRowOpen = false;  // the view's last row was appended without a line feed
+    std::size_t m_nextItem = 0;
+    QTimer m_showRest;  // shows the rest of the batches at the next turn of the event loop
+    QTimer m_watch;     // the watch's look once a second while a log is opened or followed
+    // The number of the line whose row is the view's last, while that row has no line feed yet.
+    std::optional<std::int32_t> m_openRowLine;
+    // The style at the view's insertion point: the last run's, the view's own once emptied.
+    LogRunStyle m_runStyle;
     QPointer<QMenuBar> m_pMenu;
     QPointer<QAction> m_pTopmost;  // "常に前面" of m_pMenu, gone with it
     ScanProgress* m_pScanProgress = nullptr;

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTime>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "text/systemreason.h"
 #include "ui/AppendBatch.h"
 #include "ui/CQuorvelDlg.h"
+#include "ui/RowText.h"
 #include "ui/ScanProgress.h"
 
 namespace {
@@ -24,8 +26,8 @@ constexpr qint64 kAppendBudgetMs = 16;
 // second's wait on the window's clock.
 constexpr int kWatchPeriodMs = 1000;
 constexpr qint64 kStallMs = 1000;
-// Pieces appended between two looks at the clock.
-constexpr std::size_t kPiecesPerLook = 32;
+// Items appended between two looks at the clock.
+constexpr std::size_t kItemsPerLook = 32;
 
 // Says over window, under heading, why the log at shownPath is not followed (error, an errno
 // value): the path and the system's reason on a line of their own. That line also goes to
@@ -144,22 +146,21 @@ void CQuorvelDlg::ShowBatches() {
     elapsed.start();
     const AppendBatch appendBatch(*this);
     while (NextBatch()) {
-        const FollowBatch& batch = m_batches.front();
-        for (; m_nextPiece < batch.pieces.size(); ++m_nextPiece) {
-            if (m_nextPiece % kPiecesPerLook == 0 && elapsed.hasExpired(kAppendBudgetMs)) {
+        FollowBatch& batch = m_batches.front();
+        for (; m_nextItem < batch.items.size(); ++m_nextItem) {
+            if (m_nextItem % kItemsPerLook == 0 && elapsed.hasExpired(kAppendBudgetMs)) {
                 m_showRest.start();
                 return;
             }
-            const FollowBatch::RowPiece& piece = batch.pieces[m_nextPiece];
-            ShowPiece(batch, piece, m_nextRun, m_nextText);
-            for (std::uint32_t i = 0; i < piece.runCount; ++i) {
-                m_nextText += batch.runs[m_nextRun++].length;
+            follow::Item& item = batch.items[m_nextItem];
+            if (auto* record = std::get_if<follow::LineRecord>(&item)) {
+                ShowRecord(batch.styles, std::move(*record));
+            } else {
+                ShowNotice(std::get<follow::Event>(item));
             }
         }
         m_batches.pop_front();
-        m_nextPiece = 0;
-        m_nextRun = 0;
-        m_nextText = 0;
+        m_nextItem = 0;
     }
 }
 
@@ -172,32 +173,51 @@ bool CQuorvelDlg::NextBatch() {
     return !m_batches.empty();
 }
 
-void CQuorvelDlg::ShowPiece(const FollowBatch& batch, const FollowBatch::RowPiece& piece,
-                            std::size_t run, qsizetype offset) {
-    const std::size_t end = run + piece.runCount;
-    const qsizetype noticeStart = offset;
-    if (piece.continues && m_bRowOpen) {
-        // The row is still open: its number is shown already.
-        offset += batch.runs[run++].length;
-    } else if (piece.continues && piece.runCount == 2 &&
-               QStringView(batch.text).mid(offset + batch.runs[run].length, 1) == u"\n") {
-        // Only the line feed of a row emptied away since it was read: nothing to show.
-        return;
+void CQuorvelDlg::ShowRecord(const std::array<TEXTSTYLE, 3>& styles, follow::LineRecord record) {
+    using Role = FollowBatch::RunRole;
+    const auto style = [&styles](Role role) -> const TEXTSTYLE& {
+        return styles[static_cast<std::size_t>(role)];
+    };
+    if (!record.continues || m_openRowLine != record.number) {
+        // The line's start was emptied away or a notice ended its row: its rest starts a row of
+        // its own, unless nothing but its end is left.
+        if (record.continues && record.text.isEmpty()) {
+            return;
+        }
+        AppendRun(LineNumberText(record.number), style(Role::Number));
+        m_openRowLine = record.number;
     }
-    for (; run < end; ++run) {
-        const FollowBatch::Run& shown = batch.runs[run];
-        const FollowBatch::RunRole role = shown.style;
-        const LogRunStyle style = role == FollowBatch::RunRole::Notice
-                                      ? NoticeStyle()
-                                      : ToRunStyle(batch.styles[static_cast<std::size_t>(role)]);
-        m_pLogView->Append(QStringView(batch.text).mid(offset, shown.length), style);
-        offset += shown.length;
+    const QStringView text(record.text);
+    AppendRun(text.first(record.keywordStart), style(Role::Text));
+    AppendRun(text.sliced(record.keywordStart, record.keywordLength), style(Role::Keyword));
+    AppendRun(text.sliced(record.keywordStart + record.keywordLength), style(Role::Text));
+    if (record.cut) {
+        AppendRun(u"…", style(Role::Text));
     }
-    m_bRowOpen = offset > 0 && batch.text[offset - 1] != u'\n';
-    // What happened to the log is said to a screen reader too, as the view shows it.
-    if (piece.notice) {
-        Announce(
-            m_pLogView,
-            QStringView(batch.text).mid(noticeStart, offset - noticeStart).trimmed().toString());
+    if (record.ends) {
+        AppendRun(u"\n", style(Role::Text));
+        m_openRowLine.reset();
+    }
+}
+
+void CQuorvelDlg::ShowNotice(const follow::Event& event) {
+    // A notice is a row of its own; the rest of a line whose row it ends starts a row anew.
+    if (m_openRowLine) {
+        m_pLogView->Append(u"\n", m_runStyle);
+        m_openRowLine.reset();
+    }
+    m_runStyle = NoticeStyle();
+    for (const QString& row : NoticeRowTexts(event, QTime::currentTime())) {
+        m_pLogView->Append(row, m_runStyle);
+        m_pLogView->Append(u"\n", m_runStyle);
+        // What happened to the log is said to a screen reader too, as the view shows it.
+        Announce(m_pLogView, row);
+    }
+}
+
+void CQuorvelDlg::AppendRun(QStringView text, const TEXTSTYLE& style) {
+    if (!text.isEmpty()) {
+        m_runStyle = ToRunStyle(style);
+        m_pLogView->Append(text, m_runStyle);
     }
 }

@@ -29,9 +29,7 @@ void CQuorvelDlg::ClearView() {
     // What was read before is not shown any more, and the next line starts a row.
     m_batches.clear();
     m_showRest.stop();
-    m_nextPiece = 0;
-    m_nextRun = 0;
-    m_nextText = 0;
-    m_bRowOpen = false;
-    m_follower.ViewCleared();
+    m_nextItem = 0;
+    m_openRowLine.reset();
+    m_follower.DropBatches();
 }
